@@ -1,0 +1,98 @@
+#include "core/iupac.h"
+
+#include <array>
+#include <cstdint>
+
+#include "core/numbers.h"
+
+namespace velorn {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> makeMaskTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t i = 0; i < IupacCodes.size(); ++i) {
+    table[static_cast<unsigned char>(IupacCodes[i])] = static_cast<std::uint8_t>(i + 1);
+  }
+  return table;
+}
+constexpr auto kMaskOf = makeMaskTable();
+
+// Bit of a plain base inside a group; other bytes add nothing to the mask.
+constexpr int groupBit(char c) {
+  switch (c) {
+    case 'A': return 1;
+    case 'C': return 2;
+    case 'G': return 4;
+    case 'T': return 8;
+    default: return 0;
+  }
+}
+
+constexpr std::array<bool, 256> makeChecksumLetters() {
+  std::array<bool, 256> table{};
+  for (char c : std::string_view("ABCDGHKMNRSTUVWY")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr auto kIsChecksumLetter = makeChecksumLetters();
+
+}  // namespace
+
+int IupacMask(char letter) { return kMaskOf[static_cast<unsigned char>(letter)]; }
+
+void AppendIupac(std::string& out, std::string_view text) {
+  std::size_t letters = 0;
+  auto emit = [&](char letter) {
+    out.push_back(letter);
+    if (++letters % 3 == 0) out.push_back(' ');
+  };
+  // Once a "(" finds no ")" after it, no later "(" can either: remembering that
+  // keeps texts like "((((..." linear.
+  bool closerAhead = true;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '(' && closerAhead) {
+      int mask = 0;
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != ')') mask |= groupBit(text[j++]);
+      if (j < text.size()) {
+        if (mask != 0) emit(IupacCodes[static_cast<std::size_t>(mask - 1)]);
+        i = j + 1;
+        continue;
+      }
+      closerAhead = false;
+    }
+    if (kMaskOf[static_cast<unsigned char>(c)] != 0) emit(c);
+    ++i;
+  }
+}
+
+std::string ConvertToIupac(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 3 + 1);
+  AppendIupac(out, text);
+  return out;
+}
+
+unsigned GcgChecksumValue(std::string_view text) {
+  // Each term is below 57 x 256; reducing every 2^40 terms keeps the sum exact.
+  constexpr std::uint64_t kModulus = 10000;
+  std::uint64_t sum = 0;
+  std::uint64_t weight = 0;
+  std::size_t sinceReduce = 0;
+  for (char c : text) {
+    weight = weight == 57 ? 1 : weight + 1;
+    if (kIsChecksumLetter[static_cast<unsigned char>(c)]) {
+      sum += weight * static_cast<unsigned char>(c);
+    }
+    if (++sinceReduce == (std::size_t{1} << 40)) {
+      sum %= kModulus;
+      sinceReduce = 0;
+    }
+  }
+  return static_cast<unsigned>(sum % kModulus);
+}
+
+std::string GcgChecksum(std::string_view text) { return FormatInteger(GcgChecksumValue(text)); }
+
+}  // namespace velorn

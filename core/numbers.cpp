@@ -1,0 +1,205 @@
+#include "core/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "core/errors.h"
+
+namespace velorn {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Length of the longest prefix of `text` that has the shape
+// digits [. digits] [(e|E) [sign] digits], with at least one mantissa digit;
+// 0 when there is none.
+std::size_t decimalShapeLength(std::string_view text) {
+  std::size_t i = 0;
+  std::size_t mantissaDigits = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++mantissaDigits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && isDigit(text[i])) ++i, ++mantissaDigits;
+  }
+  if (mantissaDigits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t exponentStart = j;
+    while (j < text.size() && isDigit(text[j])) ++j;
+    if (j > exponentStart) i = j;
+  }
+  return i;
+}
+
+// When |value| x 10^decimals lies exactly halfway between two integers,
+// the larger of them; otherwise nothing. Exact: the product is checked with fma.
+std::optional<std::uint64_t> halfwayMagnitude(double value, int decimals) {
+  if (decimals < 0 || decimals > 15) return std::nullopt;
+  double scale = 2;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const double twice = std::fabs(value) * scale;
+  if (!(twice < 9007199254740992.0) || std::fma(std::fabs(value), scale, -twice) != 0) {
+    return std::nullopt;
+  }
+  if (twice != std::floor(twice)) return std::nullopt;
+  const auto whole = static_cast<std::uint64_t>(twice);
+  if (whole % 2 == 0) return std::nullopt;
+  return (whole + 1) / 2;
+}
+
+// magnitude / 10^decimals written out, with its sign.
+char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimals) {
+  char digits[24];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude);
+  (void)error;
+  std::string_view text(digits, static_cast<std::size_t>(end - digits));
+  const auto places = static_cast<std::size_t>(decimals);
+  std::string padded(places + 1 > text.size() ? places + 1 - text.size() : 0, '0');
+  padded.append(text);
+  if (negative) *out++ = '-';
+  const std::size_t wholeDigits = padded.size() - places;
+  for (std::size_t i = 0; i < wholeDigits; ++i) *out++ = padded[i];
+  if (places > 0) {
+    *out++ = '.';
+    for (std::size_t i = wholeDigits; i < padded.size(); ++i) *out++ = padded[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+  text = trimBlanks(text);
+  if (text.empty()) return 0.0;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t length = decimalShapeLength(text);
+  if (length == 0 || length != text.size()) return 0.0;
+  // from_chars refuses a leading "."; "5." and ".5" are still numbers to a user.
+  std::string buffer;
+  std::string_view digits = text;
+  if (digits.front() == '.') {
+    buffer.reserve(digits.size() + 1);
+    buffer.push_back('0');
+    buffer.append(digits);
+    digits = buffer;
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                            std::chars_format::general);
+  if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
+    return 0.0;
+  }
+  return negative ? -value : value;
+}
+
+std::size_t ReadCount(std::string_view text) {
+  text = trimBlanks(text);
+  if (text.empty()) return 0;
+  if (text.front() == '+') {
+    text.remove_prefix(1);
+  } else if (text.front() == '-') {
+    text.remove_prefix(1);
+    // "-0" is still zero; any other negative count is unusable.
+    return 0;
+  }
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+int ReadStrictInteger(std::string_view text) {
+  std::string_view rest = text;
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  bool negative = false;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  std::int64_t magnitude = 0;
+  bool ok = !rest.empty();
+  for (char c : rest) {
+    if (!isDigit(c)) {
+      ok = false;
+      break;
+    }
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > std::int64_t{std::numeric_limits<int>::max()} + 1) {
+      ok = false;
+      break;
+    }
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (!ok || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+    throw PlatformError("'" + std::string(text) + "' is not a valid integer value");
+  }
+  return static_cast<int>(value);
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  if (std::isnan(value)) {
+    out += "NAN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-INF" : "INF";
+    return;
+  }
+  char buffer[400];
+  char* end = buffer;
+  std::errc error{};
+  if (const auto tie = halfwayMagnitude(value, decimals)) {
+    // An exact halfway value rounds away from zero, as people round by hand;
+    // to_chars alone would round it to even.
+    end = writeScaled(buffer, value < 0, *tie, decimals);
+  } else {
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                       std::chars_format::fixed, decimals);
+    end = written.ptr;
+    error = written.ec;
+  }
+  if (error != std::errc()) {
+    out += "NAN";
+    return;
+  }
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) {
+    text.remove_prefix(1);  // a negative value that rounds to zero is written as zero
+  }
+  out.append(text);
+}
+
+std::string FormatFixed(double value, int decimals) {
+  std::string out;
+  AppendFixed(out, value, decimals);
+  return out;
+}
+
+void AppendInteger(std::string& out, std::size_t value) {
+  char buffer[24];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)error;
+  out.append(buffer, end);
+}
+
+std::string FormatInteger(std::size_t value) {
+  std::string out;
+  AppendInteger(out, value);
+  return out;
+}
+
+}  // namespace velorn

@@ -1,0 +1,130 @@
+#include "core/oligo.h"
+
+#include "core/iupac.h"
+#include "core/melting.h"
+#include "core/numbers.h"
+
+namespace velorn {
+namespace {
+
+constexpr std::array<const OligoLetter*, 256> makeLetterIndex() {
+  std::array<const OligoLetter*, 256> index{};
+  for (const OligoLetter& row : OligoLetterTable) index[static_cast<unsigned char>(row.letter)] = &row;
+  return index;
+}
+constexpr auto kLetterIndex = makeLetterIndex();
+
+constexpr double kMillimolar = 0.001;  // mol/l per mM
+constexpr double kNanomolar = 1e-9;    // mol/l per nM
+
+// Working storage of one run, kept per thread so a stream of analyses does not
+// allocate; nothing in it carries meaning from one run to the next.
+struct Scratch {
+  std::string typed;
+  std::string grouped;
+  std::string display;
+  std::string cleaned;
+  std::string reverse;
+  std::string number;
+};
+
+}  // namespace
+
+std::string_view OligoFieldName(OligoField field) {
+  static constexpr std::string_view kNames[] = {"seq", "sel", "amorces", "seq_iupac",
+                                                "gcgchecksum", "melt", "mw", "mec",
+                                                "len", "gc", "rev"};
+  return kNames[static_cast<int>(field)];
+}
+
+const OligoLetter* FindOligoLetter(char letter) {
+  return kLetterIndex[static_cast<unsigned char>(letter)];
+}
+
+void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
+  // A page may run an event loop inside showMessage; a nested run gets its own storage.
+  thread_local Scratch shared;
+  thread_local bool sharedInUse = false;
+  Scratch own;
+  const bool nested = sharedInUse;
+  Scratch& s = nested ? own : shared;
+  sharedInUse = true;
+  struct Release {
+    bool nested;
+    ~Release() {
+      if (!nested) sharedInUse = false;
+    }
+  } release{nested};
+
+  // Upper-case a to z only, and drop the blanks.
+  const std::string_view raw = page.getText(OligoField::seq);
+  s.typed.clear();
+  for (char c : raw) {
+    if (c != ' ') s.typed.push_back(UpperAscii(c));
+  }
+
+  s.grouped.clear();
+  AppendIupac(s.grouped, s.typed);
+
+  s.display = s.grouped;
+  bool degenerate = false;
+  s.cleaned.clear();
+  for (char& c : s.display) {
+    if (c == 'G') c = 'g';
+  }
+  page.setText(OligoField::seq_iupac, s.display);
+
+  for (char c : s.grouped) {
+    if (c == ' ') continue;
+    s.cleaned.push_back(c);
+    if (c != 'A' && c != 'C' && c != 'G' && c != 'T') degenerate = true;
+  }
+
+  double weightSum = 0;
+  double extinctionSum = 0;
+  double gcSum = 0;
+  const std::size_t count = s.cleaned.size();
+  s.reverse.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const OligoLetter& row = *kLetterIndex[static_cast<unsigned char>(s.cleaned[i])];
+    weightSum += row.weight;
+    extinctionSum += row.extinction;
+    gcSum += row.gcWeight;
+    s.reverse[count - 1 - i] = row.complement;
+  }
+
+  s.number.clear();
+  AppendInteger(s.number, GcgChecksumValue(s.cleaned));
+  page.setText(OligoField::gcgchecksum, s.number);
+
+  const double salt = ReadNumber(page.getText(OligoField::sel));
+  if (!(salt > 0)) page.showMessage(kBadSalt);
+  const double primer = ReadNumber(page.getText(OligoField::amorces));
+  if (!(primer > 0)) page.showMessage(kBadPrimer);
+
+  page.setTmButtonVisible(degenerate);
+
+  if (count > 1 && salt > 0 && primer > 0) {
+    page.setText(OligoField::melt, MeltingText(s.cleaned, salt * kMillimolar,
+                                               primer * kNanomolar, tmDeterminationRequested));
+  } else {
+    page.setText(OligoField::melt, "");
+  }
+
+  s.number.clear();
+  AppendFixed(s.number, weightSum, 2);
+  page.setText(OligoField::mw, s.number);
+  s.number.clear();
+  AppendFixed(s.number, extinctionSum * 1000, 0);
+  page.setText(OligoField::mec, s.number);
+  s.number.clear();
+  AppendInteger(s.number, count);
+  page.setText(OligoField::len, s.number);
+  const double gcPercent = count > 0 ? gcSum / static_cast<double>(count) * 100 : 0.0;
+  s.number.clear();
+  AppendFixed(s.number, gcPercent, 1);
+  page.setText(OligoField::gc, s.number);
+  page.setText(OligoField::rev, s.reverse);
+}
+
+}  // namespace velorn

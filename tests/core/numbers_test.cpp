@@ -1,0 +1,96 @@
+#include "core/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "core/errors.h"
+
+namespace velorn {
+namespace {
+
+TEST(ReadNumber, ReadsDecimalTextAndNothingElse) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"", 0},          {"50", 50},        {"  50", 50},       {"50  ", 50},
+      {"+2.5", 2.5},    {"-0.25", -0.25},  {"1e3", 1000},      {"1.5E-3", 0.0015},
+      {".5", 0.5},      {"5.", 5},         {"0.195", 0.195},   {"1e", 0},
+      {"abc", 0},       {"5,0", 0},        {"12a", 0},         {"inf", 0},
+      {"nan", 0},       {"1e999", 0},      {"-", 0},           {".", 0},
+      {"0x10", 0},      {"1 2", 0},        {"\t5", 0},         {"250", 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text '") + c.text + "'");
+    EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.value);
+  }
+}
+
+TEST(ReadNumber, IgnoresTheLocale) {
+  // A comma locale must not change what "0.5" means.
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8")) {
+    EXPECT_DOUBLE_EQ(ReadNumber("0.5"), 0.5);
+    EXPECT_EQ(FormatFixed(0.5, 2), "0.50");
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(ReadCount, ReadsNonNegativeIntegers) {
+  struct Case {
+    const char* text;
+    std::size_t value;
+  };
+  const Case cases[] = {{"", 0},     {"500", 500}, {"  60", 60}, {"+7", 7}, {"-5", 0},
+                        {"-0", 0},   {"12.5", 0},  {"x", 0},     {"70000", 70000},
+                        {"99999999999999999999999", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text '") + c.text + "'");
+    EXPECT_EQ(ReadCount(c.text), c.value);
+  }
+}
+
+TEST(ReadStrictInteger, AcceptsOnlyWholeIntegers) {
+  EXPECT_EQ(ReadStrictInteger("300"), 300);
+  EXPECT_EQ(ReadStrictInteger("  -12"), -12);
+  EXPECT_EQ(ReadStrictInteger("+0"), 0);
+  EXPECT_EQ(ReadStrictInteger("2147483647"), 2147483647);
+  EXPECT_EQ(ReadStrictInteger("-2147483648"), std::numeric_limits<int>::min());
+  for (const char* bad : {"", " ", "12 ", "1.0", "abc", "2147483648", "--1", "1e3", "+"}) {
+    SCOPED_TRACE(bad);
+    try {
+      ReadStrictInteger(bad);
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(bad) + "' is not a valid integer value");
+    }
+  }
+}
+
+TEST(FormatFixed, RoundsToTheNearestValueWithADot) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1235.81, 2, "1235.81"}, {0, 2, "0.00"},          {43200, 0, "43200"},
+      {66.6666, 1, "66.7"},    {-60.2049, 2, "-60.20"}, {0.0015, 3, "0.002"},
+      {-0.001, 2, "0.00"},     {-0.0, 1, "0.0"},        {5.128205128, 3, "5.128"},
+      {1e20, 0, "100000000000000000000"},                {0.125, 2, "0.13"}, {-0.125, 2, "-0.13"}, {6.25, 1, "6.3"}, {2.5, 0, "3"}, {0.5, 0, "1"},
+      {std::numeric_limits<double>::infinity(), 2, "INF"},
+      {std::nan(""), 2, "NAN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace velorn
