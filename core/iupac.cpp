@@ -20,11 +20,16 @@ constexpr auto kMaskOf = makeMaskTable();
 // Bit of a plain base inside a group; other bytes add nothing to the mask.
 constexpr int groupBit(char c) {
   switch (c) {
-    case 'A': return 1;
-    case 'C': return 2;
-    case 'G': return 4;
-    case 'T': return 8;
-    default: return 0;
+    case 'A':
+      return 1;
+    case 'C':
+      return 2;
+    case 'G':
+      return 4;
+    case 'T':
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -37,7 +42,9 @@ constexpr auto kIsChecksumLetter = makeChecksumLetters();
 
 }  // namespace
 
-int IupacMask(char letter) { return kMaskOf[static_cast<unsigned char>(letter)]; }
+int IupacMask(char letter) {
+  return kMaskOf[static_cast<unsigned char>(letter)];
+}
 
 void AppendIupac(std::string& out, std::string_view text) {
   std::size_t letters = 0;
@@ -93,6 +100,8 @@ unsigned GcgChecksumValue(std::string_view text) {
   return static_cast<unsigned>(sum % kModulus);
 }
 
-std::string GcgChecksum(std::string_view text) { return FormatInteger(GcgChecksumValue(text)); }
+std::string GcgChecksum(std::string_view text) {
+  return FormatInteger(GcgChecksumValue(text));
+}
 
 }  // namespace velorn

@@ -12,10 +12,14 @@ inline constexpr std::string_view IupacCodes = "ACMGRSVTWYHKDBN";
 // Bit mask of an IUPAC letter (1 to 15), or 0 for any other byte, lower-case
 // letters and U included.
 int IupacMask(char letter);
-inline bool IsIupacLetter(char letter) { return IupacMask(letter) != 0; }
+inline bool IsIupacLetter(char letter) {
+  return IupacMask(letter) != 0;
+}
 
 // Upper-cases a to z only; every other byte is left as it is, whatever the locale.
-inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Turns typed oligo text into grouped IUPAC text: each parenthesised group of
 // A, C, G and T becomes the one letter for its bases (a group with none of them

@@ -187,7 +187,9 @@ bool isPlain(std::string_view sequence) {
 
 }  // namespace
 
-int BaseIndex(char letter) { return kBaseIndex[static_cast<unsigned char>(letter)]; }
+int BaseIndex(char letter) {
+  return kBaseIndex[static_cast<unsigned char>(letter)];
+}
 
 double NearestNeighbourTm(std::string_view sequence, double salt, double primer) {
   const Conditions& c = conditionsFor(salt, primer);
@@ -207,7 +209,8 @@ double NearestNeighbourTm(std::string_view sequence, double salt, double primer)
 std::uint64_t VariantCount(std::string_view sequence) {
   std::uint64_t count = 1;
   for (char c : sequence) {
-    const auto choices = static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(IupacMask(c))));
+    const auto choices =
+        static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(IupacMask(c))));
     if (choices == 0) return 0;
     if (count > std::numeric_limits<std::uint64_t>::max() / choices) {
       return std::numeric_limits<std::uint64_t>::max();
@@ -217,8 +220,7 @@ std::uint64_t VariantCount(std::string_view sequence) {
   return count;
 }
 
-void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt,
-                      double primer) {
+void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt, double primer) {
   // An odometer over the variants, last position fastest, which is the
   // lexicographic order of a depth-first walk; the step sums of the common
   // prefix are kept, so each variant costs only the positions that changed,
@@ -275,8 +277,7 @@ void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt
   }
 }
 
-std::optional<TmExtremes> ExactTmExtremes(std::string_view sequence, double salt,
-                                          double primer) {
+std::optional<TmExtremes> ExactTmExtremes(std::string_view sequence, double salt, double primer) {
   if (sequence.size() < 2) return std::nullopt;
   const std::vector<std::uint8_t> masks = masksOf(sequence);
   for (std::uint8_t m : masks) {

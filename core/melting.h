@@ -16,18 +16,18 @@ struct NearestNeighbourStep {
 
 // Indexed [BaseIndex(first) - 1][BaseIndex(second) - 1] for the step 5'-XY-3'.
 inline constexpr NearestNeighbourStep NearestNeighbourTable[4][4] = {
-    {{9.1, 24.0}, {6.5, 17.3}, {7.8, 20.8}, {8.6, 23.9}},     // AA AC AG AT
-    {{5.8, 12.9}, {11.0, 26.6}, {11.9, 27.8}, {7.8, 20.8}},   // CA CC CG CT
-    {{5.6, 13.5}, {11.1, 26.7}, {11.0, 26.6}, {6.5, 17.3}},   // GA GC GG GT
-    {{6.0, 16.9}, {5.6, 13.5}, {5.8, 12.9}, {9.1, 24.0}},     // TA TC TG TT
+    {{9.1, 24.0}, {6.5, 17.3}, {7.8, 20.8}, {8.6, 23.9}},    // AA AC AG AT
+    {{5.8, 12.9}, {11.0, 26.6}, {11.9, 27.8}, {7.8, 20.8}},  // CA CC CG CT
+    {{5.6, 13.5}, {11.1, 26.7}, {11.0, 26.6}, {6.5, 17.3}},  // GA GC GG GT
+    {{6.0, 16.9}, {5.6, 13.5}, {5.8, 12.9}, {9.1, 24.0}},    // TA TC TG TT
 };
 
 // Rychlik et al. (1990), NAR 18:6409: the formula's constants.
-inline constexpr double kGasConstant = 1.987;             // cal/(K mol)
-inline constexpr double kInitiationEntropy = 10.8;        // cal/(K mol), added to the sum
-inline constexpr double kKelvinToCelsius = 273.15;        // K
-inline constexpr double kSaltOffset = 49.8;               // 16.6 x log10(1000), in degrees
-inline constexpr double kSaltSlope = 16.6;                // degrees per decade of salt (mM)
+inline constexpr double kGasConstant = 1.987;       // cal/(K mol)
+inline constexpr double kInitiationEntropy = 10.8;  // cal/(K mol), added to the sum
+inline constexpr double kKelvinToCelsius = 273.15;  // K
+inline constexpr double kSaltOffset = 49.8;         // 16.6 x log10(1000), in degrees
+inline constexpr double kSaltSlope = 16.6;          // degrees per decade of salt (mM)
 
 // A, C, G, T (either case) give 1 to 4; every other byte 0.
 int BaseIndex(char letter);

@@ -11,7 +11,9 @@
 namespace velorn {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -167,8 +169,8 @@ void AppendFixed(std::string& out, double value, int decimals) {
     // to_chars alone would round it to even.
     end = writeScaled(buffer, value < 0, *tie, decimals);
   } else {
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                       std::chars_format::fixed, decimals);
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     end = written.ptr;
     error = written.ec;
   }

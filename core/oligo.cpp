@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::array<const OligoLetter*, 256> makeLetterIndex() {
   std::array<const OligoLetter*, 256> index{};
-  for (const OligoLetter& row : OligoLetterTable) index[static_cast<unsigned char>(row.letter)] = &row;
+  for (const OligoLetter& row : OligoLetterTable)
+    index[static_cast<unsigned char>(row.letter)] = &row;
   return index;
 }
 constexpr auto kLetterIndex = makeLetterIndex();
@@ -31,9 +32,8 @@ struct Scratch {
 }  // namespace
 
 std::string_view OligoFieldName(OligoField field) {
-  static constexpr std::string_view kNames[] = {"seq", "sel", "amorces", "seq_iupac",
-                                                "gcgchecksum", "melt", "mw", "mec",
-                                                "len", "gc", "rev"};
+  static constexpr std::string_view kNames[] = {
+      "seq", "sel", "amorces", "seq_iupac", "gcgchecksum", "melt", "mw", "mec", "len", "gc", "rev"};
   return kNames[static_cast<int>(field)];
 }
 
@@ -105,8 +105,8 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
   page.setTmButtonVisible(degenerate);
 
   if (count > 1 && salt > 0 && primer > 0) {
-    page.setText(OligoField::melt, MeltingText(s.cleaned, salt * kMillimolar,
-                                               primer * kNanomolar, tmDeterminationRequested));
+    page.setText(OligoField::melt, MeltingText(s.cleaned, salt * kMillimolar, primer * kNanomolar,
+                                               tmDeterminationRequested));
   } else {
     page.setText(OligoField::melt, "");
   }

@@ -20,21 +20,23 @@ constexpr std::array<double, 256> makeGcWeights() {
 }
 constexpr auto kGcWeight = makeGcWeights();
 
-constexpr double kTmIntercept = 81.5;        // degrees
-constexpr double kGcSlope = 0.41;            // degrees per GC percent
-constexpr double kFormamideSlope = 0.6;      // degrees per formamide percent
-constexpr double kLengthTerm = 500;          // degrees x bases
-constexpr double kSaltSlope = 16.6;          // degrees per decade of Na+
+constexpr double kTmIntercept = 81.5;    // degrees
+constexpr double kGcSlope = 0.41;        // degrees per GC percent
+constexpr double kFormamideSlope = 0.6;  // degrees per formamide percent
+constexpr double kLengthTerm = 500;      // degrees x bases
+constexpr double kSaltSlope = 16.6;      // degrees per decade of Na+
 
 }  // namespace
 
 std::string_view ProbeFieldName(ProbeField field) {
-  static constexpr std::string_view kNames[] = {"ssc", "fa", "melt_long", "gcgchecksum_long",
-                                                "gc_long", "len_long"};
+  static constexpr std::string_view kNames[] = {
+      "ssc", "fa", "melt_long", "gcgchecksum_long", "gc_long", "len_long"};
   return kNames[static_cast<int>(field)];
 }
 
-double ProbeGcWeight(char c) { return kGcWeight[static_cast<unsigned char>(c)]; }
+double ProbeGcWeight(char c) {
+  return kGcWeight[static_cast<unsigned char>(c)];
+}
 
 void ProbeTm(ProbePage& page, ProbeState& state) {
   const double ssc = ReadNumber(page.getText(ProbeField::ssc));
@@ -79,8 +81,12 @@ void LengthFieldChanged(ProbePage& page, ProbeState& state, std::string_view len
   ProbeTm(page, state);
 }
 
-double SaltFromSsc(double value) { return value / 20 * 3.9; }
-double SscFromSalt(double salt) { return salt / 3.9 * 20; }
+double SaltFromSsc(double value) {
+  return value / 20 * 3.9;
+}
+double SscFromSalt(double salt) {
+  return salt / 3.9 * 20;
+}
 
 std::string SaltTextFromSscText(std::string_view sscText) {
   return FormatFixed(SaltFromSsc(ReadNumber(sscText)), 3);

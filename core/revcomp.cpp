@@ -20,7 +20,9 @@ constexpr auto kComplement = makeComplements();
 
 }  // namespace
 
-char ComplementBase(char letter) { return kComplement[static_cast<unsigned char>(letter)]; }
+char ComplementBase(char letter) {
+  return kComplement[static_cast<unsigned char>(letter)];
+}
 
 void AppendReverseComplement(std::string& out, std::string_view line) {
   out.reserve(out.size() + line.size());

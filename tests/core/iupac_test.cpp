@@ -9,8 +9,8 @@ namespace {
 
 TEST(IupacCodes, PositionIsTheMaskOfTheBases) {
   EXPECT_EQ(IupacCodes.size(), 15u);
-  const std::pair<char, int> letters[] = {{'A', 1}, {'C', 2}, {'M', 3}, {'G', 4}, {'R', 5},
-                                          {'S', 6}, {'V', 7}, {'T', 8}, {'W', 9}, {'Y', 10},
+  const std::pair<char, int> letters[] = {{'A', 1},  {'C', 2},  {'M', 3},  {'G', 4},  {'R', 5},
+                                          {'S', 6},  {'V', 7},  {'T', 8},  {'W', 9},  {'Y', 10},
                                           {'H', 11}, {'K', 12}, {'D', 13}, {'B', 14}, {'N', 15}};
   for (auto [letter, mask] : letters) EXPECT_EQ(IupacMask(letter), mask) << letter;
   for (char other : {'U', 'a', 'n', 'X', ' ', '(', '\0'}) EXPECT_EQ(IupacMask(other), 0) << other;

@@ -12,8 +12,8 @@
 namespace velorn {
 namespace {
 
-constexpr double kSalt = 0.05;       // 50 mM
-constexpr double kPrimer = 2.5e-7;   // 250 nM
+constexpr double kSalt = 0.05;      // 50 mM
+constexpr double kPrimer = 2.5e-7;  // 250 nM
 
 TEST(BaseIndex, MapsBasesOfEitherCase) {
   const std::pair<char, int> cases[] = {{'A', 1}, {'c', 2}, {'G', 3}, {'t', 4},
@@ -24,7 +24,9 @@ TEST(BaseIndex, MapsBasesOfEitherCase) {
 TEST(NearestNeighbourTable, ComplementaryStepsCarryEqualValues) {
   const std::pair<const char*, const char*> pairs[] = {{"AG", "CT"}, {"CA", "TG"}, {"GA", "TC"},
                                                        {"AC", "GT"}, {"AA", "TT"}, {"CC", "GG"}};
-  auto step = [](const char* s) { return NearestNeighbourTable[BaseIndex(s[0]) - 1][BaseIndex(s[1]) - 1]; };
+  auto step = [](const char* s) {
+    return NearestNeighbourTable[BaseIndex(s[0]) - 1][BaseIndex(s[1]) - 1];
+  };
   for (auto [a, b] : pairs) {
     EXPECT_EQ(step(a).enthalpy, step(b).enthalpy) << a << b;
     EXPECT_EQ(step(a).entropy, step(b).entropy) << a << b;
@@ -54,8 +56,8 @@ TEST(NearestNeighbourTm, ReferenceValues) {
 
 TEST(NearestNeighbourTm, FollowsTheFormulaTermByTerm) {
   // One step by hand: AG is 7.8 kcal/mol and 20.8 + 10.8 cal/(K mol).
-  const double expected = (-1000 * 7.8) / (1.987 * std::log(1e-6 / 4) - (20.8 + 10.8)) -
-                          273.15 - 49.8 + 16.6 * std::log10(1000 * 0.2);
+  const double expected = (-1000 * 7.8) / (1.987 * std::log(1e-6 / 4) - (20.8 + 10.8)) - 273.15 -
+                          49.8 + 16.6 * std::log10(1000 * 0.2);
   EXPECT_DOUBLE_EQ(NearestNeighbourTm("AG", 0.2, 1e-6), expected);
   // The cached logarithms follow a change of concentration.
   EXPECT_NE(NearestNeighbourTm("AG", 0.2, 1e-6), NearestNeighbourTm("AG", 0.3, 1e-6));
@@ -193,9 +195,9 @@ TEST(ExactSearch, AnswersHeavilyDegenerateOligos) {
   const std::string text = MeltingText(std::string(20, 'N'), kSalt, kPrimer, true);
   const auto extremes = ExactTmExtremes(std::string(20, 'N'), kSalt, kPrimer);
   ASSERT_TRUE(extremes.has_value());
-  EXPECT_EQ(text, FormatFixed(NearestNeighbourTm(extremes->minimumSequence, kSalt, kPrimer), 2) +
-                      " - " +
-                      FormatFixed(NearestNeighbourTm(extremes->maximumSequence, kSalt, kPrimer), 2));
+  EXPECT_EQ(text,
+            FormatFixed(NearestNeighbourTm(extremes->minimumSequence, kSalt, kPrimer), 2) + " - " +
+                FormatFixed(NearestNeighbourTm(extremes->maximumSequence, kSalt, kPrimer), 2));
   EXPECT_EQ(extremes->minimumSequence.find_first_of("CG"), std::string::npos);
   EXPECT_EQ(extremes->maximumSequence.find_first_of("AT"), std::string::npos);
   // No single change of one base may beat the extremes.

@@ -109,9 +109,8 @@ TEST(ProbeTm, FromTypedLengthAndGc) {
     const char* melt;
   };
   const Case cases[] = {
-      {"50", "500", "", "89.21"},
-      {"40", "300", "20", "72.45"},
-      {"50", "", "", "0.00"},   // the length is still 0
+      {"50", "500", "", "89.21"},   {"40", "300", "20", "72.45"},
+      {"50", "", "", "0.00"},    // the length is still 0
       {"50", "-5", "", "0.00"},  // not a usable length
       {"50", "70000", "", "90.21"},
   };
@@ -151,8 +150,11 @@ TEST(SaltConversions, SscAndSaltBothWays) {
     const char* salt;
     const char* ssc;
   };
-  const Case cases[] = {{"1", "0.195", "5.128"}, {"2", "0.390", "10.256"}, {"0.39", "0.076", "2.000"},
-                        {"0.00009", "0.000", "0.000"}, {"", "0.000", "0.000"}};
+  const Case cases[] = {{"1", "0.195", "5.128"},
+                        {"2", "0.390", "10.256"},
+                        {"0.39", "0.076", "2.000"},
+                        {"0.00009", "0.000", "0.000"},
+                        {"", "0.000", "0.000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(SaltTextFromSscText(c.typed), c.salt);

@@ -13,7 +13,8 @@ using Lines = std::vector<std::string>;
 TEST(ComplementBase, TableAndQuestionMarks) {
   const std::string from = "ABCDGHKMNRSTUVWYacgtun";
   const std::string to = "TVGHCDMKNYSAABWRTGCAAN";
-  for (std::size_t i = 0; i < from.size(); ++i) EXPECT_EQ(ComplementBase(from[i]), to[i]) << from[i];
+  for (std::size_t i = 0; i < from.size(); ++i)
+    EXPECT_EQ(ComplementBase(from[i]), to[i]) << from[i];
   for (char c : std::string("EFIJLOPQXZefxz019 \t-.()")) EXPECT_EQ(ComplementBase(c), '?') << c;
   for (int byte = 128; byte < 256; ++byte) EXPECT_EQ(ComplementBase(static_cast<char>(byte)), '?');
 }

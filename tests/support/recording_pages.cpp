@@ -62,11 +62,18 @@ void RecordingProbePage::typeInto(ProbeField field, std::string text) {
   fields_[field] = std::move(text);
   const std::string copy = fields_[field];
   switch (field) {
-    case ProbeField::gc_long: GcFieldChanged(*this, state, copy); break;
-    case ProbeField::len_long: LengthFieldChanged(*this, state, copy); break;
+    case ProbeField::gc_long:
+      GcFieldChanged(*this, state, copy);
+      break;
+    case ProbeField::len_long:
+      LengthFieldChanged(*this, state, copy);
+      break;
     case ProbeField::ssc:
-    case ProbeField::fa: ProbeTm(*this, state); break;
-    default: break;
+    case ProbeField::fa:
+      ProbeTm(*this, state);
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/table_writer.h"
+
+namespace velorn::cli {
+
+struct OligoOptions {
+  std::string salt = "50";     // mM, as typed into the page
+  std::string primer = "250";  // nM
+  bool range = false;          // as if "Tm determination" had been pressed
+  Format format = Format::tsv;
+  std::vector<std::string> sequences;  // none: read the input
+};
+
+struct ProbeOptions {
+  std::optional<std::string> ssc;   // x SSC
+  std::optional<std::string> salt;  // mol/l, converted to SSC as the page does
+  std::string formamide;            // percent
+  std::optional<std::string> length;
+  std::optional<std::string> gc;
+  std::string file;  // empty: the input
+  Format format = Format::tsv;
+};
+
+// Each returns the exit status; errors go to `err` as one line.
+int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* err);
+
+}  // namespace velorn::cli

@@ -1,0 +1,126 @@
+#include "cli/table_writer.h"
+
+#include <stdexcept>
+
+#include "core/cp1252.h"
+
+namespace velorn::cli {
+namespace {
+
+constexpr std::size_t kFlushAt = 1 << 16;
+
+void appendJsonString(std::string& out, std::string_view bytes) {
+  out.push_back('"');
+  std::string utf8;
+  AppendCp1252AsUtf8(utf8, bytes);
+  for (char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (u < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 15]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns)
+    : out_(out), format_(format), columns_(std::move(columns)) {
+  buffer_.reserve(kFlushAt + 4096);
+  if (format_ == Format::json) {
+    buffer_ += "[";
+    return;
+  }
+  bool first = true;
+  for (const std::string& c : columns_) {
+    field(c, first);
+    first = false;
+  }
+  buffer_.push_back('\n');
+}
+
+TableWriter::~TableWriter() {
+  if (!finished_) {
+    try {
+      finish();
+    } catch (...) {
+      // The caller that wanted to know has called finish() itself.
+    }
+  }
+}
+
+void TableWriter::field(std::string_view text, bool first) {
+  if (format_ == Format::tsv) {
+    if (!first) buffer_.push_back('\t');
+    // A tab or line break inside a field would shift the columns.
+    for (char c : text) buffer_.push_back((c == '\t' || c == '\n' || c == '\r') ? ' ' : c);
+    return;
+  }
+  if (!first) buffer_.push_back(',');
+  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quote) {
+    buffer_.append(text);
+    return;
+  }
+  buffer_.push_back('"');
+  for (char c : text) {
+    if (c == '"') buffer_.push_back('"');
+    buffer_.push_back(c);
+  }
+  buffer_.push_back('"');
+}
+
+void TableWriter::row(std::initializer_list<std::string_view> fields) {
+  if (format_ == Format::json) {
+    buffer_ += rows_ == 0 ? "\n{" : ",\n{";
+    std::size_t i = 0;
+    for (std::string_view f : fields) {
+      if (i > 0) buffer_.push_back(',');
+      appendJsonString(buffer_, columns_[i]);
+      buffer_.push_back(':');
+      appendJsonString(buffer_, f);
+      ++i;
+    }
+    buffer_.push_back('}');
+  } else {
+    bool first = true;
+    for (std::string_view f : fields) {
+      field(f, first);
+      first = false;
+    }
+    buffer_.push_back('\n');
+  }
+  ++rows_;
+  flushIfFull();
+}
+
+void TableWriter::flushIfFull() {
+  if (buffer_.size() >= kFlushAt) flush();
+}
+
+void TableWriter::flush() {
+  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+    failed_ = true;
+  }
+  buffer_.clear();
+}
+
+void TableWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (format_ == Format::json) buffer_ += rows_ == 0 ? "]\n" : "\n]\n";
+  flush();
+  if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
+  if (failed_) throw std::runtime_error("cannot write the output");
+}
+
+}  // namespace velorn::cli

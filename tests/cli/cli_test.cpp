@@ -1,0 +1,199 @@
+// velorn-calc end to end: the built program, its arguments, input and output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs velorn-calc with shell-quoted arguments and the given standard input.
+Result run(const std::string& args, const std::string& input = "",
+           const std::string& outTarget = "") {
+  velorn::testing::TempDir dir;
+  std::ofstream(dir / "in", std::ios::binary) << input;
+  const std::string out = outTarget.empty() ? (dir / "out").string() : outTarget;
+  const std::string command = std::string(VELORN_CALC) + " " + args + " < " +
+                              (dir / "in").string() + " > " + out + " 2> " + (dir / "err").string();
+  const int raw = std::system(command.c_str());
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, outTarget.empty() ? slurp(out) : "",
+           slurp(dir / "err")};
+  return r;
+}
+
+const std::string kOligoHeader = "name\tseq_iupac\trev\tmw\tmec\tlen\tgc\tgcgchecksum\tmelt\n";
+const std::string kProbeHeader = "name\tlen_long\tgc_long\tgcgchecksum_long\tmelt_long\n";
+
+TEST(VelornCalcOligo, RowsFromArgumentsLinesAndFasta) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string input;
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"arguments", "oligo acgt 'ac(ag)t'", "",
+       "\tACg T\tACGT\t1235.81\t43200\t4\t50.0\t748\t-60.20\n"
+       "\tACR T\tAYGT\t1227.81\t45050\t4\t37.5\t781\tnot determined\n"},
+      {"lines, blanks and all", "oligo", "a c g t\n\nAGCTTGCATGCCTGCAGGTC\r\n",
+       "\tACg T\tACGT\t1235.81\t43200\t4\t50.0\t748\t-60.20\n"
+       "\t\t\t0.00\t0\t0\t0.0\t0\t\n"
+       "\tAgC TTg CAT gCC TgC Agg "
+       "TC\tGACCTGCAGGCATGCAAGCT\t6171.03\t204200\t20\t60.0\t5138\t68.84\n"},
+      {"concentrations", "oligo --salt 100 --primer 500 AGCTTGCATGCCTGCAGGTC", "",
+       "\tAgC TTg CAT gCC TgC Agg "
+       "TC\tGACCTGCAGGCATGCAAGCT\t6171.03\t204200\t20\t60.0\t5138\t75.00\n"},
+      {"range", "oligo --range AGCTTNNNNGCCTGCAGGTC ACGR", "",
+       "\tAgC TTN NNN gCC TgC Agg TC\tGACCTGCAGGCNNNNAAGCT\t6171.02\t204200\t20\t60.0\t5307\t58.92 "
+       "- 74.99\n"
+       "\tACg R\tYCGT\t1252.82\t47950\t4\t62.5\t740\t-60.28 - -40.11\n"},
+      {"fasta records joined over lines", "oligo",
+       ">first primer\nAGCTTGCATG\nCCTGCAGGTC\n>empty\n>last\nGC",
+       "first primer\tAgC TTg CAT gCC TgC Agg "
+       "TC\tGACCTGCAGGCATGCAAGCT\t6171.03\t204200\t20\t60.0\t5138\t68.84\n"
+       "empty\t\t\t0.00\t0\t0\t0.0\t0\t\n"
+       "last\tgC\tGC\t618.40\t19000\t2\t100.0\t205\t-137.21\n"},
+      {"8-bit bytes are no error", "oligo", "ac\xE9\xFFgt\n",
+       "\tACg T\tACGT\t1235.81\t43200\t4\t50.0\t748\t-60.20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kOligoHeader + c.rows);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(VelornCalcOligo, CsvAndJson) {
+  const Result csv = run("oligo --format csv acg", ">n,\"1\"\nACG\n");
+  EXPECT_EQ(csv.out,
+            "name,seq_iupac,rev,mw,mec,len,gc,gcgchecksum,melt\n"
+            ",\"ACg \",CGT,931.61,34400,3,66.7,412,-87.68\n");
+  const Result fasta = run("oligo --format csv", ">n,\"1\"\nACG\n");
+  EXPECT_EQ(fasta.out.substr(fasta.out.find('\n') + 1),
+            "\"n,\"\"1\"\"\",\"ACg \",CGT,931.61,34400,3,66.7,412,-87.68\n");
+  const Result json = run("oligo --format json", ">caf\xE9 \"x\"\nacgt\n");
+  EXPECT_EQ(json.out,
+            "[\n{\"name\":\"caf\xC3\xA9 \\\"x\\\"\",\"seq_iupac\":\"ACg T\",\"rev\":\"ACGT\","
+            "\"mw\":\"1235.81\",\"mec\":\"43200\",\"len\":\"4\",\"gc\":\"50.0\","
+            "\"gcgchecksum\":\"748\",\"melt\":\"-60.20\"}\n]\n");
+  EXPECT_EQ(run("oligo --format json", "").out, "[]\n");
+}
+
+TEST(VelornCalcProbe, AsPastedIntoAFreshPage) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string input;
+    std::string rows;
+  };
+  std::string gga;
+  for (int i = 0; i < 20; ++i) gga += "GGA";
+  std::string acgt;
+  for (int i = 0; i < 15; ++i) acgt += "ACGT";
+  const Case cases[] = {
+      {"rounded GC chain", "probe", gga + "\n", "\t60\t66.7\t4351\t88.73\n"},
+      {"lines of a file", "probe",
+       "ACGTACGTACGTACGTACGT\r\nACGTACGTACGTACGTACGT\r\nACGTACGTACGTACGTACGT\r\n",
+       "\t60\t50.0\t"
+       "9106"
+       "\t81.88\n"},
+      {"formamide", "probe --formamide 50", acgt, "\t60\t50.0\t9106\t51.88\n"},
+      {"ssc", "probe --ssc 2", acgt, "\t60\t50.0\t9106\t86.88\n"},
+      {"salt converted to SSC with 3 decimals", "probe --salt 0.39", acgt,
+       "\t60\t50.0\t9106\t86.88\n"},
+      {"length and GC only", "probe --length 300 --gc 40 --formamide 20", "",
+       "\t300\t40\t\t72.45\n"},
+      {"empty input", "probe", "", "\t0\t0.0\t0\t0.00\n"},
+      {"fasta", "probe", ">one\nACGT\nACGT\n>two\n",
+       "one\t8\t50.0\t2644\t27.71\ntwo\t0\t0.0\t0\t0.00\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kProbeHeader + c.rows);
+  }
+}
+
+TEST(VelornCalcRevcomp, LinesReversedAndComplemented) {
+  EXPECT_EQ(run("revcomp", "AACG\r\nTTTG\r\n").out, "CAAA\nCGTT\n");
+  EXPECT_EQ(run("revcomp", "ac\n\nN-x").out, "??N\n\nGT\n");
+  EXPECT_EQ(run("revcomp", "").out, "");
+  velorn::testing::TempDir dir;
+  std::ofstream(dir / "seq.txt", std::ios::binary) << "acgu\n";
+  EXPECT_EQ(run("revcomp " + (dir / "seq.txt").string()).out, "ACGT\n");
+}
+
+TEST(VelornCalc, BadInputGetsOneClearMessage) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"salt zero", "oligo --salt 0 acgt", "velorn-calc: Bad salt concentration!\n"},
+      {"salt empty", "oligo --salt '' acgt", "velorn-calc: Bad salt concentration!\n"},
+      {"primer negative", "oligo --primer -5 acgt", "velorn-calc: Bad primer concentration!\n"},
+      {"probe salt", "probe --salt 0 --length 5 --gc 50", "velorn-calc: Bad salt concentration!\n"},
+      {"probe ssc", "probe --ssc -1 --length 5 --gc 50", "velorn-calc: Bad salt concentration!\n"},
+      {"length without gc", "probe --length 5", "velorn-calc: --length and --gc go together\n"},
+      {"missing file", "revcomp /nonexistent/x.seq",
+       "velorn-calc: Cannot open file /nonexistent/x.seq: No such file or directory\n"},
+      {"directory", "probe /", "velorn-calc: Cannot open file /: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+  }
+  for (const char* args : {"oligo --bogus", "", "oligo --format xml acgt", "frobnicate"}) {
+    SCOPED_TRACE(args);
+    const Result r = run(args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err, "");
+  }
+}
+
+TEST(VelornCalc, AFullDiskIsAnErrorNotASilentCut) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += "ACGTACGTACGTACGTACGT\n";
+  for (const char* args : {"oligo", "revcomp", "probe"}) {
+    SCOPED_TRACE(args);
+    const Result r = run(args, many, "/dev/full");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, "velorn-calc: cannot write the output\n");
+  }
+}
+
+TEST(VelornCalc, HelpAndVersion) {
+  const Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("oligo"), std::string::npos);
+  EXPECT_NE(help.out.find("revcomp"), std::string::npos);
+  const Result version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("velorn-calc ", 0), 0u);
+}
+
+}  // namespace
