@@ -61,7 +61,16 @@ void TableWriter::field(std::string_view text, bool first) {
   if (format_ == Format::tsv) {
     if (!first) buffer_.push_back('\t');
     // A tab or line break inside a field would shift the columns.
-    for (char c : text) buffer_.push_back((c == '\t' || c == '\n' || c == '\r') ? ' ' : c);
+    const std::size_t at = buffer_.size();
+    buffer_.append(text);
+    bool control = false;  // one pass with no branch, then mend the rare field
+    for (char c : text) control |= static_cast<unsigned char>(c) <= '\r';
+    if (control) {
+      for (std::size_t i = at; i < buffer_.size(); ++i) {
+        char& c = buffer_[i];
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+      }
+    }
     return;
   }
   if (!first) buffer_.push_back(',');

@@ -47,10 +47,19 @@ int IupacMask(char letter) {
 }
 
 void AppendIupac(std::string& out, std::string_view text) {
-  std::size_t letters = 0;
+  // At most one letter per byte and a blank per three letters: write into
+  // storage of that size, then cut it to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + text.size() + text.size() / 3 + 1);
+  char* const first = out.data() + start;
+  char* p = first;
+  int inTriplet = 0;
   auto emit = [&](char letter) {
-    out.push_back(letter);
-    if (++letters % 3 == 0) out.push_back(' ');
+    *p++ = letter;
+    if (++inTriplet == 3) {
+      *p++ = ' ';
+      inTriplet = 0;
+    }
   };
   // Once a "(" finds no ")" after it, no later "(" can either: remembering that
   // keeps texts like "((((..." linear.
@@ -72,6 +81,7 @@ void AppendIupac(std::string& out, std::string_view text) {
     if (kMaskOf[static_cast<unsigned char>(c)] != 0) emit(c);
     ++i;
   }
+  out.resize(start + static_cast<std::size_t>(p - first));
 }
 
 std::string ConvertToIupac(std::string_view text) {

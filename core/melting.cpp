@@ -179,10 +179,10 @@ std::string rangeText(std::string_view minimumSequence, std::string_view maximum
 }
 
 bool isPlain(std::string_view sequence) {
-  for (char c : sequence) {
-    if (c != 'A' && c != 'C' && c != 'G' && c != 'T') return false;
-  }
-  return true;
+  // No branch per letter: their order is random and would defeat prediction.
+  bool plain = true;
+  for (char c : sequence) plain &= kBaseIndex[static_cast<unsigned char>(c)] != 0 && c <= 'Z';
+  return plain;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -62,20 +63,42 @@ std::optional<std::uint64_t> halfwayMagnitude(double value, int decimals) {
 // magnitude / 10^decimals written out, with its sign.
 char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimals) {
   char digits[24];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude);
-  (void)error;
-  std::string_view text(digits, static_cast<std::size_t>(end - digits));
+  const auto written = std::to_chars(digits, digits + sizeof digits, magnitude);
+  const auto length = static_cast<std::size_t>(written.ptr - digits);
   const auto places = static_cast<std::size_t>(decimals);
-  std::string padded(places + 1 > text.size() ? places + 1 - text.size() : 0, '0');
-  padded.append(text);
+  // Leading zeros so that at least one digit stands before the point.
+  char padded[48];
+  const std::size_t total = length > places ? length : places + 1;
+  const std::size_t zeros = total - length;
+  std::memset(padded, '0', zeros);
+  std::memcpy(padded + zeros, digits, length);
   if (negative) *out++ = '-';
-  const std::size_t wholeDigits = padded.size() - places;
-  for (std::size_t i = 0; i < wholeDigits; ++i) *out++ = padded[i];
+  const std::size_t whole = total - places;
+  std::memcpy(out, padded, whole);
+  out += whole;
   if (places > 0) {
     *out++ = '.';
-    for (std::size_t i = wholeDigits; i < padded.size(); ++i) *out++ = padded[i];
+    std::memcpy(out, padded + whole, places);
+    out += places;
   }
   return out;
+}
+
+constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The rounded magnitude x 10^decimals when it can be decided from the double
+// product alone: the product's error is at most half an ulp, so a fraction
+// clearly away from one half rounds the same as the exact value would.
+std::optional<std::uint64_t> quickRounded(double value, int decimals) {
+  if (decimals < 0 || decimals > 15) return std::nullopt;
+  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+  if (!(scaled < 4503599627370496.0)) return std::nullopt;  // 2^52
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;  // exact below 2^52
+  const double margin = scaled * 0x1p-51 + 0x1p-60;
+  if (std::fabs(fraction - 0.5) <= margin) return std::nullopt;
+  return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
 }
 
 }  // namespace
@@ -164,6 +187,11 @@ void AppendFixed(std::string& out, double value, int decimals) {
   char buffer[400];
   char* end = buffer;
   std::errc error{};
+  if (const auto rounded = quickRounded(value, decimals)) {
+    end = writeScaled(buffer, value < 0 && *rounded != 0, *rounded, decimals);
+    out.append(buffer, end);
+    return;
+  }
   if (const auto tie = halfwayMagnitude(value, decimals)) {
     // An exact halfway value rounds away from zero, as people round by hand;
     // to_chars alone would round it to even.

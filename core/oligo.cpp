@@ -15,6 +15,13 @@ constexpr std::array<const OligoLetter*, 256> makeLetterIndex() {
 }
 constexpr auto kLetterIndex = makeLetterIndex();
 
+constexpr std::array<bool, 256> makeAmbiguous() {
+  std::array<bool, 256> table{};
+  for (char c : std::string_view("MRSVWYHKDBN")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr auto kIsAmbiguous = makeAmbiguous();
+
 constexpr double kMillimolar = 0.001;  // mol/l per mM
 constexpr double kNanomolar = 1e-9;    // mol/l per nM
 
@@ -58,32 +65,35 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
 
   // Upper-case a to z only, and drop the blanks.
   const std::string_view raw = page.getText(OligoField::seq);
-  s.typed.clear();
+  s.typed.resize(raw.size());
+  std::size_t kept = 0;
   for (char c : raw) {
-    if (c != ' ') s.typed.push_back(UpperAscii(c));
+    if (c != ' ') s.typed[kept++] = UpperAscii(c);
   }
+  s.typed.resize(kept);
 
   s.grouped.clear();
   AppendIupac(s.grouped, s.typed);
 
+  // Written without branches on the letters: on real sequences their order is
+  // random, and mispredicted branches would cost more than the rest of the run.
   s.display = s.grouped;
-  bool degenerate = false;
-  s.cleaned.clear();
-  for (char& c : s.display) {
-    if (c == 'G') c = 'g';
-  }
+  for (char& c : s.display) c = static_cast<char>(c + (c == 'G') * ('g' - 'G'));
   page.setText(OligoField::seq_iupac, s.display);
 
+  bool degenerate = false;
+  s.cleaned.resize(s.grouped.size());
+  std::size_t count = 0;
   for (char c : s.grouped) {
-    if (c == ' ') continue;
-    s.cleaned.push_back(c);
-    if (c != 'A' && c != 'C' && c != 'G' && c != 'T') degenerate = true;
+    s.cleaned[count] = c;
+    count += c != ' ';
+    degenerate |= kIsAmbiguous[static_cast<unsigned char>(c)];
   }
+  s.cleaned.resize(count);
 
   double weightSum = 0;
   double extinctionSum = 0;
   double gcSum = 0;
-  const std::size_t count = s.cleaned.size();
   s.reverse.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const OligoLetter& row = *kLetterIndex[static_cast<unsigned char>(s.cleaned[i])];

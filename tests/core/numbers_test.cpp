@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "core/errors.h"
 
@@ -99,6 +101,52 @@ TEST(FormatFixed, RoundsToTheNearestValueWithADot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace velorn
+
+namespace velorn {
+namespace {
+
+// Rounds the exact decimal expansion of value (printed with 80 decimals,
+// which holds it in full for these magnitudes) half away from zero by hand.
+std::string referenceFixed(double value, int decimals) {
+  char buffer[512];
+  const auto r =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, 80);
+  std::string digits(buffer, r.ptr);
+  const std::size_t point = digits.find('.');
+  std::string kept =
+      digits.substr(0, point) + digits.substr(point + 1, static_cast<std::size_t>(decimals));
+  const char next = digits[point + 1 + static_cast<std::size_t>(decimals)];
+  if (next >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
+      kept[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0)
+      kept.insert(kept.begin(), '1');
+    else
+      ++kept[static_cast<std::size_t>(i)];
+  }
+  std::string text = kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
+  if (decimals > 0) text += "." + kept.substr(kept.size() - static_cast<std::size_t>(decimals));
+  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, "-");
+  return text;
+}
+
+TEST(FormatFixed, MatchesExactRoundingOnRandomValues) {
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> magnitude(-3, 7);
+  std::uniform_int_distribution<int> decimals(0, 3), sign(0, 1);
+  for (int i = 0; i < 200000; ++i) {
+    double value = std::pow(10.0, magnitude(random)) * (sign(random) ? -1 : 1);
+    const int d = decimals(random);
+    // Also values right at and next to halfway points, where rounding is decided.
+    if (i % 3 == 0) value = std::round(value * std::pow(10.0, d + 1)) / std::pow(10.0, d + 1);
+    if (i % 3 == 1) value = std::nextafter(value, 0.0);
+    ASSERT_EQ(FormatFixed(value, d), referenceFixed(value, d)) << value << " with " << d;
   }
 }
 

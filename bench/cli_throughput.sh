@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# velorn-calc oligo on a million random 20-mers from a file to /dev/null,
+# every column, as a user would run it.
+#   bench/cli_throughput.sh [BUILD_DIR]
+set -euo pipefail
+build=${1:-build/bench}
+calc="$build/cli/velorn-calc"
+input=${TMPDIR:-/tmp}/velorn-bench-oligos.txt
+if [ ! -s "$input" ]; then
+  python3 - > "$input" <<'PY'
+import random
+random.seed(42)
+rows = ("".join(random.choice("ACGT") for _ in range(20)) for _ in range(1000000))
+print("\n".join(rows))
+PY
+fi
+for run in 1 2 3; do
+  /usr/bin/time -f "run $run: %e s wall, %M KB peak memory" "$calc" oligo < "$input" > /dev/null
+done
