@@ -100,6 +100,18 @@ void TableWriter::row(std::initializer_list<std::string_view> fields) {
       ++i;
     }
     buffer_.push_back('}');
+  } else if (format_ == Format::tsv) {
+    // One size check for the whole row, then plain copies: rows are short and many.
+    std::size_t length = fields.size();
+    for (std::string_view f : fields) length += f.size();
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + length);
+    char* p = buffer_.data() + at;
+    for (std::string_view f : fields) {
+      for (char c : f) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+      *p++ = '\t';
+    }
+    p[-1] = '\n';
   } else {
     bool first = true;
     for (std::string_view f : fields) {

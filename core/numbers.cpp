@@ -60,26 +60,24 @@ std::optional<std::uint64_t> halfwayMagnitude(double value, int decimals) {
   return (whole + 1) / 2;
 }
 
-// magnitude / 10^decimals written out, with its sign.
+// magnitude / 10^decimals written out, with its sign and at least one digit
+// before the point.
 char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimals) {
   char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, magnitude);
-  const auto length = static_cast<std::size_t>(written.ptr - digits);
-  const auto places = static_cast<std::size_t>(decimals);
-  // Leading zeros so that at least one digit stands before the point.
-  char padded[48];
-  const std::size_t total = length > places ? length : places + 1;
-  const std::size_t zeros = total - length;
-  std::memset(padded, '0', zeros);
-  std::memcpy(padded + zeros, digits, length);
+  char* d = digits + sizeof digits;
+  int written = 0;
+  do {
+    *--d = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++written;
+  } while (magnitude != 0 || written <= decimals);
   if (negative) *out++ = '-';
-  const std::size_t whole = total - places;
-  std::memcpy(out, padded, whole);
-  out += whole;
-  if (places > 0) {
+  const char* end = digits + sizeof digits;
+  const char* point = end - decimals;
+  while (d < point) *out++ = *d++;
+  if (decimals > 0) {
     *out++ = '.';
-    std::memcpy(out, padded + whole, places);
-    out += places;
+    while (d < end) *out++ = *d++;
   }
   return out;
 }
@@ -103,7 +101,30 @@ std::optional<std::uint64_t> quickRounded(double value, int decimals) {
 
 }  // namespace
 
+static double readNumberUncached(std::string_view text);
+
 double ReadNumber(std::string_view text) {
+  // The same few field texts are read again and again (salt and primer at
+  // every keystroke, every row of a stream): remember the last two.
+  struct Entry {
+    std::string text;
+    double value = 0;
+    bool valid = false;
+  };
+  thread_local Entry recent[2];
+  thread_local int older = 0;
+  for (const Entry& e : recent) {
+    if (e.valid && e.text == text) return e.value;
+  }
+  Entry& slot = recent[older];
+  older ^= 1;
+  slot.value = readNumberUncached(text);
+  slot.text.assign(text);
+  slot.valid = true;
+  return slot.value;
+}
+
+static double readNumberUncached(std::string_view text) {
   text = trimBlanks(text);
   if (text.empty()) return 0.0;
   bool negative = false;

@@ -77,19 +77,20 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
 
   // Written without branches on the letters: on real sequences their order is
   // random, and mispredicted branches would cost more than the rest of the run.
-  s.display = s.grouped;
-  for (char& c : s.display) c = static_cast<char>(c + (c == 'G') * ('g' - 'G'));
-  page.setText(OligoField::seq_iupac, s.display);
-
   bool degenerate = false;
-  s.cleaned.resize(s.grouped.size());
+  const std::size_t groupedSize = s.grouped.size();
+  s.display.resize(groupedSize);
+  s.cleaned.resize(groupedSize);
   std::size_t count = 0;
-  for (char c : s.grouped) {
+  for (std::size_t i = 0; i < groupedSize; ++i) {
+    const char c = s.grouped[i];
+    s.display[i] = static_cast<char>(c + (c == 'G') * ('g' - 'G'));
     s.cleaned[count] = c;
     count += c != ' ';
     degenerate |= kIsAmbiguous[static_cast<unsigned char>(c)];
   }
   s.cleaned.resize(count);
+  page.setText(OligoField::seq_iupac, s.display);
 
   double weightSum = 0;
   double extinctionSum = 0;
