@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,9 @@ class TextFileReader {
   bool eof();
   // The next line without its line end; the empty text at the end of the file.
   std::string readLine();
+  // At most `limit` bytes of the next line. When the line is longer, the rest
+  // of it stays unread, so a test of a first line never reads a whole device.
+  std::string readLine(std::size_t limit);
 
  private:
   bool fill();  // false at the end of the data
@@ -54,12 +58,14 @@ class TextFileReader {
 // to the disk and renames over the old file. A failure at any step, or an
 // object destroyed without close(), removes the temporary file and leaves the
 // old one exactly as it was. A device or FIFO chosen as the file (which cannot
-// be renamed over) is written directly.
+// be renamed over) is written directly. An append that fails, or is not
+// closed, cuts the file back to the size it had before the first added line.
 class TextFileWriter {
  public:
   enum class Mode {
     replace,  // create the file, replacing any file of that name
-    append,   // add lines at the end of an existing file
+    append,   // add lines at the end of an existing file, after cutting it
+              // at the first Ctrl-Z among its last 128 bytes
   };
 
   // Throws when the file cannot be created or opened: a directory, or an
@@ -82,11 +88,8 @@ class TextFileWriter {
   int fd_ = -1;
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty when writing the target directly
+  off_t rollbackSize_ = -1;          // size an unfinished append goes back to
   std::string buffer_;
 };
-
-// Before appending to a report: the first Ctrl-Z among the last 128 bytes of
-// the file marks its end, and the file is cut there. Throws like the writer.
-void CutAtCtrlZ(const std::filesystem::path& path);
 
 }  // namespace velorn

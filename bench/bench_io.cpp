@@ -1,0 +1,96 @@
+// Opening a sequence document on the Probe page: the literal load analyses the
+// memo after every added line; AnalyseLoadedProbe reaches the same end state
+// with two analyses. Both include reading the file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/probe.h"
+#include "io/documents.h"
+#include "io/probe_load.h"
+
+namespace {
+
+using velorn::ProbeField;
+
+// A Probe page with the window's nested change handlers of gc_long and len_long.
+class BenchProbePage : public velorn::ProbePage {
+ public:
+  std::size_t lineCount() override { return memo.size(); }
+  std::string_view getLine(std::size_t index) override { return memo[index]; }
+  std::string_view getText(ProbeField field) override { return fields[field]; }
+  void setText(ProbeField field, std::string_view text) override {
+    std::string& current = fields[field];
+    if (current == text) return;
+    current = std::string(text);
+    const std::string copy = current;
+    if (field == ProbeField::gc_long) velorn::GcFieldChanged(*this, state, copy);
+    if (field == ProbeField::len_long) velorn::LengthFieldChanged(*this, state, copy);
+  }
+  std::vector<std::string> memo;
+  std::map<ProbeField, std::string> fields{{ProbeField::ssc, "1"}};
+  velorn::ProbeState state;
+};
+
+// A document of `lines` lines of 60 letters in the temporary directory.
+std::filesystem::path MakeDocument(int lines) {
+  const auto path =
+      std::filesystem::temp_directory_path() /
+      ("velorn-bench-" + std::to_string(::getpid()) + "-" + std::to_string(lines) + ".seq");
+  velorn::SequenceDocument document{"bench", {}};
+  for (int i = 0; i < lines; ++i) {
+    document.lines.push_back(i % 3
+                                 ? "ACGTTGCAGGATCCATGCATGCAAGGCCTTAAGGCCATATGCGCGATCGATCGTAGCTAG"
+                                 : "GGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGAGGA");
+  }
+  velorn::WriteSequenceDocument(path, document);
+  return path;
+}
+
+void BM_OpenProbeDocumentLineByLine(benchmark::State& state) {
+  const auto path = MakeDocument(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    BenchProbePage page;
+    const auto document = velorn::ReadSequenceDocument(path);
+    for (const std::string& line : document->lines) {
+      page.memo.push_back(line);
+      velorn::AnalyseProbe(page, page.state);
+    }
+    benchmark::DoNotOptimize(page.fields);
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenProbeDocumentLineByLine)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_OpenProbeDocument(benchmark::State& state) {
+  const auto path = MakeDocument(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    BenchProbePage page;
+    const auto document = velorn::ReadSequenceDocument(path);
+    page.memo = document->lines;
+    velorn::AnalyseLoadedProbe(page, page.state, document->lines);
+    benchmark::DoNotOptimize(page.fields);
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenProbeDocument)->Arg(1000)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+void BM_SaveProbeDocument(benchmark::State& state) {
+  const auto path = MakeDocument(static_cast<int>(state.range(0)));
+  const auto document = velorn::ReadSequenceDocument(path);
+  for (auto _ : state) velorn::WriteSequenceDocument(path, *document);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveProbeDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

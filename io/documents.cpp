@@ -1,0 +1,64 @@
+#include "io/documents.h"
+
+#include "io/text_file.h"
+
+namespace velorn {
+
+std::optional<OligoDocument> ReadOligoDocument(const std::filesystem::path& path) {
+  TextFileReader file(path);
+  if (file.readLine() != kDocumentHeader) return std::nullopt;
+  OligoDocument document;
+  document.name = file.readLine();
+  document.seq = file.readLine();
+  return document;
+}
+
+std::optional<SequenceDocument> ReadSequenceDocument(const std::filesystem::path& path) {
+  TextFileReader file(path);
+  if (file.readLine() != kDocumentHeader) return std::nullopt;
+  SequenceDocument document;
+  document.name = file.readLine();
+  while (!file.eof()) document.lines.push_back(file.readLine());
+  return document;
+}
+
+void WriteOligoDocument(const std::filesystem::path& path, const OligoDocument& document) {
+  TextFileWriter file(path, TextFileWriter::Mode::replace);
+  file.writeLine(kDocumentHeader);
+  file.writeLine(document.name);
+  file.writeLine(document.seq);
+  file.close();
+}
+
+void WriteSequenceDocument(const std::filesystem::path& path, const SequenceDocument& document) {
+  TextFileWriter file(path, TextFileWriter::Mode::replace);
+  file.writeLine(kDocumentHeader);
+  file.writeLine(document.name);
+  for (const std::string& line : document.lines) file.writeLine(line);
+  file.close();
+}
+
+std::string UpperCaseAnsi(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7)) {
+      c = static_cast<char>(byte - 0x20);
+    } else if (byte == 0x9A || byte == 0x9C || byte == 0x9E) {
+      c = static_cast<char>(byte - 0x10);
+    } else if (byte == 0xFF) {
+      c = static_cast<char>(0x9F);
+    }
+  }
+  return upper;
+}
+
+StartupArgument ClassifyStartupArgument(std::string_view argument) {
+  std::string upper = UpperCaseAnsi(argument);
+  if (upper.find(".OLI") != std::string::npos) {
+    return {StartupArgument::Kind::document, std::string(argument)};
+  }
+  return {StartupArgument::Kind::sequence, std::move(upper)};
+}
+
+}  // namespace velorn

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace velorn::testing {
+
+// Real faults for the failure paths.
+
+// Runs as an unprivileged user while it lives, so that permission bits bind
+// even when the tests run as root. active() is false when the switch failed.
+class UnprivilegedUser {
+ public:
+  UnprivilegedUser();
+  ~UnprivilegedUser();
+  UnprivilegedUser(const UnprivilegedUser&) = delete;
+  UnprivilegedUser& operator=(const UnprivilegedUser&) = delete;
+  bool active() const { return switched_ || !wasRoot_; }
+
+ private:
+  uid_t previous_;
+  bool wasRoot_;
+  bool switched_ = false;
+};
+
+// Caps the size of every file this process writes while it lives: a write
+// beyond the cap fails with EFBIG, as a failing disk would fail it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+// Every file under a directory with its bytes, to show that nothing was lost
+// and nothing was left behind.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& directory);
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace velorn::testing

@@ -1,0 +1,320 @@
+#include "io/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "io_faults.h"
+#include "temp_dir.h"
+
+namespace velorn {
+namespace {
+
+using testing::ReadBytes;
+using testing::Snapshot;
+using testing::TempDir;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const PlatformError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+std::vector<std::string> ReadAllLines(const fs::path& path) {
+  TextFileReader reader(path);
+  std::vector<std::string> lines;
+  while (!reader.eof()) lines.push_back(reader.readLine());
+  return lines;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TextFileReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextFileReadTest, SplitsLinesByTheReadingRules) {
+  TempDir dir;
+  WriteBytes(dir / "file", GetParam().bytes);
+  EXPECT_EQ(GetParam().lines, ReadAllLines(dir / "file"));
+}
+
+const std::string kChunkMinusOne(64 * 1024 - 1, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TextFileReadTest,
+    ::testing::Values(
+        ReadCase{"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
+        ReadCase{"NoLineEndAtTheEnd", "one\r\ntwo", {"one", "two"}},
+        ReadCase{"BareLfIsAnOrdinaryCharacter", "one\ntwo\n", {"one\ntwo\n"}},
+        ReadCase{"LoneCrEndsALine", "one\rtwo\r", {"one", "two"}},
+        ReadCase{"OnlyOneLfBelongsToTheLineEnd", "one\r\n\ntwo\r\n", {"one", "\ntwo"}},
+        ReadCase{"CrCrLfIsAnEmptyLine", "one\r\r\ntwo", {"one", "", "two"}},
+        ReadCase{"EmptyLinesKept", "\r\n\r\nx\r\n\r\n", {"", "", "x", ""}},
+        ReadCase{"CtrlZEndsTheFile", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+        ReadCase{"CtrlZFirst", "\x1Aone\r\n", {}}, ReadCase{"EmptyFile", "", {}},
+        ReadCase{"EightBitAndNulBytesKept",
+                 std::string("\xB0\xE9\x80\0z\r\n", 7),
+                 {std::string("\xB0\xE9\x80\0z", 5)}},
+        ReadCase{"LineLongerThanAChunk",
+                 std::string(200000, 'G') + "\r\nend",
+                 {std::string(200000, 'G'), "end"}},
+        // The CR is the last byte of one read and its LF the first of the next.
+        ReadCase{"CrLfAcrossAChunkBoundary", kChunkMinusOne + "\r\nB\r\n", {kChunkMinusOne, "B"}},
+        ReadCase{"CtrlZInASecondChunk",
+                 kChunkMinusOne + "\r\nB\x1A"
+                                  "C\r\n",
+                 {kChunkMinusOne, "B"}}),
+    [](const ::testing::TestParamInfo<ReadCase>& test) { return std::string(test.param.name); });
+
+TEST(TextFileReader, ReadingPastTheEndYieldsEmptyLines) {
+  TempDir dir;
+  WriteBytes(dir / "file", "only\r\n\x1Ahidden\r\n");
+  TextFileReader reader(dir / "file");
+  EXPECT_EQ("only", reader.readLine());
+  EXPECT_TRUE(reader.eof());
+  EXPECT_EQ("", reader.readLine());
+  EXPECT_EQ("", reader.readLine());
+  EXPECT_TRUE(reader.eof());
+}
+
+TEST(TextFileReader, ALimitedReadLeavesTheRestOfTheLine) {
+  TempDir dir;
+  WriteBytes(dir / "file", "abcdef\r\nx");
+  TextFileReader reader(dir / "file");
+  EXPECT_EQ("abc", reader.readLine(3));
+  EXPECT_EQ("def", reader.readLine());
+  EXPECT_EQ("x", reader.readLine(3));
+  // A device with no line end at all: only the limit ends the read.
+  TextFileReader zeros("/dev/zero");
+  EXPECT_EQ(std::string(40, '\0'), zeros.readLine(40));
+}
+
+TEST(TextFileReader, ReportsThePlatformTexts) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ("File not found", ErrorOf([&] { TextFileReader reader(dir / "missing"); }));
+  EXPECT_EQ("File not found", ErrorOf([&] { TextFileReader reader(dir / "missing" / "x"); }));
+  EXPECT_EQ("File access denied", ErrorOf([&] { TextFileReader reader(dir / "folder"); }));
+}
+
+TEST(TextFileWriter, WritesCrLfAfterEveryLine) {
+  TempDir dir;
+  TextFileWriter file(dir / "out", TextFileWriter::Mode::replace);
+  file.writeLine("one");
+  file.writeLine("");
+  file.writeLine(
+      "\xB0"
+      "C");
+  file.close();
+  EXPECT_EQ(
+      "one\r\n\r\n\xB0"
+      "C\r\n",
+      ReadBytes(dir / "out"));
+  // Only the file itself: the temporary file went with the rename.
+  EXPECT_EQ(1u, Snapshot(dir.path()).size());
+}
+
+TEST(TextFileWriter, ReplacingKeepsTheOldFileUntilClose) {
+  TempDir dir;
+  WriteBytes(dir / "doc", "old\r\n");
+  ::chmod((dir / "doc").c_str(), 0640);
+  {
+    TextFileWriter file(dir / "doc", TextFileWriter::Mode::replace);
+    file.writeLine(std::string(100000, 'N'));  // more than one buffer: written before close
+    EXPECT_EQ("old\r\n", ReadBytes(dir / "doc"));
+    file.close();
+  }
+  EXPECT_EQ(std::string(100000, 'N') + "\r\n", ReadBytes(dir / "doc"));
+  EXPECT_EQ(fs::perms(0640), fs::status(dir / "doc").permissions() & fs::perms::mask);
+  {
+    TextFileWriter abandoned(dir / "doc", TextFileWriter::Mode::replace);
+    abandoned.writeLine("never closed");
+  }
+  EXPECT_EQ(std::string(100000, 'N') + "\r\n", ReadBytes(dir / "doc"));
+  EXPECT_EQ(1u, Snapshot(dir.path()).size());
+}
+
+TEST(TextFileWriter, ReplacesThroughASymbolicLink) {
+  TempDir dir;
+  WriteBytes(dir / "real", "old\r\n");
+  fs::create_symlink("real", dir / "link");
+  TextFileWriter file(dir / "link", TextFileWriter::Mode::replace);
+  file.writeLine("new");
+  file.close();
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ("new\r\n", ReadBytes(dir / "real"));
+}
+
+TEST(TextFileWriter, AppendsAtTheEnd) {
+  TempDir dir;
+  WriteBytes(dir / "report", "first\r\n");
+  TextFileWriter file(dir / "report", TextFileWriter::Mode::append);
+  file.writeLine("second");
+  file.close();
+  EXPECT_EQ("first\r\nsecond\r\n", ReadBytes(dir / "report"));
+  {
+    TextFileWriter abandoned(dir / "report", TextFileWriter::Mode::append);
+    abandoned.writeLine(std::string(100000, 'x'));  // reached the file before the abandon
+  }
+  EXPECT_EQ("first\r\nsecond\r\n", ReadBytes(dir / "report"));
+  EXPECT_EQ("File not found", ErrorOf([&] {
+              TextFileWriter missing(dir / "missing", TextFileWriter::Mode::append);
+            }));
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+struct CtrlZCase {
+  const char* name;
+  std::string before;
+  std::string after;  // once "x" is appended
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const CtrlZCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CtrlZCutTest : public ::testing::TestWithParam<CtrlZCase> {};
+
+TEST_P(CtrlZCutTest, AppendCutsAtTheFirstCtrlZAmongTheLast128Bytes) {
+  TempDir dir;
+  WriteBytes(dir / "report", GetParam().before);
+  TextFileWriter file(dir / "report", TextFileWriter::Mode::append);
+  file.writeLine("x");
+  file.close();
+  EXPECT_EQ(GetParam().after, ReadBytes(dir / "report"));
+}
+
+const std::string k200(200, 'r');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CtrlZCutTest,
+    ::testing::Values(CtrlZCase{"NoCtrlZ", "a\r\n", "a\r\nx\r\n"},
+                      CtrlZCase{"CtrlZAtTheEnd", "a\r\n\x1A", "a\r\nx\r\n"},
+                      CtrlZCase{"FirstOfTwo",
+                                "a\r\n\x1A"
+                                "b\x1A",
+                                "a\r\nx\r\n"},
+                      CtrlZCase{"OnlyCtrlZ", "\x1A", "x\r\n"}, CtrlZCase{"EmptyFile", "", "x\r\n"},
+                      // 128 bytes from the end is the first byte looked at.
+                      CtrlZCase{"ExactlyAtTheWindowStart", k200 + "\x1A" + std::string(127, 't'),
+                                k200 + "x\r\n"},
+                      CtrlZCase{"JustBeforeTheWindowIsKept", k200 + "\x1A" + std::string(128, 't'),
+                                k200 + "\x1A" + std::string(128, 't') + "x\r\n"},
+                      CtrlZCase{"EarlierOneOutsideTheWindow",
+                                "\x1A" + k200 +
+                                    "\x1A"
+                                    "tail",
+                                "\x1A" + k200 + "x\r\n"}),
+    [](const ::testing::TestParamInfo<CtrlZCase>& test) { return std::string(test.param.name); });
+
+TEST(TextFileWriter, ADirectoryChosenAsTheFileIsAccessDenied) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  WriteBytes(dir / "folder" / "inside", "kept");
+  const auto before = Snapshot(dir.path());
+  for (auto mode : {TextFileWriter::Mode::replace, TextFileWriter::Mode::append}) {
+    EXPECT_EQ("File access denied", ErrorOf([&] { TextFileWriter file(dir / "folder", mode); }));
+  }
+  EXPECT_EQ(before, Snapshot(dir.path()));
+}
+
+TEST(TextFileWriter, AReadOnlyFileIsAccessDeniedAndKept) {
+  TempDir dir;
+  WriteBytes(dir / "doc", "old\r\n");
+  ::chmod((dir / "doc").c_str(), 0444);
+  const auto before = Snapshot(dir.path());
+  for (auto mode : {TextFileWriter::Mode::replace, TextFileWriter::Mode::append}) {
+    EXPECT_EQ("File access denied", ErrorOf([&] { TextFileWriter file(dir / "doc", mode); }));
+  }
+  EXPECT_EQ(before, Snapshot(dir.path()));
+}
+
+TEST(TextFileWriter, AReadOnlyDirectoryIsAccessDeniedAndKept) {
+  TempDir dir;
+  fs::create_directory(dir / "locked");
+  WriteBytes(dir / "locked" / "doc", "old\r\n");
+  fs::permissions(dir / "locked", fs::perms(0555));
+  const auto before = Snapshot(dir.path());
+  {
+    testing::UnprivilegedUser user;
+    if (!user.active()) GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+    EXPECT_EQ("File access denied", ErrorOf([&] {
+                TextFileWriter file(dir / "locked" / "doc", TextFileWriter::Mode::replace);
+              }));
+    EXPECT_EQ("File access denied", ErrorOf([&] {
+                TextFileWriter file(dir / "locked" / "new", TextFileWriter::Mode::replace);
+              }));
+  }
+  EXPECT_EQ(before, Snapshot(dir.path()));
+  fs::permissions(dir / "locked", fs::perms(0755));
+}
+
+TEST(TextFileWriter, AFullDiskIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  for (auto mode : {TextFileWriter::Mode::replace, TextFileWriter::Mode::append}) {
+    EXPECT_EQ("Disk full", ErrorOf([&] {
+                TextFileWriter file("/dev/full", mode);
+                file.writeLine("lost");
+                file.close();
+              }));
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST(TextFileWriter, AFailingWriteLeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  WriteBytes(dir / "doc", "old document\r\n");
+  const auto before = Snapshot(dir.path());
+  for (std::size_t lineLength : {10u, 200000u}) {  // failing at close, and while writing
+    testing::FileSizeLimit limit(8);
+    EXPECT_EQ("I/O error " + std::to_string(EFBIG), ErrorOf([&] {
+                TextFileWriter file(dir / "doc", TextFileWriter::Mode::replace);
+                file.writeLine(std::string(lineLength, 'N'));
+                file.close();
+              }));
+  }
+  EXPECT_EQ(before, Snapshot(dir.path()));
+}
+
+TEST(FileErrorText, NamesThePlatformTexts) {
+  EXPECT_EQ("File not found", FileErrorText(ENOENT));
+  EXPECT_EQ("File access denied", FileErrorText(EACCES));
+  EXPECT_EQ("File access denied", FileErrorText(EPERM));
+  EXPECT_EQ("File access denied", FileErrorText(EISDIR));
+  EXPECT_EQ("File access denied", FileErrorText(EROFS));
+  EXPECT_EQ("Disk full", FileErrorText(ENOSPC));
+  EXPECT_EQ("I/O error " + std::to_string(EIO), FileErrorText(EIO));
+}
+
+TEST(FileExists, CountsEverythingButDirectories) {
+  TempDir dir;
+  WriteBytes(dir / "file", "");
+  fs::create_directory(dir / "folder");
+  EXPECT_TRUE(FileExists(dir / "file"));
+  EXPECT_FALSE(FileExists(dir / "folder"));
+  EXPECT_FALSE(FileExists(dir / "missing"));
+  EXPECT_TRUE(FileExists("/dev/null"));
+}
+
+}  // namespace
+}  // namespace velorn
