@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "files.h"
 #include "temp_dir.h"
 
 namespace {
@@ -16,12 +17,7 @@ struct Result {
   std::string err;
 };
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using velorn::testing::ReadBytes;
 
 // Runs velorn-calc with shell-quoted arguments and the given standard input.
 Result run(const std::string& args, const std::string& input = "",
@@ -32,8 +28,8 @@ Result run(const std::string& args, const std::string& input = "",
   const std::string command = std::string(VELORN_CALC) + " " + args + " < " +
                               (dir / "in").string() + " > " + out + " 2> " + (dir / "err").string();
   const int raw = std::system(command.c_str());
-  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, outTarget.empty() ? slurp(out) : "",
-           slurp(dir / "err")};
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, outTarget.empty() ? ReadBytes(out) : "",
+           ReadBytes(dir / "err")};
   return r;
 }
 

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "temp_dir.h"
 
 namespace {
 
-std::string capture(const std::string& command) {
+std::string CaptureCommand(const std::string& command) {
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string out;
@@ -25,7 +26,7 @@ std::string capture(const std::string& command) {
   return out;
 }
 
-bool installed(const char* tool) {
+bool ProgramInstalled(const char* tool) {
   return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
 }
 
@@ -43,7 +44,7 @@ std::vector<std::string> tsvColumn(const std::string& table, std::size_t column)
 }
 
 TEST(Peers, TmAgreesWithPrimer3) {
-  if (!installed("oligotm")) GTEST_SKIP() << "primer3 is not installed";
+  if (!ProgramInstalled("oligotm")) GTEST_SKIP() << "primer3 is not installed";
   std::mt19937 random(2026);
   std::uniform_int_distribution<int> length(8, 40), base(0, 3), salt(10, 500), primer(10, 2000);
   for (int round = 0; round < 12; ++round) {
@@ -60,14 +61,14 @@ TEST(Peers, TmAgreesWithPrimer3) {
       }
     }
     const std::vector<std::string> ours = tsvColumn(
-        capture(std::string(VELORN_CALC) + " oligo --salt " + std::to_string(mM) + " --primer " +
-                std::to_string(nM) + " < " + (dir / "oligos.txt").string()),
+        CaptureCommand(std::string(VELORN_CALC) + " oligo --salt " + std::to_string(mM) +
+                       " --primer " + std::to_string(nM) + " < " + (dir / "oligos.txt").string()),
         8);
     ASSERT_EQ(ours.size(), oligos.size());
     for (std::size_t i = 0; i < oligos.size(); ++i) {
       const double theirs =
-          std::stod(capture("oligotm -tp 0 -sc 0 -dv 0 -n 0 -mv " + std::to_string(mM) + " -d " +
-                            std::to_string(nM) + " " + oligos[i]));
+          std::stod(CaptureCommand("oligotm -tp 0 -sc 0 -dv 0 -n 0 -mv " + std::to_string(mM) +
+                                   " -d " + std::to_string(nM) + " " + oligos[i]));
       SCOPED_TRACE(oligos[i] + " at " + std::to_string(mM) + " mM, " + std::to_string(nM) + " nM");
       // oligotm prints six decimals; ours is rounded to two.
       EXPECT_NEAR(std::stod(ours[i]), theirs, 0.005 + 1e-6);
@@ -76,7 +77,7 @@ TEST(Peers, TmAgreesWithPrimer3) {
 }
 
 TEST(Peers, ChecksumAgreesWithEmbossAtAnyLength) {
-  if (!installed("seqret")) GTEST_SKIP() << "EMBOSS is not installed";
+  if (!ProgramInstalled("seqret")) GTEST_SKIP() << "EMBOSS is not installed";
   std::mt19937 random(57);
   const std::string letters = "ACGTMRSVWYHKDBN";
   for (std::size_t length : {1u, 57u, 58u, 1000u, 65535u, 65536u, 250000u}) {
@@ -86,18 +87,16 @@ TEST(Peers, ChecksumAgreesWithEmbossAtAnyLength) {
     for (std::size_t i = 0; i < length; ++i) sequence.push_back(letters[random() % letters.size()]);
     std::ofstream(dir / "in.fa") << ">x\n" << sequence << '\n';
     std::ofstream(dir / "in.txt") << sequence << '\n';
-    capture("seqret -sequence fasta::" + (dir / "in.fa").string() +
-            " -sprotein -osformat gcg -outseq " + (dir / "out.gcg").string() + " -auto 2>&1");
-    std::ifstream gcg(dir / "out.gcg");
-    std::stringstream text;
-    text << gcg.rdbuf();
-    const std::string s = text.str();
+    CaptureCommand("seqret -sequence fasta::" + (dir / "in.fa").string() +
+                   " -sprotein -osformat gcg -outseq " + (dir / "out.gcg").string() +
+                   " -auto 2>&1");
+    const std::string s = velorn::testing::ReadBytes(dir / "out.gcg");
     std::size_t at = s.find("Check:");
     ASSERT_NE(at, std::string::npos) << s.substr(0, 200);
     at = s.find_first_not_of(' ', at + 6);
     const std::string theirs = s.substr(at, s.find(' ', at) - at);
-    const std::vector<std::string> ours =
-        tsvColumn(capture(std::string(VELORN_CALC) + " probe " + (dir / "in.txt").string()), 3);
+    const std::vector<std::string> ours = tsvColumn(
+        CaptureCommand(std::string(VELORN_CALC) + " probe " + (dir / "in.txt").string()), 3);
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_EQ(ours[0], theirs);
   }

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "files.h"
+
 namespace velorn::testing {
 
 // Real faults for the failure paths.
@@ -44,8 +46,5 @@ class FileSizeLimit {
 // Every file under a directory with its bytes, to show that nothing was lost
 // and nothing was left behind.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& directory);
-
-std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace velorn::testing

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/errors.h"
+#include "files.h"
 #include "temp_dir.h"
 
 namespace velorn {
@@ -26,7 +27,7 @@ std::string pdfText(const std::filesystem::path& pdf) {
 }
 
 TEST(QtPrintTarget, PrintsTheLinesIntoAPdf) {
-  if (std::system("command -v pdftotext > /dev/null") != 0) GTEST_SKIP() << "no pdftotext";
+  if (!testing::ProgramInstalled("pdftotext")) GTEST_SKIP() << "no pdftotext";
   testing::TempDir dir;
   const auto pdf = dir / "out.pdf";
   {
@@ -51,7 +52,7 @@ TEST(QtPrintTarget, PrintsTheLinesIntoAPdf) {
 }
 
 TEST(QtPrintTarget, ManyLinesGoOnOverSeveralPages) {
-  if (std::system("command -v pdfinfo > /dev/null") != 0) GTEST_SKIP() << "no poppler-utils";
+  if (!testing::ProgramInstalled("pdfinfo")) GTEST_SKIP() << "no poppler-utils";
   testing::TempDir dir;
   const auto pdf = dir / "long.pdf";
   {
