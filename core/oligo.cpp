@@ -63,12 +63,15 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
     }
   } release{nested};
 
-  // Upper-case a to z only, and drop the blanks.
+  // Upper-case a to z only, and drop the blanks. The loops below write
+  // through plain pointers so the compiler need not reload the strings.
   const std::string_view raw = page.getText(OligoField::seq);
   s.typed.resize(raw.size());
+  char* typed = s.typed.data();
   std::size_t kept = 0;
   for (char c : raw) {
-    if (c != ' ') s.typed[kept++] = UpperAscii(c);
+    typed[kept] = UpperAscii(c);
+    kept += c != ' ';
   }
   s.typed.resize(kept);
 
@@ -81,11 +84,14 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
   const std::size_t groupedSize = s.grouped.size();
   s.display.resize(groupedSize);
   s.cleaned.resize(groupedSize);
+  const char* grouped = s.grouped.data();
+  char* display = s.display.data();
+  char* cleaned = s.cleaned.data();
   std::size_t count = 0;
   for (std::size_t i = 0; i < groupedSize; ++i) {
-    const char c = s.grouped[i];
-    s.display[i] = static_cast<char>(c + (c == 'G') * ('g' - 'G'));
-    s.cleaned[count] = c;
+    const char c = grouped[i];
+    display[i] = static_cast<char>(c + (c == 'G') * ('g' - 'G'));
+    cleaned[count] = c;
     count += c != ' ';
     degenerate |= kIsAmbiguous[static_cast<unsigned char>(c)];
   }
@@ -96,12 +102,13 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
   double extinctionSum = 0;
   double gcSum = 0;
   s.reverse.resize(count);
+  char* reverse = s.reverse.data();
   for (std::size_t i = 0; i < count; ++i) {
-    const OligoLetter& row = *kLetterIndex[static_cast<unsigned char>(s.cleaned[i])];
+    const OligoLetter& row = *kLetterIndex[static_cast<unsigned char>(cleaned[i])];
     weightSum += row.weight;
     extinctionSum += row.extinction;
     gcSum += row.gcWeight;
-    s.reverse[count - 1 - i] = row.complement;
+    reverse[count - 1 - i] = row.complement;
   }
 
   s.number.clear();
