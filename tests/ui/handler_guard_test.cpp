@@ -1,0 +1,42 @@
+// The common error report: one guard around the outermost handler.
+
+#include "ui/handler_guard.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "scripted_dialogs.h"
+
+namespace velorn::testing {
+namespace {
+
+TEST(HandlerGuard, AnErrorEndsTheHandlerAndIsReportedOnce) {
+  ScriptedDialogs dialogs;
+  HandlerGuard guard(dialogs);
+  std::vector<std::string> steps;
+  guard.run([&] {
+    steps.push_back("outer begins");
+    guard.run([&] {  // a handler nested in a write from code
+      steps.push_back("nested begins");
+      throw PlatformError("Cannot create file \xE9.txt");
+    });
+    steps.push_back("outer goes on");
+  });
+  EXPECT_EQ((std::vector<std::string>{"outer begins", "nested begins"}), steps);
+  EXPECT_EQ(QStringList({"Cannot create file é.txt"}), dialogs.errors());
+
+  guard.run([&] { throw PlatformError("Disk full"); });  // the next event is guarded again
+  EXPECT_EQ(QStringList({"Cannot create file é.txt", "Disk full"}), dialogs.errors());
+}
+
+TEST(HandlerGuard, AHandlerThatSucceedsReportsNothing) {
+  ScriptedDialogs dialogs;
+  HandlerGuard guard(dialogs);
+  int runs = 0;
+  guard.run([&] { guard.run([&] { ++runs; }); });
+  EXPECT_EQ(1, runs);
+  EXPECT_TRUE(dialogs.log.isEmpty());
+}
+
+}  // namespace
+}  // namespace velorn::testing

@@ -1,0 +1,140 @@
+// The main window's frame, layout, fonts, menu and closing.
+
+#include <QAction>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "window_fixture.h"
+
+namespace velorn::testing {
+namespace {
+
+using MainWindowTest = WindowTest;
+
+TEST_F(MainWindowTest, ClientAreaBelowTheMenuBarIsExact) {
+  EXPECT_EQ(QSize(600, 389), form->centralWidget()->size());
+  EXPECT_EQ(form->menuBar()->geometry().bottom() + 1, form->centralWidget()->y());
+  EXPECT_EQ(form->size(), form->minimumSize()) << "fixed border";
+  EXPECT_EQ(form->size(), form->maximumSize());
+  EXPECT_EQ(QRect(17, 18, 571, 364), widget("PageControl1").geometry());
+  EXPECT_EQ(QColor(0, 128, 128), form->centralWidget()->grab().toImage().pixelColor(5, 5));
+}
+
+TEST_F(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
+  struct Row {
+    const char* name;
+    QRect geometry;
+  };
+  for (const Row& row : {Row{"name", {58, 9, 231, 23}}, Row{"seq", {58, 39, 425, 25}},
+                         Row{"Button5", {417, 245, 121, 25}}, Row{"Memo1", {73, 39, 480, 149}},
+                         Row{"salt_long", {449, 227, 57, 25}}, Row{"input", {9, 34, 451, 91}},
+                         Row{"SpeedButton1", {263, 133, 200, 33}},
+                         Row{"out_rev", {13, 174, 454, 109}}, Row{"Button6", {470, 258, 89, 25}}}) {
+    EXPECT_EQ(row.geometry, widget(row.name).geometry()) << row.name;
+  }
+  // Labels keep their place and grow to their caption if the font is wider.
+  for (const Row& row : {Row{"Label22", {6, 307, 371, 16}}, Row{"Label21", {13, 307, 406, 16}},
+                         Row{"Label1", {188, 145, 124, 16}}}) {
+    const QRect actual = widget(row.name).geometry();
+    EXPECT_EQ(row.geometry.topLeft(), actual.topLeft()) << row.name;
+    EXPECT_EQ(row.geometry.height(), actual.height()) << row.name;
+    EXPECT_GE(actual.width(), row.geometry.width()) << row.name;
+    EXPECT_GE(actual.width(), widget<QLabel>(row.name).sizeHint().width()) << row.name;
+  }
+}
+
+TEST_F(MainWindowTest, FontsByNameAndPixelHeight) {
+  struct Row {
+    const char* name;
+    const char* family;
+    int pixels;
+  };
+  for (const Row& row :
+       {Row{"name", "Arial", 12}, Row{"seq", "Courier New", 15}, Row{"sel", "Courier New", 15},
+        Row{"Button7", "Arial", 13}, Row{"Button5", "Arial", 15}, Row{"Label22", "Arial", 13},
+        Row{"name_long", "Arial", 12}, Row{"Memo1", "Courier New", 15},
+        Row{"gc_long", "Courier New", 15}, Row{"input", "Courier New", 11},
+        Row{"out_rev", "Courier New", 11}, Row{"Button1", "Arial", 11},
+        Row{"Label19", "Arial", 13}}) {
+    const QFont font = widget(row.name).font();
+    EXPECT_EQ(row.family, font.family()) << row.name;
+    EXPECT_EQ(row.pixels, font.pixelSize()) << row.name;
+    EXPECT_FALSE(font.bold()) << row.name;
+  }
+  EXPECT_TRUE(QFontInfo(edit("seq").font()).fixedPitch());
+  // Without shaping a keystroke in a long sequence lays out several times faster.
+  for (const char* name : {"seq", "Memo1", "input"}) {
+    EXPECT_TRUE(widget(name).font().styleStrategy() & QFont::PreferNoShaping) << name;
+  }
+  EXPECT_EQ("Arial", widget<QTabWidget>("PageControl1").tabBar()->font().family());
+  EXPECT_EQ(12, widget<QTabWidget>("PageControl1").tabBar()->font().pixelSize());
+}
+
+TEST_F(MainWindowTest, PagesAndHints) {
+  auto& pages = widget<QTabWidget>("PageControl1");
+  ASSERT_EQ(3, pages.count());
+  EXPECT_EQ("Oligo analysis", pages.tabText(0));
+  EXPECT_EQ("Probe analysis", pages.tabText(1));
+  EXPECT_EQ("Rev. comp.", pages.tabText(2));
+  EXPECT_EQ(0, pages.currentIndex());
+  EXPECT_EQ("Melting temperature of oligonucleotide", widget("Label6").toolTip());
+  EXPECT_EQ("Molecular weight of oligonucleotide", widget("mw_label").toolTip());
+  EXPECT_EQ("°C", widget<QLabel>("unite_tm").text());
+  EXPECT_EQ(Qt::NoFocus, widget("SpeedButton1").focusPolicy());
+}
+
+TEST_F(MainWindowTest, TabOrderOfEachPage) {
+  const std::vector<QStringList> pages = {
+      {"name", "Button7", "seq", "seq_iupac", "rev", "mw", "mec", "len", "gc", "gcgchecksum", "sel",
+       "amorces", "melt", "Button5"},
+      {"name_long", "Button8", "Memo1", "len_long", "fa", "rb_ssc", "ssc", "salt_long", "rb_salt",
+       "melt_long", "gc_long", "gcgchecksum_long"},
+      {"input", "Button1", "Button3", "Button4", "out_rev", "Button2", "Button6"}};
+  for (const QStringList& expected : pages) {
+    QStringList order;
+    QWidget* w = &widget(expected.front().toLatin1().constData());
+    while (order.size() < expected.size()) {
+      if (w->focusPolicy() != Qt::NoFocus) order << w->objectName();
+      w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(expected, order);
+  }
+}
+
+TEST_F(MainWindowTest, MenuInDisplayOrder) {
+  QStringList items;
+  for (QAction* menu : form->menuBar()->actions()) {
+    items << menu->menu()->objectName() + "=" + menu->text();
+    for (QAction* item : menu->menu()->actions()) {
+      QString entry = "  " + item->objectName();
+      if (!item->isSeparator()) entry += "=" + item->text();
+      if (!item->shortcut().isEmpty()) entry += " " + item->shortcut().toString();
+      if (!item->isEnabled()) entry += " disabled";
+      items << entry;
+    }
+  }
+  EXPECT_EQ(QStringList({"File1=File", "  Openoligonucleotide1=Open oligonucleotide",
+                         "  Saveoligo1=Save oligonucleotide", "  N2",
+                         "  Exportoligonucleotidedata1=Export oligonucleotide data", "  N3",
+                         "  Printresults1=Print results", "  N1", "  Exit1=Exit", "Edit1=Edit",
+                         "  Copy1=Copy Ctrl+C", "  Cut1=Cut Ctrl+X", "  Paste1=Paste Ctrl+V",
+                         "  N4", "  Options1=Options", "Help1=Help", "  informations=Informations",
+                         "  N5", "  About1=About..."}),
+            items);
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindowLikeItsCloseBox) {
+  form->findChild<QAction*>("Exit1")->trigger();
+  EXPECT_FALSE(form->isVisible());
+  form->show();
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace velorn::testing

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace velorn {
+
+// What the program, its tests and its benchmarks set up once the
+// QApplication exists: the application name (the caption of the plain
+// message boxes and the error report), the desktop file, the icon and the
+// widget style. `keepStyle` leaves a style the user chose with -style or
+// QT_STYLE_OVERRIDE alone.
+void SetUpApplication(bool keepStyle = false);
+
+// Whether the command line or the environment chooses a widget style.
+bool UserChoosesStyle(int argc, char** argv);
+
+}  // namespace velorn

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+#include "ui/fields.h"
+#include "ui/user_dialogs.h"
+
+namespace velorn {
+
+// The common error report. Every handler is entered through run(): an error
+// raised inside it ends the outermost handler at once and is shown in the
+// error box; what the handler did before the failing step stays done. A
+// handler started nested inside another (a field written from code) lets the
+// error pass on, so it also ends the handler that wrote the field.
+class HandlerGuard {
+ public:
+  explicit HandlerGuard(UserDialogs& dialogs) : dialogs_(dialogs) {}
+
+  template <class Handler>
+  void run(Handler&& handler) {
+    if (depth_ > 0) {
+      handler();
+      return;
+    }
+    QString error;
+    ++depth_;
+    try {
+      handler();
+    } catch (const std::exception& failure) {
+      // Error texts are core text, like everything the core and the file layer produce.
+      error = FromCoreText(failure.what());
+    }
+    --depth_;
+    if (!error.isNull()) dialogs_.reportError(error);
+  }
+
+ private:
+  UserDialogs& dialogs_;
+  int depth_ = 0;
+};
+
+}  // namespace velorn

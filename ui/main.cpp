@@ -1,0 +1,46 @@
+// The program velorn: start-up in the order the windows depend on.
+
+#include <QApplication>
+#include <QScreen>
+#include <cstring>
+
+#include "dialogs/u_info.h"
+#include "dialogs/u_options.h"
+#include "dialogs/unit2.h"
+#include "ui/application.h"
+#include "ui/qt_user_dialogs.h"
+#include "ui/screenshots.h"
+#include "ui/velorn.h"
+
+int main(int argc, char** argv) {
+  const bool userStyle = velorn::UserChoosesStyle(argc, argv);
+  QApplication app(argc, argv);
+  velorn::SetUpApplication(userStyle);
+
+  // A developer's option, not a document argument: grab the window's states.
+  const char* screenshots = nullptr;
+  if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) screenshots = argv[2];
+
+  velorn::QtUserDialogs dialogs;
+  // Form1 comes first and so is the main window; its creation runs `create`
+  // before the other windows exist. They are children of Form1, so they go
+  // with it.
+  velorn::TForm1 Form1(dialogs);
+  auto* AboutBox = new velorn::TAboutBox(&Form1);
+  auto* info = new velorn::Tinfo(&Form1);
+  auto* options = new velorn::Toptions(&Form1);
+  Q_UNUSED(AboutBox);
+  Q_UNUSED(info);
+  Q_UNUSED(options);
+
+  // Centred on the screen when first shown.
+  Form1.adjustSize();
+  if (const QScreen* screen = Form1.screen()) {
+    Form1.move(screen->availableGeometry().center() - Form1.rect().center());
+  }
+  Form1.show();
+  if (screenshots) {
+    return velorn::WriteScreenshots(Form1, QString::fromLocal8Bit(screenshots)) ? 0 : 1;
+  }
+  return app.exec();
+}

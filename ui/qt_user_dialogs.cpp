@@ -1,0 +1,70 @@
+#include "ui/qt_user_dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velorn {
+namespace {
+
+bool runFileDialog(FileDialogSettings& state, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setAcceptMode(mode);
+  // Like the platform's default dialogs: no question before an existing file
+  // is replaced, and no check that a typed name exists when opening.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!state.title.empty()) dialog.setWindowTitle(QString::fromStdString(state.title));
+  const QStringList filters = QtNameFilters(QString::fromStdString(state.filter));
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(QString::fromStdString(state.defaultExtension));
+  if (!state.fileName.empty()) dialog.selectFile(QFile::decodeName(state.fileName.c_str()));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  state.fileName = QFile::encodeName(chosen.front()).toStdString();
+  return true;
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const QString& filter) {
+  QStringList result;
+  const QStringList parts = filter.split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    result << parts[i] + QStringLiteral(" (") + patterns + u')';
+  }
+  return result;
+}
+
+void QtUserDialogs::showMessage(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
+  box.exec();
+}
+
+bool QtUserDialogs::askWarning(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text,
+                  QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() != QMessageBox::No;
+}
+
+void QtUserDialogs::reportError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+  box.exec();
+}
+
+bool QtUserDialogs::chooseOpenFile(FileDialogSettings& state) {
+  return runFileDialog(state, QFileDialog::AcceptOpen);
+}
+
+bool QtUserDialogs::chooseSaveFile(FileDialogSettings& state) {
+  return runFileDialog(state, QFileDialog::AcceptSave);
+}
+
+}  // namespace velorn

@@ -1,0 +1,211 @@
+#include "ui/velorn.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QValidator>
+
+#include "ui/sequence_memo.h"
+
+#include "ui_velorn.h"
+
+namespace velorn {
+namespace {
+
+// The client area below the menu bar, as the form gives it.
+constexpr int kClientWidth = 600;
+constexpr int kClientHeight = 389;
+
+class LengthValidator : public QValidator {
+ public:
+  LengthValidator(int maxLength, QObject* parent) : QValidator(parent), maxLength_(maxLength) {}
+  State validate(QString& input, int&) const override {
+    return input.size() > maxLength_ ? Invalid : Acceptable;
+  }
+
+ private:
+  int maxLength_;
+};
+
+std::unique_ptr<Ui::TForm1> setUpForm(QMainWindow* window) {
+  auto ui = std::make_unique<Ui::TForm1>();
+  ui->setupUi(window);
+  return ui;
+}
+
+}  // namespace
+
+TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      ui_(setUpForm(this)),
+      dialogs_(dialogs),
+      guard_(dialogs),
+      name_(*ui_->name),
+      seq_(*ui_->seq),
+      sel_(*ui_->sel),
+      amorces_(*ui_->amorces),
+      seqIupac_(*ui_->seq_iupac),
+      gcgchecksum_(*ui_->gcgchecksum),
+      melt_(*ui_->melt),
+      mw_(*ui_->mw),
+      mec_(*ui_->mec),
+      len_(*ui_->len),
+      gc_(*ui_->gc),
+      rev_(*ui_->rev),
+      oligoPage_({&seq_, &sel_, &amorces_, &seqIupac_, &gcgchecksum_, &melt_, &mw_, &mec_, &len_,
+                  &gc_, &rev_},
+                 *ui_->Button5, dialogs),
+      ssc_(*ui_->ssc),
+      fa_(*ui_->fa),
+      meltLong_(*ui_->melt_long),
+      gcgchecksumLong_(*ui_->gcgchecksum_long),
+      gcLong_(*ui_->gc_long),
+      lenLong_(*ui_->len_long),
+      saltLong_(*ui_->salt_long),
+      memo1_(*ui_->Memo1),
+      probePage_({&ssc_, &fa_, &meltLong_, &gcgchecksumLong_, &gcLong_, &lenLong_}, memo1_),
+      input_(*ui_->input),
+      outRev_(*ui_->out_rev) {
+  // A fixed central widget keeps the client area exact: the menu bar sits
+  // above it instead of taking its height from the pages.
+  centralWidget()->setFixedSize(kClientWidth, kClientHeight);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  ui_->Button5->hide();
+
+  // Separators carry the names of the form's menu items.
+  int separator = 0;
+  static const char* const kSeparatorNames[] = {"N2", "N3", "N1", "N4", "N5"};
+  for (QMenu* menu : {ui_->File1, ui_->Edit1, ui_->Help1}) {
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) action->setObjectName(kSeparatorNames[separator++]);
+    }
+  }
+
+  showRevUpdated(false);
+  prepareFields();
+  connectHandlers();
+  installEditKeyFilter();
+  ui_->seq->setFocus();
+  run(&TForm1::create);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::reportTooLong(qsizetype maxLength) {
+  dialogs_.showMessage(
+      QStringLiteral("The text is too long: a field holds at most %1 characters.").arg(maxLength));
+}
+
+void TForm1::prepareFields() {
+  ensurePolished();
+  for (QWidget* field : findChildren<QWidget*>()) {
+    if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field)) continue;
+    field->ensurePolished();
+    // Sequences are Latin text: without shaping and kerning a keystroke in a
+    // long line lays the line out four to five times faster.
+    QFont font = field->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    field->setFont(font);
+  }
+  // Megabytes of text in one field would freeze the window for seconds at
+  // every keystroke; such a paste is refused whole and the field keeps its text.
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    edit->setValidator(new LengthValidator(kMaxEditLength, edit));
+    connect(edit, &QLineEdit::inputRejected, this, [this] { reportTooLong(kMaxEditLength); });
+  }
+  for (SequenceMemo* memo : findChildren<SequenceMemo*>()) {
+    connect(memo, &SequenceMemo::insertRefused, this,
+            [this] { reportTooLong(SequenceMemo::kMaxLength); });
+  }
+  // Labels size themselves to their captions, so a font a pixel wider than
+  // the one the form was drawn with clips nothing.
+  for (QLabel* label : findChildren<QLabel*>()) {
+    label->ensurePolished();
+    if (!label->wordWrap() && label->sizeHint().width() > label->width()) {
+      label->resize(label->sizeHint().width(), label->height());
+    }
+  }
+}
+
+void TForm1::connectHandlers() {
+  name_.setHandler([this] { run(&TForm1::nameChange); });
+  seq_.setHandler([this] { run(&TForm1::seqChange); });
+  sel_.setHandler([this] { run(&TForm1::selChange); });
+  amorces_.setHandler([this] { run(&TForm1::amorcesChange); });
+  connect(ui_->Button5, &QPushButton::clicked, this, [this] { run(&TForm1::Button5Click); });
+
+  memo1_.setHandler([this] { run(&TForm1::memo1change); });
+  fa_.setHandler([this] { run(&TForm1::faChange); });
+  ssc_.setHandler([this] { run(&TForm1::sscChange); });
+  saltLong_.setHandler([this] { run(&TForm1::salt_longChange); });
+  gcLong_.setHandler([this] { run(&TForm1::gc_longChange); });
+  lenLong_.setHandler([this] { run(&TForm1::len_longChange); });
+  connect(ui_->rb_ssc, &QRadioButton::clicked, this, [this] { run(&TForm1::rb_sscClick); });
+  connect(ui_->rb_salt, &QRadioButton::clicked, this, [this] { run(&TForm1::rb_saltClick); });
+
+  input_.setHandler([this] { run(&TForm1::inputchange); });
+  connect(ui_->SpeedButton1, &QToolButton::clicked, this,
+          [this] { run(&TForm1::SpeedButton1Click); });
+  connect(ui_->Button1, &QPushButton::clicked, this, [this] { run(&TForm1::Button1Click); });
+  connect(ui_->Button3, &QPushButton::clicked, this, [this] { run(&TForm1::Button3Click); });
+  connect(ui_->Button4, &QPushButton::clicked, this, [this] { run(&TForm1::Button4Click); });
+  connect(ui_->Button6, &QPushButton::clicked, this, [this] { run(&TForm1::Button6Click); });
+  connect(ui_->Button2, &QPushButton::clicked, this, [this] { run(&TForm1::Button2Click); });
+
+  connect(ui_->PageControl1, &QTabWidget::currentChanged, this,
+          [this] { run(&TForm1::PageControl1Change); });
+  connect(ui_->Copy1, &QAction::triggered, this, [this] { run(&TForm1::Copy1Click); });
+  connect(ui_->Cut1, &QAction::triggered, this, [this] { run(&TForm1::Cut1Click); });
+  connect(ui_->Paste1, &QAction::triggered, this, [this] { run(&TForm1::Paste1Click); });
+  connect(ui_->Exit1, &QAction::triggered, this, [this] { run(&TForm1::mb_quitClick); });
+}
+
+// The reverse-complement result does not count as up to date before the
+// first computation. Taking the command-line argument joins here with the
+// document commands.
+void TForm1::create() {
+  rev_updated = false;
+}
+
+// Runs once, on the first activation; the settings file is read here once
+// the Options dialog has its fields.
+void TForm1::activate() {}
+
+// Runs whenever the main window closes, by Exit or the close box; the
+// settings file is written here once the Options dialog has its fields.
+void TForm1::close_() {}
+
+void TForm1::mb_quitClick() {
+  close();
+}
+
+void TForm1::PageControl1Change() {
+  const bool editable = ui_->PageControl1->currentWidget() != ui_->TabSheet3;
+  ui_->Copy1->setEnabled(editable);
+  ui_->Cut1->setEnabled(editable);
+  ui_->Paste1->setEnabled(editable);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  run(&TForm1::close_);
+  event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  // Coming back from a dialog or another program activates the window again;
+  // only the first activation counts.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+    activated_ = true;
+    run(&TForm1::activate);
+  }
+  QMainWindow::changeEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  return filterEditKeys(watched, event) || QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace velorn

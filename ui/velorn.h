@@ -1,0 +1,122 @@
+#pragma once
+
+// The main window unit Velorn: TForm1 and its handlers.
+//
+// The form (velorn.ui) holds the controls; EditField and MemoField (fields.h)
+// bind each input field to its change handler; OligoPageBinding and
+// ProbePageBinding hand the pages to the core's analyses. Every handler is a
+// method named after its control and event, entered through one HandlerGuard
+// (the common error report). Message boxes and file dialogs go through
+// UserDialogs. The handlers live in one file per page:
+//   velorn.cpp        start-up, close, menus, page change
+//   oligo_page.cpp    Oligo analysis
+//   probe_page.cpp    Probe analysis
+//   revcomp_page.cpp  Rev. comp.
+//   edit_menu.cpp     Edit > Copy, Cut, Paste and their keys
+
+#include <QMainWindow>
+#include <memory>
+
+#include "core/probe.h"
+#include "io/file_dialogs.h"
+#include "ui/fields.h"
+#include "ui/handler_guard.h"
+#include "ui/page_bindings.h"
+#include "ui/user_dialogs.h"
+
+namespace Ui {
+class TForm1;
+}
+
+namespace velorn {
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window from its form and runs `create`, as its creation does.
+  explicit TForm1(UserDialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Start-up and menus (velorn.cpp).
+  void create();
+  void activate();
+  void close_();
+  void mb_quitClick();
+  void PageControl1Change();
+
+  // Oligo analysis page (oligo_page.cpp).
+  void seqChange();
+  void selChange();
+  void amorcesChange();
+  void Button5Click();
+  void nameChange();
+  void analyseOligo();
+
+  // Probe analysis page (probe_page.cpp).
+  void memo1change();
+  void faChange();
+  void sscChange();
+  void salt_longChange();
+  void gc_longChange();
+  void len_longChange();
+  void rb_sscClick();
+  void rb_saltClick();
+
+  // Rev. comp. page (revcomp_page.cpp).
+  void inputchange();
+  void SpeedButton1Click();
+  void Button1Click();
+  void Button3Click();
+  void Button4Click();
+  void Button6Click();
+  void Button2Click();
+  void showRevUpdated(bool updated);
+
+  // Edit menu (edit_menu.cpp).
+  void Copy1Click();
+  void Cut1Click();
+  void Paste1Click();
+  void installEditKeyFilter();
+  bool filterEditKeys(QObject* watched, QEvent* event);
+
+  void connectHandlers();
+  void prepareFields();
+  void reportTooLong(qsizetype maxLength);
+  // Runs a handler through the common error report.
+  void run(void (TForm1::*handler)()) {
+    guard_.run([this, handler] { (this->*handler)(); });
+  }
+
+  std::unique_ptr<Ui::TForm1> ui_;
+  UserDialogs& dialogs_;
+  HandlerGuard guard_;
+
+  // Oligo analysis page.
+  EditField name_, seq_, sel_, amorces_, seqIupac_, gcgchecksum_, melt_, mw_, mec_, len_, gc_, rev_;
+  OligoPageBinding oligoPage_;
+  bool tmDeterminationRequested = false;
+
+  // Probe analysis page.
+  EditField ssc_, fa_, meltLong_, gcgchecksumLong_, gcLong_, lenLong_, saltLong_;
+  MemoField memo1_;
+  ProbePageBinding probePage_;
+  ProbeState probeState_;
+
+  // Rev. comp. page.
+  MemoField input_, outRev_;
+  bool rev_updated = false;
+
+  // The shared file dialogs OpenDialog1 and SaveDialog1.
+  FileDialogs fileDialogs_;
+
+  bool activated_ = false;
+};
+
+}  // namespace velorn
