@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QValidator>
 
+#include "ui/platform/qt_print_target.h"
+#include "ui/platform/qt_sound_output.h"
 #include "ui/sequence_memo.h"
 
 #include "ui_velorn.h"
@@ -82,6 +84,11 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
       if (action->isSeparator()) action->setObjectName(kSeparatorNames[separator++]);
     }
   }
+
+  makePrintTarget_ = [] { return std::make_unique<QtPrintTarget>(); };
+  makeSoundOutput_ = [] {
+    return std::make_unique<QtSoundOutput>(QtSoundOutput::defaultShippedDirectory());
+  };
 
   showRevUpdated(false);
   prepareFields();
@@ -161,6 +168,20 @@ void TForm1::connectHandlers() {
   connect(ui_->Cut1, &QAction::triggered, this, [this] { run(&TForm1::Cut1Click); });
   connect(ui_->Paste1, &QAction::triggered, this, [this] { run(&TForm1::Paste1Click); });
   connect(ui_->Exit1, &QAction::triggered, this, [this] { run(&TForm1::mb_quitClick); });
+
+  connect(ui_->Openoligonucleotide1, &QAction::triggered, this,
+          [this] { run(&TForm1::Openoligonucleotide1Click); });
+  connect(ui_->Saveoligo1, &QAction::triggered, this, [this] { run(&TForm1::Saveoligo1Click); });
+  connect(ui_->Exportoligonucleotidedata1, &QAction::triggered, this,
+          [this] { run(&TForm1::Exportoligonucleotidedata1Click); });
+  connect(ui_->Printresults1, &QAction::triggered, this,
+          [this] { run(&TForm1::Printresults1Click); });
+  connect(ui_->Options1, &QAction::triggered, this, [this] { run(&TForm1::Options1Click); });
+  connect(ui_->informations, &QAction::triggered, this,
+          [this] { run(&TForm1::informationsClick); });
+  connect(ui_->About1, &QAction::triggered, this, [this] { run(&TForm1::About1Click); });
+  connect(ui_->Button7, &QPushButton::clicked, this, [this] { run(&TForm1::Button7Click); });
+  connect(ui_->Button8, &QPushButton::clicked, this, [this] { run(&TForm1::Button8Click); });
 }
 
 // The reverse-complement result does not count as up to date before the

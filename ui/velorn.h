@@ -15,10 +15,13 @@
 //   edit_menu.cpp     Edit > Copy, Cut, Paste and their keys
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "core/probe.h"
 #include "io/file_dialogs.h"
+#include "io/printout.h"
+#include "speller/speller.h"
 #include "ui/fields.h"
 #include "ui/handler_guard.h"
 #include "ui/page_bindings.h"
@@ -37,6 +40,14 @@ class TForm1 : public QMainWindow {
   // Builds the window from its form and runs `create`, as its creation does.
   explicit TForm1(UserDialogs& dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // Where "Print results" prints and what the speller plays through: the
+  // default printer and the sound card unless tests hand in recorders. A new
+  // target is made for each command.
+  using PrintTargetFactory = std::function<std::unique_ptr<PrintTarget>()>;
+  using SoundOutputFactory = std::function<std::unique_ptr<SoundOutput>()>;
+  void setPrintTargetFactory(PrintTargetFactory factory) { makePrintTarget_ = std::move(factory); }
+  void setSoundOutputFactory(SoundOutputFactory factory) { makeSoundOutput_ = std::move(factory); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -79,6 +90,19 @@ class TForm1 : public QMainWindow {
   void Button2Click();
   void showRevUpdated(bool updated);
 
+  // File commands: documents, export, printing (file_commands.cpp).
+  void Openoligonucleotide1Click();
+  void Saveoligo1Click();
+  void Exportoligonucleotidedata1Click();
+  void Printresults1Click();
+
+  // Options, Information, About and the speller (speller_commands.cpp).
+  void Options1Click();
+  void informationsClick();
+  void About1Click();
+  void Button7Click();
+  void Button8Click();
+
   // Edit menu (edit_menu.cpp).
   void Copy1Click();
   void Cut1Click();
@@ -117,6 +141,9 @@ class TForm1 : public QMainWindow {
   FileDialogs fileDialogs_;
 
   bool activated_ = false;
+
+  PrintTargetFactory makePrintTarget_;
+  SoundOutputFactory makeSoundOutput_;
 };
 
 }  // namespace velorn

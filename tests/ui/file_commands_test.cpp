@@ -1,0 +1,1 @@
+// Open, Save, Export, Print and the command line, through the real window.
