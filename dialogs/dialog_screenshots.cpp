@@ -15,12 +15,14 @@ namespace velorn {
 namespace {
 
 bool Grab(QWidget& dialog, const QDir& dir, const QString& name) {
-  // A hidden window renders as it would look shown, without being shown, so
-  // grabbing cannot activate the main window again.
-  dialog.ensurePolished();
+  // Shown for the grab: a page control lays its pages out only once shown.
+  // The main window's activation handler runs once only, so this cannot run
+  // it again.
+  dialog.show();
   QApplication::processEvents();
   const QString path = dir.filePath(name + QStringLiteral(".png"));
   const bool ok = dialog.grab().save(path);
+  dialog.hide();
   std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "cannot write", qPrintable(path));
   return ok;
 }
