@@ -4,11 +4,16 @@
 //   Oligo sequence field: goal under 1 ms.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "ui/application.h"
 #include "ui/user_dialogs.h"
@@ -20,8 +25,16 @@ class SilentDialogs : public velorn::UserDialogs {
  public:
   void showMessage(const QString&) override {}
   bool askWarning(const QString&) override { return true; }
+  velorn::Answer askQuestion(const QString&) override { return velorn::Answer::yes; }
+  void showWarning(const QString&) override {}
   void reportError(const QString&) override {}
-  bool chooseOpenFile(velorn::FileDialogSettings&) override { return false; }
+  // The file every open dialog chooses; none when empty.
+  bool chooseOpenFile(velorn::FileDialogSettings& state) override {
+    if (openFile.empty()) return false;
+    state.fileName = openFile;
+    return true;
+  }
+  std::string openFile;
   bool chooseSaveFile(velorn::FileDialogSettings&) override { return false; }
 };
 
@@ -89,6 +102,31 @@ void BM_ProbeKeystroke(benchmark::State& state) {
   if (window.get<QLineEdit>("len_long").text().toInt() < 65535) state.SkipWithError("wrong length");
 }
 BENCHMARK(BM_ProbeKeystroke)->Arg(60)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// File > Open of a sequence document of 10,000 lines of 60 letters on the
+// Probe page, up to the repainted page. Goal: under 0.5 s.
+void BM_OpenSequenceDocument(benchmark::State& state) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("velorn-bench-" + std::to_string(getpid()) + ".seq");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "Velorn - Kestrand 1997\r\nbench\r\n";
+    for (int i = 0; i < 10000; ++i) {
+      file << "ACGGTCATTGCAACGGTCATTGCAACGGTCATTGCAACGGTCATTGCAACGGTCATTGCA\r\n";
+    }
+  }
+  Window window;
+  window.dialogs.openFile = path.string();
+  window.get<QTabWidget>("PageControl1").setCurrentIndex(1);
+  auto* open = window.form.findChild<QAction*>("Openoligonucleotide1");
+  for (auto _ : state) {
+    open->trigger();
+    QApplication::processEvents();
+  }
+  if (window.get<QLineEdit>("len_long").text() != "600000") state.SkipWithError("wrong length");
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenSequenceDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

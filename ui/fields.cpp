@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 #include "core/cp1252.h"
 
 namespace velorn {
@@ -135,6 +137,18 @@ void MemoField::appendLines(const std::vector<std::string>& lines) {
     last_ = text();
     handler_();
   }
+}
+
+void MemoField::appendLinesQuietly(const std::vector<std::string>& lines) {
+  // Without a handler appendLines makes one edit, and keeps last_ in step.
+  std::function<void()> handler = std::exchange(handler_, nullptr);
+  try {
+    appendLines(lines);
+  } catch (...) {
+    handler_ = std::move(handler);
+    throw;
+  }
+  handler_ = std::move(handler);
 }
 
 void MemoField::textChangedByQt() {

@@ -88,6 +88,9 @@ class MemoField {
   // Appends each line followed by a line break; the handler runs after each
   // line, as if the lines were added one at a time.
   void appendLines(const std::vector<std::string>& lines);
+  // Appends the lines without running the handler, for a caller that brings
+  // the page to the state the handler runs would leave in one pass.
+  void appendLinesQuietly(const std::vector<std::string>& lines);
 
  private:
   void textChangedByQt();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "dialogs/u_info.h"
 #include "dialogs/u_options.h"
@@ -18,14 +20,17 @@ int main(int argc, char** argv) {
   velorn::SetUpApplication(userStyle);
 
   // A developer's option, not a document argument: grab the window's states.
-  const char* screenshots = nullptr;
-  if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) screenshots = argv[2];
+  const bool developerOption = argc >= 2 && std::strcmp(argv[1], "--screenshots") == 0;
+  const char* screenshots = developerOption && argc == 3 ? argv[2] : nullptr;
+  // Only the first argument counts (QApplication has taken out its own).
+  std::optional<std::string> firstArgument;
+  if (argc >= 2 && !developerOption) firstArgument = argv[1];
 
   velorn::QtUserDialogs dialogs;
   // Form1 comes first and so is the main window; its creation runs `create`
   // before the other windows exist. They are children of Form1, so they go
   // with it.
-  velorn::TForm1 Form1(dialogs);
+  velorn::TForm1 Form1(dialogs, nullptr, firstArgument);
   auto* AboutBox = new velorn::TAboutBox(&Form1);
   auto* info = new velorn::Tinfo(&Form1);
   auto* options = new velorn::Toptions(&Form1);

@@ -1,6 +1,7 @@
 #include "ui/qt_user_dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -28,6 +29,29 @@ bool runFileDialog(FileDialogSettings& state, QFileDialog::AcceptMode mode) {
   return true;
 }
 
+// Qt answers the close box with the escape button (No); the export's second
+// question must tell the two apart. A button or Esc sets clickedButton()
+// before the box goes, the close box does not.
+class QuestionBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  bool closedByCloseBox() const { return closedByCloseBox_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (!clickedButton()) closedByCloseBox_ = true;
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool closedByCloseBox_ = false;
+};
+
+void makeWarningYesNo(QMessageBox& box) {
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+}
+
 }  // namespace
 
 QStringList QtNameFilters(const QString& filter) {
@@ -49,9 +73,22 @@ void QtUserDialogs::showMessage(const QString& text) {
 bool QtUserDialogs::askWarning(const QString& text) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text,
                   QMessageBox::Yes | QMessageBox::No);
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::No);
+  makeWarningYesNo(box);
   return box.exec() != QMessageBox::No;
+}
+
+Answer QtUserDialogs::askQuestion(const QString& text) {
+  QuestionBox box(QMessageBox::Warning, QStringLiteral("Warning"), text,
+                  QMessageBox::Yes | QMessageBox::No);
+  makeWarningYesNo(box);
+  const int button = box.exec();
+  if (box.closedByCloseBox()) return Answer::closed;
+  return button == QMessageBox::Yes ? Answer::yes : Answer::no;
+}
+
+void QtUserDialogs::showWarning(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+  box.exec();
 }
 
 void QtUserDialogs::reportError(const QString& text) {

@@ -13,6 +13,8 @@ class QtUserDialogs : public UserDialogs {
  public:
   void showMessage(const QString& text) override;
   bool askWarning(const QString& text) override;
+  Answer askQuestion(const QString& text) override;
+  void showWarning(const QString& text) override;
   void reportError(const QString& text) override;
   bool chooseOpenFile(FileDialogSettings& state) override;
   bool chooseSaveFile(FileDialogSettings& state) override;

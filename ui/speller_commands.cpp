@@ -1,12 +1,85 @@
 // Edit > Options, the Help menu and the two "Read seq." buttons.
+#include <string>
+
+#include "dialogs/u_info.h"
+#include "dialogs/u_options.h"
+#include "dialogs/unit2.h"
 #include "ui/velorn.h"
 
 namespace velorn {
+namespace {
 
-void TForm1::Options1Click() {}
-void TForm1::informationsClick() {}
-void TForm1::About1Click() {}
-void TForm1::Button7Click() {}
-void TForm1::Button8Click() {}
+// The speller settings are the texts of the Options fields, read afresh each
+// time the speller asks, so that what was typed last is what counts.
+class OptionsSettings : public SpellerSettings {
+ public:
+  explicit OptionsSettings(const Toptions& options) : options_(options) {}
+
+  std::string settingText(SpellerSetting setting) override {
+    switch (setting) {
+      case SpellerSetting::delayBetweenBases:
+        return options_.edit1Text();
+      case SpellerSetting::groupSize:
+        return options_.edit2Text();
+      case SpellerSetting::delayBetweenGroups:
+        return options_.edit3Text();
+    }
+    return {};
+  }
+
+ private:
+  const Toptions& options_;
+};
+
+// The dialogs are created after the main window, as its children (see
+// main.cpp); a window built without them has nothing to show.
+template <class Dialog>
+void showModal(const TForm1& form) {
+  if (auto* dialog = form.findChild<Dialog*>()) dialog->exec();
+}
+
+}  // namespace
+
+void TForm1::Options1Click() {
+  showModal<Toptions>(*this);
+}
+
+void TForm1::informationsClick() {
+  showModal<Tinfo>(*this);
+}
+
+void TForm1::About1Click() {
+  showModal<TAboutBox>(*this);
+}
+
+void TForm1::Button7Click() {
+  spell(std::string(seqIupac_.text()));
+}
+
+void TForm1::Button8Click() {
+  // The memo's text has LF alone; its line breaks are CR LF, two positions
+  // that each sound and count.
+  std::string text = ToCoreText(memo1_.text());
+  std::string withCrLf;
+  withCrLf.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') withCrLf += '\r';
+    withCrLf += c;
+  }
+  spell(withCrLf);
+}
+
+void TForm1::spell(const std::string& text) {
+  if (text.empty()) return;
+  const auto* options = findChild<Toptions*>();
+  // The Options fields are the only store of the settings; without the
+  // dialog there is nothing to read them from.
+  if (!options) return;
+  OptionsSettings settings(*options);
+  // One output per spelling: while it exists it holds the user's input, and
+  // it lets go of it when it goes, also when a setting fails.
+  const std::unique_ptr<SoundOutput> output = makeSoundOutput_();
+  SpellText(text, settings, *output);
+}
 
 }  // namespace velorn

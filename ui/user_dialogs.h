@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "io/file_dialogs.h"
+#include "io/report.h"
 
 namespace velorn {
 
@@ -16,6 +17,11 @@ class UserDialogs {
   // A warning box with Yes (the default) and No (also Esc). True unless the
   // answer was No.
   virtual bool askWarning(const QString& text) = 0;
+  // The same box, telling the close box (Answer::closed) from Yes and No:
+  // the export's second question goes on unless the answer was No.
+  virtual Answer askQuestion(const QString& text) = 0;
+  // A warning box with one OK button.
+  virtual void showWarning(const QString& text) = 0;
   // The common error report: application title, stop icon, one OK button.
   virtual void reportError(const QString& text) = 0;
   // Show the open or save dialog as `state` describes it (the window keeps

@@ -7,6 +7,10 @@
 #include <QPlainTextEdit>
 #include <QValidator>
 
+#include "core/cp1252.h"
+#include "dialogs/u_options.h"
+#include "io/documents.h"
+#include "io/settings.h"
 #include "ui/platform/qt_print_target.h"
 #include "ui/platform/qt_sound_output.h"
 #include "ui/sequence_memo.h"
@@ -39,7 +43,7 @@ std::unique_ptr<Ui::TForm1> setUpForm(QMainWindow* window) {
 
 }  // namespace
 
-TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
+TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string> firstArgument)
     : QMainWindow(parent),
       ui_(setUpForm(this)),
       dialogs_(dialogs),
@@ -69,7 +73,8 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent)
       memo1_(*ui_->Memo1),
       probePage_({&ssc_, &fa_, &meltLong_, &gcgchecksumLong_, &gcLong_, &lenLong_}, memo1_),
       input_(*ui_->input),
-      outRev_(*ui_->out_rev) {
+      outRev_(*ui_->out_rev),
+      firstArgument_(std::move(firstArgument)) {
   // A fixed central widget keeps the client area exact: the menu bar sits
   // above it instead of taking its height from the pages.
   centralWidget()->setFixedSize(kClientWidth, kClientHeight);
@@ -185,19 +190,49 @@ void TForm1::connectHandlers() {
 }
 
 // The reverse-complement result does not count as up to date before the
-// first computation. Taking the command-line argument joins here with the
-// document commands.
+// first computation. Then the first command-line argument: an oligo document
+// to open, or the sequence to analyse. Runs before the other windows exist.
 void TForm1::create() {
   rev_updated = false;
+  if (!firstArgument_) return;
+  // Classified as Windows-1252 text, but opened under the name the system gave.
+  const StartupArgument argument = ClassifyStartupArgument(Utf8ToCp1252(*firstArgument_));
+  if (argument.kind == StartupArgument::Kind::document) {
+    openOligoDocument(*firstArgument_);
+  } else {
+    seq_.setText(argument.text);
+  }
 }
 
-// Runs once, on the first activation; the settings file is read here once
-// the Options dialog has its fields.
-void TForm1::activate() {}
+// Runs once, on the first activation, when the Options dialog exists. A
+// window made without one (in tests) has no settings to load or save.
+void TForm1::activate() {
+  Toptions* options = findChild<Toptions*>();
+  if (!options) return;
+  LoadSettings(std::string(kSettingsFileName), [options](OptionsField field, std::string text) {
+    switch (field) {
+      case OptionsField::Edit1:
+        options->setEdit1Text(text);
+        break;
+      case OptionsField::Edit2:
+        options->setEdit2Text(text);
+        break;
+      case OptionsField::Edit3:
+        options->setEdit3Text(text);
+        break;
+    }
+  });
+}
 
-// Runs whenever the main window closes, by Exit or the close box; the
-// settings file is written here once the Options dialog has its fields.
-void TForm1::close_() {}
+// Runs whenever the main window closes, by Exit or the close box. A failed
+// save is reported once and the window closes anyway (closeEvent accepts),
+// so the user can always quit.
+void TForm1::close_() {
+  const Toptions* options = findChild<Toptions*>();
+  if (!options) return;
+  SaveSettings(std::string(kSettingsFileName),
+               {options->edit1Text(), options->edit2Text(), options->edit3Text()});
+}
 
 void TForm1::mb_quitClick() {
   close();

@@ -17,9 +17,12 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/probe.h"
 #include "io/file_dialogs.h"
+#include "io/page_results.h"
 #include "io/printout.h"
 #include "speller/speller.h"
 #include "ui/fields.h"
@@ -38,7 +41,10 @@ class TForm1 : public QMainWindow {
 
  public:
   // Builds the window from its form and runs `create`, as its creation does.
-  explicit TForm1(UserDialogs& dialogs, QWidget* parent = nullptr);
+  // `firstArgument` is the program's first command-line argument, as the
+  // system passed it, if there was one.
+  explicit TForm1(UserDialogs& dialogs, QWidget* parent = nullptr,
+                  std::optional<std::string> firstArgument = std::nullopt);
   ~TForm1() override;
 
   // Where "Print results" prints and what the speller plays through: the
@@ -95,6 +101,11 @@ class TForm1 : public QMainWindow {
   void Saveoligo1Click();
   void Exportoligonucleotidedata1Click();
   void Printresults1Click();
+  // Loads an oligo document into `name` and `seq`; the warning when its
+  // header is wrong (also for the command line's document).
+  void openOligoDocument(const std::string& fileName);
+  ActivePage activePage() const;
+  PageResults pageResults();
 
   // Options, Information, About and the speller (speller_commands.cpp).
   void Options1Click();
@@ -102,6 +113,7 @@ class TForm1 : public QMainWindow {
   void About1Click();
   void Button7Click();
   void Button8Click();
+  void spell(const std::string& text);
 
   // Edit menu (edit_menu.cpp).
   void Copy1Click();
@@ -141,6 +153,8 @@ class TForm1 : public QMainWindow {
   FileDialogs fileDialogs_;
 
   bool activated_ = false;
+  // What `create` takes from the command line.
+  std::optional<std::string> firstArgument_;
 
   PrintTargetFactory makePrintTarget_;
   SoundOutputFactory makeSoundOutput_;

@@ -15,6 +15,19 @@ bool ScriptedDialogs::askWarning(const QString& text) {
   return answer;
 }
 
+Answer ScriptedDialogs::askQuestion(const QString& text) {
+  if (questionAnswers.empty()) return askWarning(text) ? Answer::yes : Answer::no;
+  log << QStringLiteral("warning ") + text;
+  const Answer answer = questionAnswers.front();
+  questionAnswers.pop_front();
+  return answer;
+}
+
+void ScriptedDialogs::showWarning(const QString& text) {
+  log << QStringLiteral("warning-ok ") + text;
+  if (onMessage) onMessage(text);
+}
+
 void ScriptedDialogs::reportError(const QString& text) {
   log << QStringLiteral("error ") + text;
 }

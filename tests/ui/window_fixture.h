@@ -4,10 +4,21 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 
+#include "dialogs/u_options.h"
 #include "scripted_dialogs.h"
+#include "temp_dir.h"
 #include "ui/velorn.h"
+
+// QString in test failures as readable UTF-8 text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace velorn::testing {
 
@@ -17,6 +28,12 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Replaces the window by a new one started as the program starts it: with
+  // this first command-line argument, followed by the other three windows,
+  // then shown and activated.
+  void startWindow(std::optional<std::string> firstArgument = std::nullopt);
+  Toptions& options();
 
   template <class Widget = QWidget>
   Widget& widget(const char* name) {
@@ -38,6 +55,10 @@ class WindowTest : public ::testing::Test {
   // Ctrl+<key> pressed in the focused widget.
   void pressCtrl(QWidget& target, Qt::Key key);
 
+  // Each test runs in a fresh current directory, where the window reads and
+  // writes its settings file; the previous one is restored afterwards.
+  std::unique_ptr<TempDir> workDir;
+  std::filesystem::path previousDir;
   ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;
 };
