@@ -33,12 +33,15 @@ constexpr int groupBit(char c) {
   }
 }
 
-constexpr std::array<bool, 256> makeChecksumLetters() {
-  std::array<bool, 256> table{};
-  for (char c : std::string_view("ABCDGHKMNRSTUVWY")) table[static_cast<unsigned char>(c)] = true;
+// The code of each checksum letter, 0 for every other byte.
+constexpr std::array<std::uint8_t, 256> makeChecksumCodes() {
+  std::array<std::uint8_t, 256> table{};
+  for (char c : std::string_view("ABCDGHKMNRSTUVWY")) {
+    table[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(c);
+  }
   return table;
 }
-constexpr auto kIsChecksumLetter = makeChecksumLetters();
+constexpr auto kChecksumCode = makeChecksumCodes();
 
 }  // namespace
 
@@ -92,20 +95,14 @@ std::string ConvertToIupac(std::string_view text) {
 }
 
 unsigned GcgChecksumValue(std::string_view text) {
-  // Each term is below 57 x 256; reducing every 2^40 terms keeps the sum exact.
+  // Each term is below 57 x 256 < 2^14, so a 64-bit sum cannot overflow
+  // before 2^50 letters, far more than any text held in memory.
   constexpr std::uint64_t kModulus = 10000;
   std::uint64_t sum = 0;
   std::uint64_t weight = 0;
-  std::size_t sinceReduce = 0;
   for (char c : text) {
     weight = weight == 57 ? 1 : weight + 1;
-    if (kIsChecksumLetter[static_cast<unsigned char>(c)]) {
-      sum += weight * static_cast<unsigned char>(c);
-    }
-    if (++sinceReduce == (std::size_t{1} << 40)) {
-      sum %= kModulus;
-      sinceReduce = 0;
-    }
+    sum += weight * kChecksumCode[static_cast<unsigned char>(c)];
   }
   return static_cast<unsigned>(sum % kModulus);
 }

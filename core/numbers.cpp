@@ -197,6 +197,11 @@ int ReadStrictInteger(std::string_view text) {
 }
 
 void AppendFixed(std::string& out, double value, int decimals) {
+  char buffer[400];
+  if (const auto rounded = quickRounded(value, decimals)) {  // false for NaN and infinities
+    out.append(buffer, writeScaled(buffer, value < 0 && *rounded != 0, *rounded, decimals));
+    return;
+  }
   if (std::isnan(value)) {
     out += "NAN";
     return;
@@ -205,14 +210,8 @@ void AppendFixed(std::string& out, double value, int decimals) {
     out += value < 0 ? "-INF" : "INF";
     return;
   }
-  char buffer[400];
   char* end = buffer;
   std::errc error{};
-  if (const auto rounded = quickRounded(value, decimals)) {
-    end = writeScaled(buffer, value < 0 && *rounded != 0, *rounded, decimals);
-    out.append(buffer, end);
-    return;
-  }
   if (const auto tie = halfwayMagnitude(value, decimals)) {
     // An exact halfway value rounds away from zero, as people round by hand;
     // to_chars alone would round it to even.
