@@ -28,6 +28,7 @@ Toptions::Toptions(QWidget* parent)
   SetBackground(*this, kTeal);
   // The pages keep the usual face colour; only the window around them is teal.
   KeepUsualColours(*ui_->PageControl1);
+  for (QWidget* page : {ui_->TabSheet1, ui_->TabSheet2}) page->setAutoFillBackground(true);
   ui_->Button1->setFont(ArialFont(12));
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label4}) label->setFont(ArialFont(13));
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5}) {
