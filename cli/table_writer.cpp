@@ -1,5 +1,6 @@
 #include "cli/table_writer.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "core/cp1252.h"
@@ -32,8 +33,9 @@ void appendJsonString(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns)
-    : out_(out), format_(format), columns_(std::move(columns)) {
+TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
+                         std::size_t freeTextColumns)
+    : out_(out), format_(format), columns_(std::move(columns)), freeTextColumns_(freeTextColumns) {
   buffer_.reserve(kFlushAt + 4096);
   if (format_ == Format::json) {
     buffer_ += "[";
@@ -101,14 +103,22 @@ void TableWriter::row(std::initializer_list<std::string_view> fields) {
     }
     buffer_.push_back('}');
   } else if (format_ == Format::tsv) {
-    // One size check for the whole row, then plain copies: rows are short and many.
+    // One size check for the whole row, then plain copies: rows are short and
+    // many. A tab or line break inside a free-text field would shift the
+    // columns, so those fields are copied byte by byte.
     std::size_t length = fields.size();
     for (std::string_view f : fields) length += f.size();
     const std::size_t at = buffer_.size();
     buffer_.resize(at + length);
     char* p = buffer_.data() + at;
+    std::size_t column = 0;
     for (std::string_view f : fields) {
-      for (char c : f) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+      if (column++ < freeTextColumns_) {
+        for (char c : f) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+      } else {
+        std::memcpy(p, f.data(), f.size());
+        p += f.size();
+      }
       *p++ = '\t';
     }
     p[-1] = '\n';

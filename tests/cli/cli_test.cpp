@@ -67,6 +67,8 @@ TEST(VelornCalcOligo, RowsFromArgumentsLinesAndFasta) {
        "last\tgC\tGC\t618.40\t19000\t2\t100.0\t205\t-137.21\n"},
       {"8-bit bytes are no error", "oligo", "ac\xE9\xFFgt\n",
        "\tACg T\tACGT\t1235.81\t43200\t4\t50.0\t748\t-60.20\n"},
+      {"a tab in a name keeps the columns", "oligo", ">left\tright\r\nacgt\n",
+       "left right\tACg T\tACGT\t1235.81\t43200\t4\t50.0\t748\t-60.20\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
