@@ -1,6 +1,9 @@
 // velorn-calc end to end: the built program, its arguments, input and output.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <algorithm>
 
 #include <fstream>
 #include <sstream>
@@ -192,6 +195,41 @@ TEST(VelornCalc, HelpAndVersion) {
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("velorn-calc ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VelornCalc, StreamsInTheMemoryOfOneLine) {
+  // 300,000 oligos are 6.3 MB in and 27 MB out. A tool that held either would
+  // need that much more memory than for 1,000 oligos; a streaming one needs
+  // the same.
+  velorn::testing::TempDir dir;
+  auto write = [&](const char* name, int count) {
+    std::ofstream in(dir / name, std::ios::binary);
+    std::string line = "AGCTTGCATGCCTGCAGGTC\n";
+    for (int i = 0; i < count; ++i) {
+      line[static_cast<std::size_t>(i % 20)] = "ACGT"[i % 4];
+      in << line;
+    }
+  };
+  write("few.txt", 1000);
+  write("many.txt", 300000);
+  auto peakKbAfter = [&](const char* name) {
+    const std::string command = std::string(VELORN_CALC) + " oligo < " + (dir / name).string() +
+                                " > " + (dir / "out.txt").string();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);  // the largest of the children so far
+    return usage.ru_maxrss;
+  };
+  const long few = peakKbAfter("few.txt");
+  const long many = peakKbAfter("many.txt");
+  EXPECT_LT(many - few, 3 * 1024) << "peak memory in KB: " << few << " for 1,000, " << many
+                                  << " for 300,000 oligos";
+  const std::string out = ReadBytes(dir / "out.txt");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300001);  // the header and every row
 }
 
 }  // namespace
