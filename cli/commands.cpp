@@ -218,24 +218,13 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
 int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* err) {
   try {
     Input input(file, inputFd);
-    // The order of the lines is reversed too, so the whole text is needed.
-    const std::string text = readAll(input.fd());
-    std::vector<std::string_view> lines;
-    {
-      std::size_t start = 0;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-          std::size_t stop = i;
-          if (stop > start && text[stop - 1] == '\r') --stop;
-          lines.push_back(std::string_view(text).substr(start, stop - start));
-          start = i + 1;
-        }
-      }
-      if (start < text.size()) lines.push_back(std::string_view(text).substr(start));
-    }
+    // The order of the lines is reversed too, so every line is needed first.
+    std::vector<std::string> lines;
+    LineReader reader(input.fd());
+    for (std::string_view line; reader.next(line);) lines.emplace_back(line);
     std::string buffer;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      AppendReverseComplement(buffer, *it);
+    for (const std::string& line : ReverseComplement(lines)) {
+      buffer += line;
       buffer.push_back('\n');
       if (buffer.size() >= (1 << 16)) {
         if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) {
