@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/thermo/conditions.h"
+
+namespace velorn::thermo {
+
+// Longest sequence a hairpin or dimer is computed for (as primer3's ntthal).
+inline constexpr std::size_t kMaxStructureLength = 60;
+
+enum class DimerMode {
+  any,   // anywhere
+  end1,  // anchored at the 3' end of the first sequence
+  end2,  // anchored at the 3' end of the second sequence
+};
+std::string_view DimerModeName(DimerMode mode);  // "any", "end1", "end2"
+bool ParseDimerMode(std::string_view name, DimerMode& mode);
+
+// The most stable secondary structure found by thermodynamic alignment.
+struct Structure {
+  bool found = false;  // false: no structure forms (dg, tm, drawing empty)
+  double dh = 0;       // kcal/mol
+  double ds = 0;       // cal/(K mol)
+  double dg = 0;       // kcal/mol at conditions.temperature
+  double tm = 0;       // degrees Celsius
+  // Aligned drawing, four lines of equal length in a monospace font:
+  // unpaired bases of strand 1, paired bases of strand 1, paired bases of
+  // strand 2, unpaired bases of strand 2 (strand 2 written 3' to 5'; for a
+  // hairpin both strands are the one sequence, the loop at the right).
+  std::vector<std::string> drawing;
+};
+
+// One line a terminal can show, e.g. "5'-ACGT...-3' / 3'-...-5'" with the
+// pairs marked; empty when no structure forms.
+std::string StructureOneLine(const Structure& structure);
+
+// The most stable hairpin of `bases` (plain, 1..kMaxStructureLength).
+// Preconditions: CheckConditions(conditions) is empty.
+Structure Hairpin(std::string_view bases, const Conditions& conditions);
+
+// The most stable dimer of `first` and `second` (plain, each
+// 1..kMaxStructureLength); a self-dimer passes the same sequence twice.
+Structure Dimer(std::string_view first, std::string_view second, const Conditions& conditions,
+                DimerMode mode = DimerMode::any);
+
+}  // namespace velorn::thermo
