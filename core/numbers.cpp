@@ -132,15 +132,25 @@ static double readNumberUncached(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
+  // Many users type a decimal comma: a text with one comma and no "." reads
+  // as if the comma were the point, so typing "50,5" key by key passes
+  // through "50," as it would through "50.". The comma is never read as
+  // digit grouping: "1,000" is 1.
+  std::string buffer;
+  const std::size_t comma = text.find(',');
+  if (comma != std::string_view::npos &&
+      text.find_first_of(",.", comma + 1) == std::string_view::npos &&
+      text.substr(0, comma).find('.') == std::string_view::npos) {
+    buffer.assign(text);
+    buffer[comma] = '.';
+    text = buffer;
+  }
   const std::size_t length = decimalShapeLength(text);
   if (length == 0 || length != text.size()) return 0.0;
   // from_chars refuses a leading "."; "5." and ".5" are still numbers to a user.
-  std::string buffer;
   std::string_view digits = text;
   if (digits.front() == '.') {
-    buffer.reserve(digits.size() + 1);
-    buffer.push_back('0');
-    buffer.append(digits);
+    buffer = "0" + std::string(digits);
     digits = buffer;
   }
   double value = 0.0;

@@ -8,6 +8,8 @@ namespace velorn {
 
 // Reads a number typed into a field, whatever the locale: blanks, an optional
 // sign, digits, an optional fraction after ".", an optional exponent, blanks.
+// A single comma in a text with no "." is read as the decimal point ("50,5"
+// is 50.5, "5," is 5, "1,000" is 1: never digit grouping).
 // The empty text reads as 0. Reading never fails: a text that is not entirely
 // such a number, or whose value does not fit a finite double, reads as 0, so
 // callers that test "greater than 0" report it as unusable.

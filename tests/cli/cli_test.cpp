@@ -58,6 +58,9 @@ TEST(VelornCalcOligo, RowsFromArgumentsLinesAndFasta) {
       {"concentrations", "oligo --salt 100 --primer 500 AGCTTGCATGCCTGCAGGTC", "",
        "\tAgC TTg CAT gCC TgC Agg "
        "TC\tGACCTGCAGGCATGCAAGCT\t6171.03\t204200\t20\t60.0\t5138\t75.00\n"},
+      {"decimal commas", "oligo --salt 100,0 --primer 500,0 AGCTTGCATGCCTGCAGGTC", "",
+       "\tAgC TTg CAT gCC TgC Agg "
+       "TC\tGACCTGCAGGCATGCAAGCT\t6171.03\t204200\t20\t60.0\t5138\t75.00\n"},
       {"range", "oligo --range AGCTTNNNNGCCTGCAGGTC ACGR", "",
        "\tAgC TTN NNN gCC TgC Agg TC\tGACCTGCAGGCNNNNAAGCT\t6171.02\t204200\t20\t60.0\t5307\t58.92 "
        "- 74.99\n"
@@ -117,6 +120,7 @@ TEST(VelornCalcProbe, AsPastedIntoAFreshPage) {
        "9106"
        "\t81.88\n"},
       {"formamide", "probe --formamide 50", acgt, "\t60\t50.0\t9106\t51.88\n"},
+      {"decimal commas", "probe --formamide 50,0 --ssc 2,0", acgt, "\t60\t50.0\t9106\t56.88\n"},
       {"ssc", "probe --ssc 2", acgt, "\t60\t50.0\t9106\t86.88\n"},
       {"salt converted to SSC with 3 decimals", "probe --salt 0.39", acgt,
        "\t60\t50.0\t9106\t86.88\n"},

@@ -21,9 +21,44 @@ TEST(ReadNumber, ReadsDecimalTextAndNothingElse) {
   const Case cases[] = {
       {"", 0},          {"50", 50},    {"  50", 50},       {"50  ", 50}, {"+2.5", 2.5},
       {"-0.25", -0.25}, {"1e3", 1000}, {"1.5E-3", 0.0015}, {".5", 0.5},  {"5.", 5},
-      {"0.195", 0.195}, {"1e", 0},     {"abc", 0},         {"5,0", 0},   {"12a", 0},
-      {"inf", 0},       {"nan", 0},    {"1e999", 0},       {"-", 0},     {".", 0},
-      {"0x10", 0},      {"1 2", 0},    {"\t5", 0},         {"250", 250},
+      {"0.195", 0.195}, {"1e", 0},     {"abc", 0},         {"12a", 0},   {"inf", 0},
+      {"nan", 0},       {"1e999", 0},  {"-", 0},           {".", 0},     {"0x10", 0},
+      {"1 2", 0},       {"\t5", 0},    {"250", 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text '") + c.text + "'");
+    EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.value);
+  }
+}
+
+TEST(ReadNumber, ReadsADecimalCommaAsThePoint) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"50,5", 50.5},
+      {"5,0", 5},
+      {" -0,25 ", -0.25},
+      {"+2,5", 2.5},
+      {"1,5e3", 1500},
+      {"1,5E-3", 0.0015},
+      // A comma is a decimal point, never a thousands separator.
+      {"1,000", 1.0},
+      {"12,345", 12.345},
+      // Where a "." would be read, as on the way to "50,5": "50," is 50.
+      {"50,", 50},
+      {",5", 0.5},
+      {"-,5", -0.5},
+      // Only one point of either kind, and only where "." could stand.
+      {",", 0},
+      {"1,2,3", 0},
+      {"1.5,3", 0},
+      {"1,5.3", 0},
+      {"1,,5", 0},
+      {"1, 5", 0},
+      {"1e3,5", 0},
+      {",e3", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("text '") + c.text + "'");

@@ -102,6 +102,17 @@ TEST_F(OligoPageTest, AnEmptiedConcentrationRunsNothingUntilTheNextKey) {
   EXPECT_EQ(3, dialogs.messages().size());
 }
 
+TEST_F(OligoPageTest, ADecimalCommaInTheConcentrationsIsNoBadValue) {
+  type(edit("seq"), "acgtacgtacgtacgt");
+  retype(edit("sel"), "50.5");
+  retype(edit("amorces"), "250.5");
+  const QString withPoints = melt();
+  retype(edit("sel"), "50,5");  // key by key: "50," on the way reads as 50
+  retype(edit("amorces"), "250,5");
+  EXPECT_EQ(QStringList(), dialogs.messages());
+  EXPECT_EQ(withPoints, melt());
+}
+
 TEST_F(OligoPageTest, BothBadConcentrationsInOneRunSaltFirst) {
   type(edit("seq"), "acgtacgt");
   retype(edit("sel"), "0");

@@ -49,6 +49,15 @@ TEST_F(ProbePageTest, PastedProbeThenFormamide) {
   EXPECT_EQ("51.88", text("melt_long"));
 }
 
+TEST_F(ProbePageTest, ADecimalCommaReadsAsThePoint) {
+  paste(kAcgt60);
+  type(edit("fa"), "50.5");
+  const QString withPoint = text("melt_long");
+  retype(edit("fa"), "50,5");
+  EXPECT_EQ(withPoint, text("melt_long"));
+  EXPECT_NE("81.88", withPoint) << "50.5 % formamide, not 0 %";
+}
+
 TEST_F(ProbePageTest, TheSameLettersOverLinesGiveTheSameResults) {
   paste(kAcgt60);
   const QString oneLine = results();
