@@ -76,6 +76,12 @@ std::string Utf8ToCp1252(std::string_view utf8) {
       if ((next & 0xC0) != 0x80) valid = false;
       cp = (cp << 6) | (next & 0x3F);
     }
+    // An overlong form would smuggle in a letter ("\xC1\x81" is "A"), and
+    // surrogates and code points past U+10FFFF are no characters at all.
+    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (valid && (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) {
+      valid = false;
+    }
     if (!valid) {
       out.push_back('?');
       ++i;

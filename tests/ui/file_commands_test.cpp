@@ -524,6 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QString::fromUtf8("ACGTÉ"),
                     {},
                     {}},
+        StartupCase{"OverlongUtf8IsNoLetter", "ACGT\xC1\x81", "", "", "", "ACGT??", {}, {}},
         StartupCase{"OliInsideTheName",
                     "primer.oli.bak",
                     "primer.oli.bak",
