@@ -68,7 +68,11 @@ void FitToText(QLabel& label) {
 
 void CentreOnScreen(QWidget& window) {
   if (const QScreen* screen = window.screen()) {
-    window.move(screen->availableGeometry().center() - window.rect().center());
+    // setGeometry places the client area; move() would place the frame,
+    // which the window manager adds only from the second showing on, so the
+    // window would come up a title bar lower each time after the first.
+    window.setGeometry(
+        QRect(screen->availableGeometry().center() - window.rect().center(), window.size()));
   }
 }
 

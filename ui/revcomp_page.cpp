@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "core/revcomp.h"
+#include "ui/selection_colours.h"
 #include "ui/sequence_memo.h"
 #include "ui/text_files.h"
 #include "ui/velorn.h"
@@ -27,6 +28,10 @@ void TForm1::showRevUpdated(bool updated) {
     palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
   }
   ui_->out_rev->setPalette(palette);
+  UpdateSelectionColours(*ui_->out_rev);
+  // The memo paints its text in its viewport, which a new palette alone does
+  // not repaint: without this the screen keeps the old colour.
+  ui_->out_rev->viewport()->update();
 }
 
 void TForm1::inputchange() {

@@ -13,6 +13,7 @@
 #include "io/settings.h"
 #include "ui/platform/qt_print_target.h"
 #include "ui/platform/qt_sound_output.h"
+#include "ui/selection_colours.h"
 #include "ui/sequence_memo.h"
 
 #include "ui_velorn.h"
@@ -121,6 +122,7 @@ void TForm1::prepareFields() {
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setKerning(false);
     field->setFont(font);
+    ShowSelectionOnlyWithFocus(*field);
   }
   // Megabytes of text in one field would freeze the window for seconds at
   // every keystroke; such a paste is refused whole and the field keeps its text.

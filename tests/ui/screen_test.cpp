@@ -71,8 +71,7 @@ TEST_F(RevCompScreenTest, TheResultTurnsGreyOnScreenWhenTheInputChanges) {
     memo("input").setPlainText("AACG");
     click("SpeedButton1");
     QImage last;
-    ASSERT_TRUE(waitForScreen(result(), showsBlackText, &last))
-        << "darkest " << DarkestGrey(last);
+    ASSERT_TRUE(waitForScreen(result(), showsBlackText, &last)) << "darkest " << DarkestGrey(last);
     way.change();
     EXPECT_TRUE(waitForScreen(result(), showsGreyText, &last))
         << "the screen still shows darkest " << DarkestGrey(last);
@@ -118,6 +117,10 @@ TEST_F(ScreenTest, ASelectionShowsOnlyInTheFocusedField) {
     c.selectAndLeave();
     QWidget& field = widget(c.field);
     ASSERT_NE(&field, QApplication::focusWidget());
+    auto* edit = qobject_cast<QLineEdit*>(&field);
+    auto* memo = qobject_cast<QPlainTextEdit*>(&field);
+    EXPECT_TRUE(edit ? edit->hasSelectedText() : memo->textCursor().hasSelection())
+        << "the selection stays for Edit > Copy";
     QImage last;
     EXPECT_TRUE(waitForScreen(
         c.painted(), [](const QImage& image) { return PixelsNear(image, highlight()) == 0; },
@@ -138,7 +141,8 @@ TEST_F(ScreenTest, ASelectionShowsOnlyInTheFocusedField) {
 // the whole screen.
 QPoint clientPositionOnScreen(QWidget& dialog) {
   QScreen& screen = *dialog.screen();
-  const QImage own = screen.grabWindow(dialog.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage own =
+      screen.grabWindow(dialog.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   const QImage all = screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
   // Qt's idea of the position first, then the rows around it.
   const QPoint guess = dialog.geometry().topLeft();
