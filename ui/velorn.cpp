@@ -130,6 +130,9 @@ void TForm1::prepareFields() {
     edit->setValidator(new LengthValidator(kMaxEditLength, edit));
     connect(edit, &QLineEdit::inputRejected, this, [this] { reportTooLong(kMaxEditLength); });
   }
+  // Tab and Shift+Tab move on from a memo as from any other control, as the
+  // platform's memos do; a tab character can still be pasted.
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>()) memo->setTabChangesFocus(true);
   for (SequenceMemo* memo : findChildren<SequenceMemo*>()) {
     connect(memo, &SequenceMemo::insertRefused, this,
             [this] { reportTooLong(SequenceMemo::kMaxLength); });
