@@ -18,8 +18,9 @@ bool runFileDialog(FileDialogSettings& state, QFileDialog::AcceptMode mode) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!state.title.empty()) dialog.setWindowTitle(QString::fromStdString(state.title));
-  const QStringList filters = QtNameFilters(QString::fromStdString(state.filter));
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  const QtFileFilters filters = QtNameFilters(QString::fromStdString(state.filter));
+  if (!filters.nameFilters.isEmpty()) dialog.setNameFilters(filters.nameFilters);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, filters.hideDetails);
   dialog.setDefaultSuffix(QString::fromStdString(state.defaultExtension));
   if (!state.fileName.empty()) dialog.selectFile(QFile::decodeName(state.fileName.c_str()));
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -54,13 +55,20 @@ void makeWarningYesNo(QMessageBox& box) {
 
 }  // namespace
 
-QStringList QtNameFilters(const QString& filter) {
-  QStringList result;
+QtFileFilters QtNameFilters(const QString& filter) {
+  QtFileFilters result;
   const QStringList parts = filter.split(u'|');
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(u';', u' ');
-    result << parts[i] + QStringLiteral(" (") + patterns + u')';
+    const QString& description = parts[i];
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    if (description.endsWith(u'(' + patterns.join(u';') + u')') ||
+        description.endsWith(u'(' + patterns.join(u' ') + u')')) {
+      result.hideDetails = true;
+    }
+    for (QString& pattern : patterns) {
+      if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    }
+    result.nameFilters << description + QStringLiteral(" (") + patterns.join(u' ') + u')';
   }
   return result;
 }

@@ -20,7 +20,19 @@ class QtUserDialogs : public UserDialogs {
   bool chooseSaveFile(FileDialogSettings& state) override;
 };
 
-// "Oligo|*.oli|Text|*.txt;*.seq" as Qt name filters: "Oligo (*.oli)", "Text (*.txt *.seq)".
-QStringList QtNameFilters(const QString& filter);
+// A dialog filter in Qt's terms.
+struct QtFileFilters {
+  QStringList nameFilters;
+  // Show the descriptions alone (QFileDialog::HideNameFilterDetails): set
+  // when a description already names its patterns, as "All files (*.*)"
+  // does, which Qt would otherwise show twice.
+  bool hideDetails = false;
+};
+
+// "Oligo|*.oli|Text|*.txt;*.seq" as Qt name filters: "Oligo (*.oli)",
+// "Text (*.txt *.seq)". The pattern "*.*" means every file, as on the
+// platform these filters come from, names without a dot included, so Qt is
+// given "*" for it.
+QtFileFilters QtNameFilters(const QString& filter);
 
 }  // namespace velorn

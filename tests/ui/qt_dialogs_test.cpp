@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 
 #include "temp_dir.h"
@@ -108,9 +112,59 @@ TEST(QtUserDialogs, FileDialogReturnsTheFullNameWithTheDefaultExtension) {
 }
 
 TEST(QtNameFilters, FromDescriptionPatternPairs) {
-  EXPECT_EQ(QStringList(), QtNameFilters(""));
-  EXPECT_EQ(QStringList({"Oligo (*.oli)", "Text (*.txt *.seq)"}),
-            QtNameFilters("Oligo|*.oli|Text|*.txt;*.seq"));
+  struct Case {
+    QString filter;
+    QStringList nameFilters;
+    bool hideDetails;
+  };
+  const Case cases[] = {
+      {"", {}, false},
+      {"Oligo|*.oli|Text|*.txt;*.seq", {"Oligo (*.oli)", "Text (*.txt *.seq)"}, false},
+      // Every file, and the description that already shows its pattern once.
+      {"All files (*.*)|*.*", {"All files (*.*) (*)"}, true},
+      {"Any|*.*;*.oli", {"Any (* *.oli)"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter.toStdString());
+    const QtFileFilters filters = QtNameFilters(c.filter);
+    EXPECT_EQ(c.nameFilters, filters.nameFilters);
+    EXPECT_EQ(c.hideDetails, filters.hideDetails);
+  }
+}
+
+// The export's filter in the real dialog: its text shown once, and every
+// file listed, those without a dot too.
+TEST(QtUserDialogs, AllFilesListsEveryFileAndShowsItsTextOnce) {
+  velorn::testing::TempDir dir;
+  for (const char* name : {"README", "report.txt"}) {
+    std::ofstream(dir / name) << "x";
+  }
+  QtUserDialogs dialogs;
+  FileDialogSettings state{"", std::string(kAllFilesFilter), "", (dir / "out.txt").string()};
+  QStringList shownFilters, listed;
+  whenModalOpens([&](QWidget& modal) {
+    auto& dialog = *qobject_cast<QFileDialog*>(&modal);
+    const auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    for (int i = 0; types && i < types->count(); ++i) shownFilters << types->itemText(i);
+    // The dialog reads the folder in the background: wait for both files or
+    // a deadline.
+    const auto* view = dialog.findChild<QListView*>("listView");
+    QElapsedTimer clock;
+    clock.start();
+    while (view && clock.elapsed() < 5000 && listed.size() < 2) {
+      QTest::qWait(20);
+      listed.clear();
+      const QModelIndex root = view->rootIndex();
+      for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        if (!view->isRowHidden(row)) listed << view->model()->index(row, 0, root).data().toString();
+      }
+    }
+    static_cast<QDialog&>(dialog).reject();
+  });
+  EXPECT_FALSE(dialogs.chooseSaveFile(state));
+  EXPECT_EQ(QStringList({"All files (*.*)"}), shownFilters);
+  listed.sort();
+  EXPECT_EQ(QStringList({"README", "report.txt"}), listed);
 }
 
 }  // namespace
