@@ -22,6 +22,11 @@ void ScreenTest::SetUp() {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
 
+void ScreenTest::TearDown() {
+  // A skipped test made no window and changed no directory.
+  if (ScreenUnavailableReason().isEmpty()) WindowTest::TearDown();
+}
+
 QImage ScreenTest::onScreen(const QWidget& widget) {
   const QWidget* window = widget.window();
   const QPoint at = widget.mapTo(window, QPoint(0, 0));

@@ -19,6 +19,7 @@ QString& ScreenUnavailableReason();
 class ScreenTest : public WindowTest {
  protected:
   void SetUp() override;
+  void TearDown() override;
 
   // The pixels the screen shows where `widget` lies.
   static QImage onScreen(const QWidget& widget);
