@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -136,6 +137,17 @@ TEST_F(ScreenTest, ASelectionShowsOnlyInTheFocusedField) {
   }
 }
 
+// Whether `part` appears in `whole` with its top left corner at `at`.
+bool containsAt(const QImage& whole, const QImage& part, QPoint at) {
+  const auto rowBytes = static_cast<std::size_t>(part.width()) * 4;
+  for (int y = 0; y < part.height(); ++y) {
+    const auto* wanted = part.constScanLine(y);
+    const auto* seen = whole.constScanLine(at.y() + y) + std::size_t(at.x()) * 4;
+    if (std::memcmp(wanted, seen, rowBytes) != 0) return false;
+  }
+  return true;
+}
+
 // Where a modal dialog's client area lies on the screen, measured from the
 // screen's pixels: the dialog's own pixels are searched for in a grab of
 // the whole screen.
@@ -154,7 +166,7 @@ QPoint clientPositionOnScreen(QWidget& dialog) {
             at.y() + own.height() > all.height()) {
           continue;
         }
-        if (all.copy(QRect(at, own.size())) == own) return at;
+        if (containsAt(all, own, at)) return at;
       }
     }
   }
