@@ -2,12 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -411,15 +409,22 @@ class RealOutputTest : public SpellerWindowTest {
   bool recordsSounds() const override { return false; }
 };
 
-// With the window's own output and no audio device every sound returns at once.
-TEST_F(RealOutputTest, WithoutAudioDeviceTheSpellingFinishes) {
-  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "this machine has an audio device";
+// With the window's own output and no sound server every sound returns at once.
+TEST_F(RealOutputTest, WithoutASoundServerTheSpellingFinishes) {
+  const QByteArray previous = qgetenv("PULSE_SERVER");
+  const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+  qputenv("PULSE_SERVER", "unix:" + QByteArray::fromStdString((workDir->path() / "none").string()));
   retype(edit("seq"), "ACGTACGTA");
   setSettings("0", "3", "10");
   QElapsedTimer clock;
   clock.start();
   click("Button7");
-  EXPECT_LT(clock.elapsed(), 20000);
+  if (hadServer) {
+    qputenv("PULSE_SERVER", previous);
+  } else {
+    qunsetenv("PULSE_SERVER");
+  }
+  EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_TRUE(dialogs.errors().isEmpty());
   // Input reaches the window again once the spelling is over.
   retype(edit("seq"), "GG");
