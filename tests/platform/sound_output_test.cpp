@@ -201,6 +201,29 @@ TEST(QtSoundOutput, TheSpellerIsHeardWholeInOrderWithThePausesOfItsSettings) {
   }
 }
 
+// A server that stops answering holds a sound no longer than its bounds:
+// the connection's time, the sound's length and the margin.
+TEST(QtSoundOutput, AServerThatHangsHoldsASoundOnlyForItsBound) {
+  testing::SoundServer server;
+  if (!server.failure().empty()) GTEST_SKIP() << server.failure();
+  QtSoundOutput output(kShipped);
+  ASSERT_TRUE(output.playFile(kShipped / "A.wav"));  // connected
+  const auto length = std::chrono::milliseconds(OpenSoundFile(kShipped / "A.wav")->durationMs());
+  server.freeze();
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(output.playFile(kShipped / "A.wav"));
+  const auto bound = PulsePlayer::kConnectTimeout + length + PulsePlayer::kMargin;
+  EXPECT_LT(clock.elapsed(), (bound + 1000ms).count());
+  EXPECT_GE(clock.elapsed(), PulsePlayer::kMargin.count()) << "it gave up before the margin";
+  // The rest of the spelling does not wait for it again.
+  clock.restart();
+  output.play("C.wav");
+  output.play("\r.wav");
+  EXPECT_LT(clock.elapsed(), 500);
+  server.thaw();
+}
+
 TEST(QtSoundOutput, SwallowsInputWhileItSpeaksAndStopsOnEscape) {
   QLineEdit field;
   field.show();

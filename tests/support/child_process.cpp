@@ -54,6 +54,10 @@ bool ChildProcess::running() {
   return true;
 }
 
+void ChildProcess::signal(int number) {
+  if (pid_ > 0) kill(pid_, number);
+}
+
 void ChildProcess::stop(int signal, std::chrono::milliseconds patience) {
   if (!running()) return;
   kill(pid_, signal);

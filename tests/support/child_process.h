@@ -22,6 +22,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool running();
+  // Sends a signal and goes on (SIGSTOP freezes the program, SIGCONT thaws it).
+  void signal(int number);
   // Sends `signal`, waits up to `patience` for the end, then kills it.
   void stop(int signal, std::chrono::milliseconds patience = std::chrono::milliseconds(3000));
 

@@ -65,6 +65,7 @@ SoundServer::SoundServer() {
 }
 
 SoundServer::~SoundServer() {
+  thaw();
   recorder_.reset();
   keepBusy_.reset();
   daemon_.reset();
@@ -75,6 +76,14 @@ SoundServer::~SoundServer() {
       unsetenv("PULSE_SERVER");
     }
   }
+}
+
+void SoundServer::freeze() {
+  if (daemon_) daemon_->signal(SIGSTOP);
+}
+
+void SoundServer::thaw() {
+  if (daemon_) daemon_->signal(SIGCONT);
 }
 
 void SoundServer::startRecording() {

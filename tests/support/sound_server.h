@@ -24,6 +24,10 @@ class SoundServer {
   // Empty when the server runs; else why it could not start.
   const std::string& failure() const { return failure_; }
 
+  // A server that stops answering, and one that answers again.
+  void freeze();
+  void thaw();
+
   void startRecording();
   // Stops the recorder and returns what the sink played meanwhile.
   std::vector<std::int16_t> stopRecording();

@@ -33,7 +33,8 @@ bool streamFailed(pa_stream* stream) {
 struct StreamGuard {
   pa_stream* stream = nullptr;
   pa_operation* drain = nullptr;
-  ~StreamGuard() {
+  ~StreamGuard() { release(); }
+  void release() {
     if (drain) {
       if (pa_operation_get_state(drain) == PA_OPERATION_RUNNING) pa_operation_cancel(drain);
       pa_operation_unref(drain);
@@ -42,6 +43,8 @@ struct StreamGuard {
       pa_stream_disconnect(stream);
       pa_stream_unref(stream);
     }
+    drain = nullptr;
+    stream = nullptr;
   }
 };
 
@@ -108,6 +111,13 @@ bool PulsePlayer::play(SoundSource& sound) {
   const Clock::time_point deadline =
       Clock::now() + kConnectTimeout + std::chrono::milliseconds(sound.durationMs()) + kMargin;
 
+  // A server that let a sound run out of time is not asked again by this
+  // player: the rest of the spelling would wait as long for every sound.
+  const auto fail = [&] {
+    if (Clock::now() >= deadline) unavailable_ = true;
+    return false;
+  };
+
   StreamGuard guard;
   guard.stream = pa_stream_new(context_, "Velorn speller", &spec, nullptr);
   if (!guard.stream ||
@@ -115,8 +125,9 @@ bool PulsePlayer::play(SoundSource& sound) {
                                  nullptr) < 0 ||
       !runUntil([&] { return streamSettled(guard.stream); }, deadline) ||
       streamFailed(guard.stream)) {
-    disconnect();  // tried anew with the next sound
-    return false;
+    guard.release();  // before the connection it belongs to
+    disconnect();     // tried anew with the next sound
+    return fail();
   }
 
   const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(spec.channels);
@@ -125,7 +136,7 @@ bool PulsePlayer::play(SoundSource& sound) {
     const auto room = [&] { return pa_stream_writable_size(guard.stream) / frameBytes; };
     if (!runUntil([&] { return streamFailed(guard.stream) || room() > 0; }, deadline) ||
         streamFailed(guard.stream)) {
-      return false;
+      return fail();
     }
     const std::size_t frames = room();
     buffer.resize(frames * spec.channels);
@@ -142,8 +153,10 @@ bool PulsePlayer::play(SoundSource& sound) {
   guard.drain = pa_stream_drain(
       guard.stream, [](pa_stream*, int, void* flag) { *static_cast<bool*>(flag) = true; },
       &drained);
-  return guard.drain && runUntil([&] { return drained || streamFailed(guard.stream); }, deadline) &&
-         drained;
+  if (!guard.drain || !runUntil([&] { return drained || streamFailed(guard.stream); }, deadline)) {
+    return fail();
+  }
+  return drained;
 }
 
 }  // namespace velorn

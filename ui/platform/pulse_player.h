@@ -14,8 +14,9 @@ namespace velorn {
 // the same protocol), one at a time, each to its last sample: play() returns
 // once the server reports the stream drained. Every wait is bounded: the
 // connection by kConnectTimeout, a sound by its own length plus kMargin, so a
-// stuck server cannot hold the window for ever. With no server, play()
-// returns false at once, for this and every later sound of this player.
+// stuck server cannot hold the window for ever. With no server, or after a
+// sound that ran out of time, play() returns false at once, for this and every
+// later sound of this player.
 class PulsePlayer {
  public:
   static constexpr std::chrono::milliseconds kConnectTimeout{1500};
