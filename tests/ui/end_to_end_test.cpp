@@ -42,10 +42,12 @@ bool onPath(const char* tool) {
 }
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
-            const std::filesystem::path& directory = {}) {
+            const std::filesystem::path& directory = {},
+            const std::map<std::string, std::string>& environment = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     std::vector<char*> args;
@@ -155,7 +157,11 @@ TEST_F(EndToEnd, AnUnwritableSettingsFileIsReportedOnceAndTheProgramEnds) {
           << "openbox did not start";
     }
     std::filesystem::create_directory(dir / "velorn.ini");
-    program_ = spawn({VELORN_PROGRAM}, display_, dir.path());
+    // The exit status counts: in a sanitizer build, what D-Bus keeps at exit
+    // is the system library's, not a leak of ours.
+    velorn::testing::WriteBytes(dir / "lsan.supp", "leak:libdbus-1.so\n");
+    program_ = spawn({VELORN_PROGRAM}, display_, dir.path(),
+                     {{"LSAN_OPTIONS", "suppressions=" + (dir / "lsan.supp").string()}});
     const std::string window = xdotool("search --sync --onlyvisible --name '^Velorn$'");
     ASSERT_FALSE(window.empty()) << "the window did not appear";
     xdotool((way.windowManager ? "windowactivate --sync " : "windowfocus --sync ") + window);
