@@ -135,7 +135,13 @@ void CupsJob::send(const std::filesystem::path& pdf) {
 }
 
 void CupsJob::checkHandedOver(std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
+  using Clock = std::chrono::steady_clock;
+  // A job printing this long without a stop has reached its printer: a slow
+  // printer does not hold the window for the whole patience.
+  constexpr auto kPrinting = std::chrono::milliseconds(300);
+  const auto deadline = Clock::now() + patience;
+  bool printing = false;
+  Clock::time_point printingSince;
   for (;;) {
     const Attributes queue = queryQueue(queue_);
     const Attributes job = queryJob(queue_, id_);
@@ -153,7 +159,10 @@ void CupsJob::checkHandedOver(std::chrono::milliseconds patience) {
       fail("Printer \"" + queue_ + "\" is stopped" + (reason.empty() ? "" : ": " + reason) +
            "; the job waits in its queue");
     }
-    if (std::chrono::steady_clock::now() >= deadline) return;
+    const auto now = Clock::now();
+    if (state == IPP_JSTATE_PROCESSING && !printing) printingSince = now;
+    printing = state == IPP_JSTATE_PROCESSING;
+    if (now >= deadline || (printing && now - printingSince >= kPrinting)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
