@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/errors.h"
 #include "files.h"
+#include "print_server.h"
 #include "temp_dir.h"
 
 namespace velorn {
@@ -75,6 +77,80 @@ TEST(QtPrintTarget, NoPrinterIsAnErrorInPlainWords) {
     FAIL() << "printing without a printer reported nothing";
   } catch (const PlatformError& e) {
     EXPECT_STREQ(e.what(), kNoPrinterText);
+  }
+}
+
+void PrintResults(QtPrintTarget& target) {
+  target.begin();
+  target.line("Velorn - Sequence analysis");
+  target.line("Length: 12 bp");
+  target.end();
+}
+
+// On a real CUPS queue that takes the job, its bytes arrive at the device:
+// the printed page as a PDF that reads back as the lines.
+TEST(QtPrintTarget, AWorkingQueuePrintsTheLines) {
+  testing::PrintServer server;
+  if (!server.failure().empty()) GTEST_SKIP() << server.failure();
+  ASSERT_TRUE(server.addQueue("lab") && server.command("lpadmin -d lab")) << server.failure();
+  ASSERT_EQ("lab", QPrinterInfo::defaultPrinterName().toStdString());
+  {
+    QtPrintTarget target;
+    EXPECT_NO_THROW(PrintResults(target));
+  }
+  ASSERT_TRUE(testing::WaitFor(
+      [&] { return testing::ReadBytes(server.output("lab")).find("%%EOF") != std::string::npos; },
+      std::chrono::seconds(10)))
+      << "nothing arrived at the device; jobs: " << server.unfinishedJobs();
+  EXPECT_EQ(0u, testing::ReadBytes(server.output("lab")).rfind("%PDF-", 0));
+  if (testing::ProgramInstalled("pdftotext")) {
+    EXPECT_NE(std::string::npos,
+              pdfText(server.output("lab")).find("Velorn - Sequence analysis\nLength: 12 bp"));
+  }
+}
+
+// Queues that refuse the job: the error names the reason the print system
+// gives, and nothing reaches the device.
+TEST(QtPrintTarget, AQueueThatRefusesTheJobSaysWhy) {
+  testing::PrintServer server;
+  if (!server.failure().empty()) GTEST_SKIP() << server.failure();
+  struct Row {
+    const char* queue;
+    std::string device;  // empty: a file of the queue's name
+    std::string refusal;
+    std::vector<std::string> reasonParts;
+  };
+  const Row rows[] = {
+      {"rejecting",
+       "",
+       "cupsreject -r 'Out of paper in tray 2' rejecting",
+       {"not accepting jobs", "Out of paper in tray 2"}},
+      {"disabled",
+       "",
+       "cupsdisable -r 'Taken down for service' disabled",
+       {"disabled", "is stopped", "Taken down for service"}},
+      // The device cannot be opened: CUPS stops the job.
+      {"broken",
+       "file://" + (server.dir() / "no-such-folder/out.prn").string(),
+       "true",
+       {"broken", "stopped the print job"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.queue);
+    ASSERT_TRUE(server.addQueue(row.queue, row.device)) << server.failure();
+    ASSERT_TRUE(server.command(row.refusal));
+    ASSERT_TRUE(server.command(std::string("lpadmin -d ") + row.queue));
+    std::string error;
+    try {
+      QtPrintTarget target;
+      PrintResults(target);
+    } catch (const PlatformError& e) {
+      error = e.what();
+    }
+    for (const std::string& part : row.reasonParts) {
+      EXPECT_NE(std::string::npos, error.find(part)) << "the error: " << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(server.output(row.queue)));
   }
 }
 

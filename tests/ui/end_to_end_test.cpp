@@ -7,13 +7,20 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "child_process.h"
+#include "files.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -34,9 +41,13 @@ bool onPath(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& display) {
+pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
+            const std::filesystem::path& directory = {},
+            const std::map<std::string, std::string>& environment = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     std::vector<char*> args;
@@ -115,6 +126,77 @@ TEST_F(EndToEnd, TypedOligoGivesItsReverseComplementOnTheClipboard) {
 
   xdotool("type --delay 30 x");  // rev is read-only: nothing changes, the program lives on
   EXPECT_EQ(0, kill(program_, 0));
+}
+
+// In a folder where velorn.ini cannot be written (a directory of that name,
+// for root too), File > Exit and the close box alike show the error box once;
+// after its OK the program ends.
+TEST_F(EndToEnd, AnUnwritableSettingsFileIsReportedOnceAndTheProgramEnds) {
+  struct Way {
+    const char* name;
+    bool windowManager;  // the close box is the window manager's
+    const char* keys;
+  };
+  // In the Windows style Alt puts the focus on the menu bar; Down opens File,
+  // Up goes round to its last item, Exit.
+  for (const Way& way :
+       {Way{"Exit", false, "alt Down Up Return"}, Way{"CloseBox", true, "alt+F4"}}) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<velorn::testing::ChildProcess> windowManager;
+    velorn::testing::TempDir dir;
+    if (way.windowManager) {
+      if (!onPath("openbox")) {
+        std::printf("skipped %s: openbox is not installed\n", way.name);
+        continue;
+      }
+      windowManager = std::make_unique<velorn::testing::ChildProcess>(
+          std::vector<std::string>{"openbox"},
+          std::map<std::string, std::string>{{"DISPLAY", display_}}, dir / "openbox.log");
+      // It is ready once it tells which desktop is shown.
+      ASSERT_TRUE(velorn::testing::WaitFor([&] { return xdotool("get_desktop") == "0"; }, 10s))
+          << "openbox did not start";
+    }
+    std::filesystem::create_directory(dir / "velorn.ini");
+    // The exit status counts: in a sanitizer build, what D-Bus keeps at exit
+    // is the system library's, not a leak of ours.
+    velorn::testing::WriteBytes(dir / "lsan.supp", "leak:libdbus-1.so\n");
+    program_ = spawn({VELORN_PROGRAM}, display_, dir.path(),
+                     {{"LSAN_OPTIONS", "suppressions=" + (dir / "lsan.supp").string()}});
+    const std::string window = xdotool("search --sync --onlyvisible --name '^Velorn$'");
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    xdotool((way.windowManager ? "windowactivate --sync " : "windowfocus --sync ") + window);
+    std::this_thread::sleep_for(300ms);
+    xdotool("key --delay 200 " + std::string(way.keys));
+
+    // The error box: a second window captioned with the program's title.
+    const auto windows = [&] {
+      const std::string list = xdotool("search --onlyvisible --name '^Velorn$'");
+      return std::count(list.begin(), list.end(), '\n') + (list.empty() ? 0 : 1);
+    };
+    std::string box;
+    for (int i = 0; i < 100 && box.empty(); ++i) {
+      const std::string list = xdotool("search --onlyvisible --name '^Velorn$'");
+      if (windows() >= 2) box = list.substr(list.rfind('\n') + 1);
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(box.empty()) << "no error box appeared";
+    xdotool("windowfocus --sync " + box);
+    xdotool("key Return");
+
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(program_, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    const bool ended = status != -1;
+    EXPECT_TRUE(ended) << "the program is still running after the error box";
+    if (ended) {
+      program_ = -1;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      stop(program_);
+      program_ = -1;
+    }
+  }
 }
 
 }  // namespace

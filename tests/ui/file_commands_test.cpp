@@ -25,6 +25,7 @@
 #include "../io/io_faults.h"
 #include "core/errors.h"
 #include "files.h"
+#include "print_server.h"
 #include "ui/platform/qt_print_target.h"
 #include "ui/qt_user_dialogs.h"
 #include "window_fixture.h"
@@ -821,6 +822,32 @@ TEST_F(FileCommandsTest, WithoutAPrinterTheErrorBoxSaysSo) {
   fillOligoPage("n", "ACGT");
   trigger("Printresults1");
   EXPECT_EQ(QStringList({"No printer is installed"}), dialogs.errors());
+}
+
+// On a real print queue, through the window's own printer: a queue that takes
+// the job gets the page, one that rejects it brings the error box with the
+// reason the print system gives, and nothing is printed.
+TEST_F(FileCommandsTest, PrintResultsOnARealQueueReportsARefusalWithItsReason) {
+  PrintServer server;
+  if (!server.failure().empty()) GTEST_SKIP() << server.failure();
+  ASSERT_TRUE(server.addQueue("bench") && server.addQueue("office")) << server.failure();
+  ASSERT_TRUE(server.command("cupsreject -r 'Toner low, ask Ana' office"));
+  form->setPrintTargetFactory([] { return std::make_unique<QtPrintTarget>(); });
+  fillOligoPage("real queue", "ACGTTGCA");
+
+  ASSERT_TRUE(server.command("lpadmin -d bench"));
+  trigger("Printresults1");
+  EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('\n').toStdString();
+  EXPECT_TRUE(
+      WaitFor([&] { return ReadBytes(server.output("bench")).find("%%EOF") != std::string::npos; },
+              std::chrono::seconds(10)))
+      << "the job did not arrive; jobs: " << server.unfinishedJobs();
+
+  ASSERT_TRUE(server.command("lpadmin -d office"));
+  trigger("Printresults1");
+  EXPECT_EQ(QStringList({"Destination \"office\" is not accepting jobs: Toner low, ask Ana"}),
+            dialogs.errors());
+  EXPECT_FALSE(fs::exists(server.output("office")));
 }
 
 // --- Settings file -----------------------------------------------------------

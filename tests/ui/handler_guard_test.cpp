@@ -29,6 +29,22 @@ TEST(HandlerGuard, AnErrorEndsTheHandlerAndIsReportedOnce) {
   EXPECT_EQ(QStringList({"Cannot create file é.txt", "Disk full"}), dialogs.errors());
 }
 
+TEST(HandlerGuard, AnEventHandlerInsideAnotherReportsItsOwnErrorAndTheOuterGoesOn) {
+  ScriptedDialogs dialogs;
+  HandlerGuard guard(dialogs);
+  std::vector<std::string> steps;
+  guard.run([&] {
+    steps.push_back("Exit begins");
+    guard.runEvent([&] {  // the close event that Exit sends
+      steps.push_back("close begins");
+      throw PlatformError("Cannot create file velorn.ini");
+    });
+    steps.push_back("Exit goes on");
+  });
+  EXPECT_EQ((std::vector<std::string>{"Exit begins", "close begins", "Exit goes on"}), steps);
+  EXPECT_EQ(QStringList({"Cannot create file velorn.ini"}), dialogs.errors());
+}
+
 TEST(HandlerGuard, AHandlerThatSucceedsReportsNothing) {
   ScriptedDialogs dialogs;
   HandlerGuard guard(dialogs);

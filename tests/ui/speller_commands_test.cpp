@@ -2,17 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -21,7 +21,9 @@
 
 #include "dialogs/u_options.h"
 #include "files.h"
+#include "sound_server.h"
 #include "ui/platform/qt_sound_output.h"
+#include "ui/platform/sound_source.h"
 #include "window_fixture.h"
 
 namespace velorn::testing {
@@ -411,15 +413,64 @@ class RealOutputTest : public SpellerWindowTest {
   bool recordsSounds() const override { return false; }
 };
 
-// With the window's own output and no audio device every sound returns at once.
-TEST_F(RealOutputTest, WithoutAudioDeviceTheSpellingFinishes) {
-  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "this machine has an audio device";
+// Read seq. through the window's own output on a real sound server, heard on
+// its monitor: the shipped letters of "ACg " whole and in order, the delay
+// between bases after each, the group pause after the third position.
+TEST_F(RealOutputTest, ReadSeqIsHeardWholeOnASoundServer) {
+  SoundServer server;
+  if (!server.failure().empty()) GTEST_SKIP() << server.failure();
+  retype(edit("seq"), "ACG");
+  ASSERT_EQ("ACg ", text("seq_iupac"));
+  setSettings("150", "3", "400");
+  const std::filesystem::path shipped = QtSoundOutput::defaultShippedDirectory();
+  struct Expected {
+    const char* file;
+    double pauseAfterMs;
+  };
+  const Expected expected[] = {{"A.wav", 150}, {"C.wav", 150}, {"G.wav", 150 + 400}};
+
+  server.startRecording();
+  QTest::qWait(300);
+  click("Button7");
+  QTest::qWait(300);
+  const auto heard = FindSounds(server.stopRecording(), SoundServer::kRecordRate);
+  EXPECT_TRUE(dialogs.errors().isEmpty());
+
+  ASSERT_EQ(std::size(expected), heard.size());
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    SCOPED_TRACE(expected[i].file);
+    const auto file = OpenSoundFile(shipped / expected[i].file);
+    ASSERT_NE(nullptr, file);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(file->frames()));
+    samples.resize(file->read(samples.data(), samples.size()));
+    const auto alone = FindSounds(samples, file->sampleRate());
+    ASSERT_EQ(1u, alone.size());
+    EXPECT_NEAR(alone[0].lengthMs, heard[i].lengthMs, 20);
+    EXPECT_NEAR(alone[0].frequencyHz, heard[i].frequencyHz, alone[0].frequencyHz * 0.1);
+    if (i + 1 < heard.size()) {
+      const double pause = heard[i + 1].startMs - (heard[i].startMs + heard[i].lengthMs);
+      EXPECT_GE(pause, expected[i].pauseAfterMs - 15);
+      EXPECT_LE(pause, expected[i].pauseAfterMs + 100);
+    }
+  }
+}
+
+// With the window's own output and no sound server every sound returns at once.
+TEST_F(RealOutputTest, WithoutASoundServerTheSpellingFinishes) {
+  const QByteArray previous = qgetenv("PULSE_SERVER");
+  const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+  qputenv("PULSE_SERVER", "unix:" + QByteArray::fromStdString((workDir->path() / "none").string()));
   retype(edit("seq"), "ACGTACGTA");
   setSettings("0", "3", "10");
   QElapsedTimer clock;
   clock.start();
   click("Button7");
-  EXPECT_LT(clock.elapsed(), 20000);
+  if (hadServer) {
+    qputenv("PULSE_SERVER", previous);
+  } else {
+    qunsetenv("PULSE_SERVER");
+  }
+  EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_TRUE(dialogs.errors().isEmpty());
   // Input reaches the window again once the spelling is over.
   retype(edit("seq"), "GG");

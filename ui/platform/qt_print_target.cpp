@@ -4,9 +4,11 @@
 #include <QFontMetrics>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 
 #include "core/cp1252.h"
 #include "core/errors.h"
+#include "ui/platform/cups_job.h"
 
 namespace velorn {
 
@@ -18,15 +20,21 @@ QtPrintTarget::~QtPrintTarget() {
 
 void QtPrintTarget::begin() {
   if (pdfPath_.isEmpty()) {
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {
       if (QPrinterInfo::availablePrinters().isEmpty()) throw PlatformError(kNoPrinterText);
-      printer_ = std::make_unique<QPrinter>(QPrinterInfo::availablePrinters().first(),
-                                            QPrinter::HighResolution);
-    } else {
-      printer_ = std::make_unique<QPrinter>(printer, QPrinter::HighResolution);
+      printer = QPrinterInfo::availablePrinters().first();
     }
-    printer_->setDocName("Velorn results");
+    // The job is made first, so that a queue that refuses it says so before
+    // anything is printed. An instance ("queue/instance") prints on its queue.
+    const QString queue = printer.printerName().section(u'/', 0, 0);
+    job_ = std::make_unique<CupsJob>(queue.toStdString(), kPrintJobTitle);
+    spool_ = std::make_unique<QTemporaryDir>();
+    if (!spool_->isValid()) throw PlatformError(kPrinterRefusedText);
+    printer_ = std::make_unique<QPrinter>(printer, QPrinter::HighResolution);
+    printer_->setDocName(QString::fromLatin1(kPrintJobTitle));
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(spool_->filePath(QStringLiteral("printout.pdf")));
   } else {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -55,6 +63,12 @@ void QtPrintTarget::line(std::string_view text) {
 
 void QtPrintTarget::end() {
   if (!painter_.isActive() || !painter_.end()) throw PlatformError(kPrinterRefusedText);
+  if (!job_) return;
+  job_->send(printer_->outputFileName().toStdString());
+  // Long enough for a queue to stop a job it cannot print; a printer still
+  // busy after it is no fault.
+  job_->checkHandedOver(std::chrono::milliseconds(1500));
+  job_.reset();
 }
 
 }  // namespace velorn

@@ -1,16 +1,10 @@
 #include "ui/platform/qt_sound_output.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QTimer>
-#include <QUrl>
-#include <QtEndian>
 
 namespace velorn {
 namespace {
@@ -46,7 +40,9 @@ void runEventsFor(int milliseconds) {
 }  // namespace
 
 QtSoundOutput::QtSoundOutput(std::filesystem::path shippedDirectory)
-    : shippedDirectory_(std::move(shippedDirectory)) {
+    // While a sound plays the window paints; input goes to the filter below.
+    : shippedDirectory_(std::move(shippedDirectory)),
+      player_([] { QCoreApplication::processEvents(); }) {
   if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -66,10 +62,11 @@ bool QtSoundOutput::eventFilter(QObject* watched, QEvent* event) {
 void QtSoundOutput::play(const std::string& fileName) {
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
-  const auto found = FindSoundFile(fileName, current, shippedDirectory_);
-  const QString path = QString::fromStdString(found ? found->string()
-                                                    : (shippedDirectory_ / "default.wav").string());
-  playFileSync(path);
+  if (const auto found = FindSoundFile(fileName, current, shippedDirectory_)) {
+    playFile(*found);
+  } else {
+    playDefaultSound();
+  }
 }
 
 void QtSoundOutput::wait(int milliseconds) {
@@ -80,48 +77,15 @@ void QtSoundOutput::wait(int milliseconds) {
   }
 }
 
-int QtSoundOutput::wavDurationMs(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray head = file.read(12);
-  if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") return 0;
-  quint32 byteRate = 0;
-  quint16 format = 0;
-  for (;;) {
-    const QByteArray chunk = file.read(8);
-    if (chunk.size() < 8) return 0;
-    const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
-    if (chunk.startsWith("fmt ")) {
-      const QByteArray fmt = file.read(size);
-      if (fmt.size() < 16) return 0;
-      format = qFromLittleEndian<quint16>(fmt.constData());
-      byteRate = qFromLittleEndian<quint32>(fmt.constData() + 8);
-    } else if (chunk.startsWith("data")) {
-      if (format != 1 || byteRate == 0) return 0;  // PCM only: anything else never loads
-      return static_cast<int>(static_cast<quint64>(size) * 1000 / byteRate);
-    } else if (!file.seek(file.pos() + size + (size & 1))) {
-      return 0;
-    }
-  }
+bool QtSoundOutput::playFile(const std::filesystem::path& path) {
+  const std::unique_ptr<SoundSource> sound = OpenSoundFile(path);
+  return sound ? player_.play(*sound) : playDefaultSound();
 }
 
-bool QtSoundOutput::playFileSync(const QString& path) {
-  const int ms = wavDurationMs(path);
-  if (ms <= 0) return false;
-  if (QMediaDevices::audioOutputs().isEmpty()) return false;  // it would "play" for ever
-  QSoundEffect effect;
-  effect.setSource(QUrl::fromLocalFile(path));
-  QEventLoop loop;
-  QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
-    if (!effect.isPlaying()) loop.quit();
-  });
-  QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, [&] {
-    if (effect.status() == QSoundEffect::Error) loop.quit();
-  });
-  QTimer::singleShot(ms + 3000, &loop, &QEventLoop::quit);
-  effect.play();
-  loop.exec();
-  return effect.status() == QSoundEffect::Ready;
+bool QtSoundOutput::playDefaultSound() {
+  std::unique_ptr<SoundSource> sound = OpenSoundFile(shippedDirectory_ / "default.wav");
+  if (!sound) sound = DefaultBeep();
+  return player_.play(*sound);
 }
 
 std::filesystem::path QtSoundOutput::defaultShippedDirectory() {

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <filesystem>
+#include <memory>
 
 #include "speller/speller.h"
+#include "ui/platform/pulse_player.h"
 
 namespace velorn {
 
-// Plays the speller's WAV files synchronously. While it plays or pauses the
-// window keeps painting but user input is swallowed, except Esc, which asks
-// the speller to stop. Every wait is bounded: with no audio device a sound
-// returns at once, and a sound that never reports its end is given up after
-// its own length and a margin.
+// Plays the speller's sound files synchronously, each to its last sample, on
+// the session's sound server. A file that cannot be decoded plays the default
+// sound instead, as a missing one does. While it plays or pauses the window
+// keeps painting but user input is swallowed, except Esc, which asks the
+// speller to stop. Every wait is bounded: with no sound server a sound returns
+// at once, and a sound is given up after its own length and a margin.
 class QtSoundOutput : public QObject, public SoundOutput {
  public:
   // `shippedDirectory` holds the program's own sounds and default.wav, used
@@ -24,11 +26,9 @@ class QtSoundOutput : public QObject, public SoundOutput {
   void wait(int milliseconds) override;
   bool stopRequested() override { return stopRequested_; }
 
-  // Plays one WAV file and returns when it has ended; false at once when it
-  // cannot be played (no audio device, not a PCM WAV, missing).
-  static bool playFileSync(const QString& path);
-  // Length of a PCM WAV file from its header, in milliseconds; 0 if unreadable.
-  static int wavDurationMs(const QString& path);
+  // Plays one sound file, or the default sound when it cannot be decoded;
+  // false when nothing could be played (no sound server).
+  bool playFile(const std::filesystem::path& path);
 
   // The directory of the shipped sounds: beside an installed program, else
   // the source tree's.
@@ -38,7 +38,10 @@ class QtSoundOutput : public QObject, public SoundOutput {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool playDefaultSound();
+
   std::filesystem::path shippedDirectory_;
+  PulsePlayer player_;
   bool stopRequested_ = false;
 };
 
