@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "core/thermo/structure_tables.h"
@@ -130,7 +129,7 @@ bool Better(Energy candidate, Energy current) {
 // on x's strand (3' side) and y5 beyond y on y's strand (its 5' side), the best
 // of a terminal mismatch, one or two dangling ends or a bare end, with the
 // terminal A-T penalty. Base code 4 means no neighbour.
-Energy HelixEnd(int x, int y, int x3, int y5, double rc, double kelvin) {
+Energy HelixEnd(int x, int y, int x3, int y5, double rc) {
   const Energy at = TerminalAt(x, y);
   Energy best = at;
   auto consider = [&](Energy e) {
@@ -201,15 +200,10 @@ struct DimerSearch {
   std::array<int, kN> a{}, c{};  // a: first 5'->3'; c: second 3'->5'; 4 at both ends
   Energy d[kN][kN];
   Back back[kN][kN];
-  int np[kN][kN];
-  double rc = 0, kelvin = 0, salt = 0;
+  double rc = 0, kelvin = 0;
 
-  Energy LeftEnd(int i, int j) const {
-    return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], rc, kelvin);
-  }
-  Energy RightEnd(int i, int j) const {
-    return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], rc, kelvin);
-  }
+  Energy LeftEnd(int i, int j) const { return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], rc); }
+  Energy RightEnd(int i, int j) const { return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], rc); }
 
   void Fill() {
     for (int i = 1; i <= n1; ++i) {
@@ -236,10 +230,6 @@ struct DimerSearch {
         }
         d[i][j] = best;
         back[i][j] = from;
-        np[i][j] = from.i > 0 ? np[from.i][from.j] + 1 : 1;
-        if (std::getenv("SDEBUG"))
-          std::fprintf(stderr, "fill %d %d: %.0f/%.2f from %d,%d\n", i, j, best.h, best.s, from.i,
-                       from.j);
       }
     }
   }
@@ -255,10 +245,6 @@ struct DimerSearch {
         const Energy total = d[i][j] + RightEnd(i, j);
         if (!(total.h < 0 && total.s < 0)) continue;
         const double t = Rank(total);
-        if (std::getenv("SDEBUG"))
-          std::fprintf(stderr, "cell %d %d: d=%.0f/%.2f right=%.0f/%.2f back=%d,%d dg=%.1f\n", i, j,
-                       d[i][j].h, d[i][j].s, RightEnd(i, j).h, RightEnd(i, j).s, back[i][j].i,
-                       back[i][j].j, -t);
         if (t > bestTm) {
           bestTm = t;
           bi = i;
@@ -563,7 +549,12 @@ std::string StructureOneLine(const Structure& structure) {
 
 Structure Dimer(std::string_view first, std::string_view second, const Conditions& conditions,
                 DimerMode mode) {
+  // Anchored at the second sequence's 3' end: the same search with the roles
+  // swapped (the drawing then shows the second sequence on top, as the peer).
   if (mode == DimerMode::end2) return Dimer(second, first, conditions, DimerMode::end1);
+  if (first.empty() || second.empty() || first.size() > kMaxStructureLength ||
+      second.size() > kMaxStructureLength)
+    return {};
   static thread_local DimerSearch search;
   search.n1 = static_cast<int>(first.size());
   search.n2 = static_cast<int>(second.size());
@@ -571,10 +562,9 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   const std::string secondReversed = Reversed(second);
   Bases(secondReversed, search.c);
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  const bool symmetric = first == std::string_view(secondReversed) && false;
-  const double strands = conditions.dna * 1e-9;
-  search.rc = kGasConstant * std::log(symmetric ? strands : strands / 4.0);
-  search.salt = SaltEntropyPerStack(conditions);
+  // Two-state bimolecular term R ln(C/4) with C the total strand
+  // concentration; the peer uses it for self-dimers too.
+  search.rc = kGasConstant * std::log(conditions.dna * 1e-9 / 4.0);
   search.Fill();
   const Result r = search.Best(mode);
   if (r.pairs.empty()) return {};
@@ -585,6 +575,7 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
 }
 
 Structure Hairpin(std::string_view bases, const Conditions& conditions) {
+  if (bases.empty() || bases.size() > kMaxStructureLength) return {};
   static thread_local HairpinSearch search;
   search.n = static_cast<int>(bases.size());
   Bases(bases, search.a);
