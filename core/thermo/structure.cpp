@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "core/thermo/structure_tables.h"
@@ -38,6 +37,11 @@ constexpr double kTerminalAtS = 6.9;
 // 37 C, entropic (SantaLucia & Hicks 2004 Table 4).
 constexpr double kAsymmetryS = -300.0 / 310.15;
 constexpr int kMinHairpinLoop = 3;
+// Partial structures are ranked by their free energy at 37 C, whatever the
+// temperature asked for (that only changes the reported dG), as the peer does;
+// helix ends whose extra term would be unfavourable at 37 C are left bare.
+constexpr double kRankKelvin = 310.15;
+constexpr double kEndCheckKelvin = kRankKelvin;
 constexpr int kN = 62;  // kMaxStructureLength + 2 (sentinels at both ends)
 
 struct Energy {
@@ -105,22 +109,19 @@ double SaltEntropyPerStack(const Conditions& c) {
   return 0.368 * std::log(mv / 1000.0);
 }
 
-// Melting temperature (K) used to rank partial structures.
-double gKelvin = 310.15;
-bool gByDg = true;
-int gEndRule = 1;
-double RankTm(Energy e, double rc) {
-  if (!e.valid()) return -kInf;
-  if (gByDg) return -(e.h - gKelvin * e.s);
-  return (e.h + kInitH) / (e.s + kInitS + rc);
+// Rank of a partial structure: the lower its free energy at kRankKelvin,
+// the higher.
+double Rank(Energy e) {
+  return e.valid() ? -(e.h - kRankKelvin * e.s) : -kInf;
 }
 
+// Melting temperature (K) of a helix end, to choose among its terms.
 double EndTm(Energy e, double rc) {
   return (e.h + kInitH) / (e.s + kInitS + rc);
 }
 
-bool Better(Energy candidate, Energy current, double rc) {
-  return candidate.valid() && RankTm(candidate, rc) > RankTm(current, rc);
+bool Better(Energy candidate, Energy current) {
+  return candidate.valid() && Rank(candidate) > Rank(current);
 }
 
 // The end of a helix at pair x.y: x on the strand read 5'->3' away from the
@@ -128,20 +129,27 @@ bool Better(Energy candidate, Energy current, double rc) {
 // on x's strand (3' side) and y5 beyond y on y's strand (its 5' side), the best
 // of a terminal mismatch, one or two dangling ends or a bare end, with the
 // terminal A-T penalty. Base code 4 means no neighbour.
-Energy HelixEnd(int x, int y, int x3, int y5, double rc, double kelvin) {
+Energy HelixEnd(int x, int y, int x3, int y5, double rc) {
   const Energy at = TerminalAt(x, y);
   Energy best = at;
   auto consider = [&](Energy e) {
     if (!e.valid()) return;
     Energy total = e + at;
-    if (total.h - kelvin * total.s >= 0) return;
+    if (total.h - kEndCheckKelvin * total.s >= 0) return;
     if (EndTm(total, rc) > EndTm(best, rc)) best = total;
   };
-  if (gEndRule == 1 && Pairs(x3, y5)) return best;
-  if (x3 < 4 && y5 < 4) consider(TerminalMismatch(x, x3, y, y5));
-  if (x3 < 4 && y5 < 4) consider(Dangle3(x, y, x3) + Dangle5(x, y, y5));
-  if (x3 < 4) consider(Dangle3(x, y, x3));
-  if (y5 < 4) consider(Dangle5(x, y, y5));
+  // Inside a helix (the neighbours pair with each other) there is no end.
+  if (Pairs(x3, y5)) return best;
+  // With both neighbours present, a terminal mismatch or two dangling ends;
+  // otherwise the one dangling end there is.
+  if (x3 < 4 && y5 < 4) {
+    consider(TerminalMismatch(x, x3, y, y5));
+    consider(Dangle3(x, y, x3) + Dangle5(x, y, y5));
+  } else if (x3 < 4) {
+    consider(Dangle3(x, y, x3));
+  } else if (y5 < 4) {
+    consider(Dangle5(x, y, y5));
+  }
   return best;
 }
 
@@ -194,12 +202,8 @@ struct DimerSearch {
   Back back[kN][kN];
   double rc = 0, kelvin = 0;
 
-  Energy LeftEnd(int i, int j) const {
-    return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], rc, kelvin);
-  }
-  Energy RightEnd(int i, int j) const {
-    return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], rc, kelvin);
-  }
+  Energy LeftEnd(int i, int j) const { return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], rc); }
+  Energy RightEnd(int i, int j) const { return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], rc); }
 
   void Fill() {
     for (int i = 1; i <= n1; ++i) {
@@ -218,7 +222,7 @@ struct DimerSearch {
                 Loop(l1, l2, a[ii], a[ii + 1], c[jj], c[jj + 1], a[i], a[i - 1], c[j], c[j - 1]);
             if (!e.valid()) continue;
             const Energy total = d[ii][jj] + e;
-            if (Better(total, best, rc)) {
+            if (Better(total, best)) {
               best = total;
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
@@ -226,9 +230,6 @@ struct DimerSearch {
         }
         d[i][j] = best;
         back[i][j] = from;
-        if (std::getenv("SDEBUG"))
-          std::fprintf(stderr, "fill %d %d: %.0f/%.2f from %d,%d\n", i, j, best.h, best.s, from.i,
-                       from.j);
       }
     }
   }
@@ -243,11 +244,7 @@ struct DimerSearch {
         if (!d[i][j].valid()) continue;
         const Energy total = d[i][j] + RightEnd(i, j);
         if (!(total.h < 0 && total.s < 0)) continue;
-        const double t = -(total.h - kelvin * total.s);
-        if (std::getenv("SDEBUG"))
-          std::fprintf(stderr, "cell %d %d: d=%.0f/%.2f right=%.0f/%.2f back=%d,%d dg=%.1f\n", i, j,
-                       d[i][j].h, d[i][j].s, RightEnd(i, j).h, RightEnd(i, j).s, back[i][j].i,
-                       back[i][j].j, -t);
+        const double t = Rank(total);
         if (t > bestTm) {
           bestTm = t;
           bi = i;
@@ -356,8 +353,13 @@ struct HairpinSearch {
       if (loop == 4) {
         const std::string_view key = bases.substr(i - 1, 6);
         for (std::size_t k = 0; k < kTetraloopCount; ++k)
-          if (key == kTetraloops[k].bases)
-            loopEnergy = loopEnergy + Energy{kTetraloops[k].h, kTetraloops[k].s};
+          if (key == kTetraloops[k].bases) {
+            // The peer reads the published bonus entropies (0.001 cal/(K mol))
+            // as cal/(K mol), which rules out every tetraloop with a non-zero
+            // entropy bonus; follow it so that the two agree.
+            if (kTetraloops[k].s != 0) return {};
+            loopEnergy = loopEnergy + Energy{kTetraloops[k].h, 0};
+          }
       }
     }
     return loopEnergy;
@@ -381,7 +383,7 @@ struct HairpinSearch {
                 Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
             if (!loop.valid()) continue;
             const Energy total = v[ii][jj] + loop;
-            if (Better(total, best, rc)) {
+            if (Better(total, best)) {
               best = total;
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
@@ -398,14 +400,14 @@ struct HairpinSearch {
       eStem[k] = 0;
       for (int m = 1; m + kMinHairpinLoop + 1 <= k; ++m) {
         if (!v[m][k].valid()) continue;
-        const Energy stem = v[m][k] + HelixEnd(a[k], a[m], a[k + 1], a[m - 1], rc, kelvin);
-        Energy withPrefix = e[m - 1] + stem;
+        const Energy stem = v[m][k] + ExteriorEnd(m, k);
+        const Energy withPrefix = e[m - 1] + stem;
         const bool prefixEmpty = e[m - 1].h == 0 && e[m - 1].s == 0;
-        Energy candidate =
-            prefixEmpty || RankTm(stem, rc) > RankTm(withPrefix, rc) ? stem : withPrefix;
+        const Energy candidate =
+            prefixEmpty || HairpinTm(stem) > HairpinTm(withPrefix) ? stem : withPrefix;
         if (!(candidate.h < 0 && candidate.s < 0)) continue;
         const bool current = e[k].h == 0 && e[k].s == 0;
-        if (current || RankTm(candidate, rc) > RankTm(e[k], rc)) {
+        if (current || HairpinTm(candidate) > HairpinTm(e[k])) {
           e[k] = candidate;
           eFrom[k] = candidate.h == stem.h && candidate.s == stem.s ? -m : m - 1;
           eStem[k] = m;
@@ -414,9 +416,37 @@ struct HairpinSearch {
     }
   }
 
+  // Tm (K) of a unimolecular structure, to rank exterior choices.
+  static double HairpinTm(Energy e) { return e.valid() ? e.h / e.s : -kInf; }
+
+  // The outer end of the stem closed by m.k, with the unpaired neighbours
+  // m-1 and k+1: the choice of highest Tm among a bare end, either dangling
+  // end and a terminal mismatch, with the terminal A-T penalty.
+  Energy ExteriorEnd(int m, int k) const {
+    const int x = a[k], y = a[m], x3 = a[k + 1], y5 = a[m - 1];
+    const Energy at = TerminalAt(x, y);
+    const Energy base = v[m][k] + at;
+    Energy best = at;
+    double bestTm = HairpinTm(base);
+    auto consider = [&](Energy extra) {
+      if (!extra.valid()) return;
+      const double t = HairpinTm(base + extra);
+      if (t > bestTm) {
+        bestTm = t;
+        best = at + extra;
+      }
+    };
+    if (x3 < 4) consider(Dangle3(x, y, x3));
+    if (y5 < 4) consider(Dangle5(x, y, y5));
+    if (x3 < 4 && y5 < 4) consider(TerminalMismatch(x, x3, y, y5));
+    return best;
+  }
+
   Result Best() const {
     Result r;
     if (e[n].h == 0 && e[n].s == 0) return r;
+    // A hairpin that is not favourable at 37 C does not count as one.
+    if (e[n].h - kelvin * e[n].s >= 0) return r;
     r.energy = e[n];
     for (int k = n; k > 0;) {
       if (eStem[k] == 0) {
@@ -519,7 +549,12 @@ std::string StructureOneLine(const Structure& structure) {
 
 Structure Dimer(std::string_view first, std::string_view second, const Conditions& conditions,
                 DimerMode mode) {
+  // Anchored at the second sequence's 3' end: the same search with the roles
+  // swapped (the drawing then shows the second sequence on top, as the peer).
   if (mode == DimerMode::end2) return Dimer(second, first, conditions, DimerMode::end1);
+  if (first.empty() || second.empty() || first.size() > kMaxStructureLength ||
+      second.size() > kMaxStructureLength)
+    return {};
   static thread_local DimerSearch search;
   search.n1 = static_cast<int>(first.size());
   search.n2 = static_cast<int>(second.size());
@@ -527,10 +562,9 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   const std::string secondReversed = Reversed(second);
   Bases(secondReversed, search.c);
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  gKelvin = search.kelvin;
-  const bool symmetric = first == std::string_view(secondReversed) && false;
-  const double strands = conditions.dna * 1e-9;
-  search.rc = kGasConstant * std::log(symmetric ? strands : strands / 4.0);
+  // Two-state bimolecular term R ln(C/4) with C the total strand
+  // concentration; the peer uses it for self-dimers too.
+  search.rc = kGasConstant * std::log(conditions.dna * 1e-9 / 4.0);
   search.Fill();
   const Result r = search.Best(mode);
   if (r.pairs.empty()) return {};
@@ -541,12 +575,12 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
 }
 
 Structure Hairpin(std::string_view bases, const Conditions& conditions) {
+  if (bases.empty() || bases.size() > kMaxStructureLength) return {};
   static thread_local HairpinSearch search;
   search.n = static_cast<int>(bases.size());
   Bases(bases, search.a);
   search.bases = bases;
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  gKelvin = search.kelvin;
   search.rc = 0;
   search.Fill();
   const Result r = search.Best();
