@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -191,6 +192,22 @@ TEST(VelornCalcThermo, BadInputStopsAtTheLineWithOneMessage) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err, "");
     EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(VelornCalcThermo, AFullDiskIsAnErrorNotASilentCut) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += "ACGTACGTACGTACGTACGT\n";
+  for (const char* args : {"tm", "check"}) {
+    SCOPED_TRACE(args);
+    velorn::testing::TempDir dir;
+    velorn::testing::WriteBytes(dir / "in", many);
+    const std::string command = std::string(VELORN_CALC) + " " + args + " < " +
+                                (dir / "in").string() + " > /dev/full 2> " + (dir / "err").string();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_EQ(velorn::testing::ReadBytes(dir / "err"), "velorn-calc: cannot write the output\n");
   }
 }
 
