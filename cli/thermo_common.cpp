@@ -1,3 +1,4 @@
+// What the tm, hairpin, dimer and check commands share beyond their options.
 #include "cli/thermo_commands.h"
 #include "core/numbers.h"
 
@@ -32,9 +33,9 @@ std::string StructureText(const thermo::Structure& structure, Format format) {
   if (!structure.found) return {};
   if (format != Format::json) return thermo::StructureOneLine(structure);
   std::string lines;
-  for (const std::string& line : structure.drawing) {
-    if (!lines.empty()) lines.push_back('\n');
-    lines += line;
+  for (std::size_t i = 0; i < structure.drawing.size(); ++i) {
+    if (i > 0) lines.push_back('\n');
+    lines += structure.drawing[i];
   }
   return lines;
 }
