@@ -305,22 +305,28 @@ struct DimerSearch {
 
   Result Best(DimerMode mode) const {
     Result r;
-    double bestTm = -kInf;
+    double bestRank = -kInf;
     int bi = 0, bj = 0;
     for (int i = 1; i <= n1; ++i) {
       if (mode == DimerMode::end1 && i != n1) continue;
       for (int j = 1; j <= n2; ++j) {
         if (!d[i][j].valid()) continue;
         const Energy total = d[i][j] + RightEnd(i, j);
-        if (!(total.h < 0 && total.s < 0)) continue;
-        const double t = Rank(total);
-        if (t > bestTm) {
-          bestTm = t;
+        if (mode == DimerMode::any && !(total.h < 0 && total.s < 0)) continue;
+        const double rank = Rank(total);
+        if (rank > bestRank) {
+          bestRank = rank;
           bi = i;
           bj = j;
           r.energy = total;
         }
       }
+    }
+    // Anchored and no pair at the anchor: the peer then reports the pair of
+    // the two first positions when they pair; follow it so the two agree.
+    if (bi == 0 && mode == DimerMode::end1 && d[1][1].valid()) {
+      bi = bj = 1;
+      r.energy = d[1][1] + RightEnd(1, 1);
     }
     if (bi == 0) return r;
     r.energy.h += kInitH;
@@ -651,9 +657,14 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   const std::string secondReversed = Reversed(second);
   Bases(secondReversed, search.c);
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  // Two-state bimolecular term R ln(C/4) with C the total strand
-  // concentration; the peer uses it for self-dimers too.
-  search.rc = kGasConstant * std::log(conditions.dna * 1e-9 / 4.0);
+  // Two-state bimolecular term R ln(C/4), C the total strand concentration;
+  // R ln(C) when the two strands are one self-complementary sequence
+  // (SantaLucia 1998).
+  bool selfComplementary = first == second;
+  for (std::size_t k = 0; selfComplementary && k < first.size(); ++k)
+    selfComplementary = Pairs(Code(first[k]), search.c[k + 1]);
+  const double strands = conditions.dna * 1e-9;
+  search.rc = kGasConstant * std::log(selfComplementary ? strands : strands / 4.0);
   search.Fill();
   const Result r = search.Best(mode);
   if (r.pairs.empty()) return {};
