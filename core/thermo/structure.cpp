@@ -173,6 +173,53 @@ Energy Loop(int l1, int l2, int ao, int ao1, int bo, int bo1, int ai, int ai1, i
   return e;
 }
 
+// Lowest free energy at kRankKelvin that a loop of l1 by l2 unpaired bases
+// can have, whatever its bases: lets the search skip loops that cannot win.
+struct LoopBounds {
+  double dg[kMaxLoop + 1][kMaxLoop + 1];
+  double row[kMaxLoop + 1];  // lowest over l2, for a given l1
+  LoopBounds() {
+    const auto g = [](double h, double s) {
+      return std::isfinite(h) && std::isfinite(s) ? h - kRankKelvin * s : kInf;
+    };
+    double stack = kInf, mismatch = kInf, loopMismatch = kInf;
+    for (int x = 0; x < 256; ++x) {
+      const int a = x >> 6, b = (x >> 4) & 3, c = (x >> 2) & 3, d = x & 3;
+      stack = std::min(stack, g(kStackH[a][b][c][d], kStackS[a][b][c][d]));
+      mismatch = std::min(mismatch, g(kMismatchStackH[a][b][c][d], kMismatchStackS[a][b][c][d]));
+      loopMismatch =
+          std::min(loopMismatch, g(kLoopMismatchH[a][b][c][d], kLoopMismatchS[a][b][c][d]));
+    }
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
+        const int n = l1 + l2;
+        double& bound = dg[l1][l2];
+        if (n == 0)
+          bound = stack;
+        else if (l1 == 0 || l2 == 0)
+          bound = g(kBulgeLoopH[n], kBulgeLoopS[n]) + (n == 1 ? stack : 0.0);
+        else if (l1 == 1 && l2 == 1)
+          bound = 2 * mismatch;
+        else
+          bound = g(kInternalLoopH[n], kInternalLoopS[n]) + 2 * loopMismatch -
+                  kRankKelvin * kAsymmetryS * std::abs(l1 - l2);
+        // Terminal A-T penalties are unfavourable, so leaving them out keeps
+        // this a lower bound.
+        bound = std::min(bound, kInf) - 1e-6;
+      }
+    }
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      row[l1] = kInf;
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) row[l1] = std::min(row[l1], dg[l1][l2]);
+    }
+  }
+};
+const LoopBounds kLoopBounds;
+
+double FreeEnergy37(Energy e) {
+  return e.valid() ? e.h - kRankKelvin * e.s : kInf;
+}
+
 struct Back {
   short i = -1, j = -1;  // previous pair; -1: helix starts here
 };
@@ -205,53 +252,81 @@ struct DimerSearch {
   Energy LeftEnd(int i, int j) const { return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], rc); }
   Energy RightEnd(int i, int j) const { return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], rc); }
 
+  double g[kN][kN];       // FreeEnergy37 of d
+  short columns[kN][kN];  // per row, the j of valid cells, ascending
+  int columnCount[kN];
+  double rowLowest[kN];  // lowest g of the row so far
+
   void Fill() {
     for (int i = 1; i <= n1; ++i) {
+      columnCount[i] = 0;
+      rowLowest[i] = kInf;
       for (int j = 1; j <= n2; ++j) {
         d[i][j] = {};
         back[i][j] = {};
+        g[i][j] = kInf;
         if (!Pairs(a[i], c[j])) continue;
         Energy best = LeftEnd(i, j);
+        double bestG = FreeEnergy37(best);
         Back from{};
+        // Earlier pairs in the order: nearest row first, within a row the
+        // nearest column first (ties keep the first found).
         for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
           const int l1 = i - ii - 1;
-          for (int jj = j - 1; jj >= 1 && l1 + j - jj - 1 <= kMaxLoop; --jj) {
-            if (!d[ii][jj].valid()) continue;
+          if (rowLowest[ii] + kLoopBounds.row[l1] > bestG) continue;
+          const int lowest = j - 1 - (kMaxLoop - l1);
+          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+            const int jj = columns[ii][k];
+            if (jj > j - 1) continue;
+            if (jj < lowest) break;
             const int l2 = j - jj - 1;
+            if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
             const Energy e =
                 Loop(l1, l2, a[ii], a[ii + 1], c[jj], c[jj + 1], a[i], a[i - 1], c[j], c[j - 1]);
             if (!e.valid()) continue;
             const Energy total = d[ii][jj] + e;
             if (Better(total, best)) {
               best = total;
+              bestG = FreeEnergy37(best);
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
         }
         d[i][j] = best;
         back[i][j] = from;
+        g[i][j] = bestG;
+        if (best.valid()) {
+          columns[i][columnCount[i]++] = static_cast<short>(j);
+          rowLowest[i] = std::min(rowLowest[i], bestG);
+        }
       }
     }
   }
 
   Result Best(DimerMode mode) const {
     Result r;
-    double bestTm = -kInf;
+    double bestRank = -kInf;
     int bi = 0, bj = 0;
     for (int i = 1; i <= n1; ++i) {
       if (mode == DimerMode::end1 && i != n1) continue;
       for (int j = 1; j <= n2; ++j) {
         if (!d[i][j].valid()) continue;
         const Energy total = d[i][j] + RightEnd(i, j);
-        if (!(total.h < 0 && total.s < 0)) continue;
-        const double t = Rank(total);
-        if (t > bestTm) {
-          bestTm = t;
+        if (mode == DimerMode::any && !(total.h < 0 && total.s < 0)) continue;
+        const double rank = Rank(total);
+        if (rank > bestRank) {
+          bestRank = rank;
           bi = i;
           bj = j;
           r.energy = total;
         }
       }
+    }
+    // Anchored and no pair at the anchor: the peer then reports the pair of
+    // the two first positions when they pair; follow it so the two agree.
+    if (bi == 0 && mode == DimerMode::end1 && d[1][1].valid()) {
+      bi = bj = 1;
+      r.energy = d[1][1] + RightEnd(1, 1);
     }
     if (bi == 0) return r;
     r.energy.h += kInitH;
@@ -334,7 +409,11 @@ struct HairpinSearch {
   std::string_view bases;
   Energy v[kN][kN];  // best structure closed by pair i.j
   Back back[kN][kN];
-  Energy e[kN];  // best exterior structure of bases 1..k
+  double g[kN][kN];       // FreeEnergy37 of v
+  short columns[kN][kN];  // per row, the j of valid cells, ascending
+  int columnCount[kN];
+  double rowLowest[kN];  // lowest g of the row so far
+  Energy e[kN];          // best exterior structure of bases 1..k
   int eFrom[kN]{}, eStem[kN]{};
   double rc = 0, kelvin = 0;
 
@@ -366,6 +445,10 @@ struct HairpinSearch {
   }
 
   void Fill() {
+    for (int i = 1; i <= n; ++i) {
+      columnCount[i] = 0;
+      rowLowest[i] = kInf;
+    }
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
         const int j = i + span;
@@ -373,24 +456,36 @@ struct HairpinSearch {
         back[i][j] = {};
         if (!Pairs(a[i], a[j])) continue;
         Energy best = HairpinLoop(i, j);
+        double bestG = FreeEnergy37(best);
         Back from{};
         for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
           const int l1 = ii - i - 1;
-          for (int jj = j - 1; jj > ii + kMinHairpinLoop && l1 + j - jj - 1 <= kMaxLoop; --jj) {
-            if (!v[ii][jj].valid()) continue;
+          if (rowLowest[ii] + kLoopBounds.row[l1] > bestG) continue;
+          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+            const int jj = columns[ii][k];
+            if (jj > j - 1) continue;
+            if (jj < lowest) break;
             const int l2 = j - jj - 1;
+            if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
             const Energy loop =
                 Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
             if (!loop.valid()) continue;
             const Energy total = v[ii][jj] + loop;
             if (Better(total, best)) {
               best = total;
+              bestG = FreeEnergy37(best);
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
         }
         v[i][j] = best;
         back[i][j] = from;
+        g[i][j] = bestG;
+        if (best.valid()) {
+          columns[i][columnCount[i]++] = static_cast<short>(j);
+          rowLowest[i] = std::min(rowLowest[i], bestG);
+        }
       }
     }
     e[0] = {0, 0};
@@ -562,9 +657,14 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   const std::string secondReversed = Reversed(second);
   Bases(secondReversed, search.c);
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  // Two-state bimolecular term R ln(C/4) with C the total strand
-  // concentration; the peer uses it for self-dimers too.
-  search.rc = kGasConstant * std::log(conditions.dna * 1e-9 / 4.0);
+  // Two-state bimolecular term R ln(C/4), C the total strand concentration;
+  // R ln(C) when the two strands are one self-complementary sequence
+  // (SantaLucia 1998).
+  bool selfComplementary = first == second;
+  for (std::size_t k = 0; selfComplementary && k < first.size(); ++k)
+    selfComplementary = Pairs(Code(first[k]), search.c[k + 1]);
+  const double strands = conditions.dna * 1e-9;
+  search.rc = kGasConstant * std::log(selfComplementary ? strands : strands / 4.0);
   search.Fill();
   const Result r = search.Best(mode);
   if (r.pairs.empty()) return {};

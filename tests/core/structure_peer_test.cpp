@@ -94,6 +94,11 @@ class Cases {
       const std::string s = Random(Uniform(8, 40));
       return {s, s};
     }
+    if (kind < 10) {
+      const std::string half = Random(Uniform(4, 20));
+      const std::string s = half + ReverseComplement(half);
+      return {s, s};
+    }
     if (kind < 11) {
       const std::string half = Random(Uniform(4, 15));
       const std::string s = Fit(
@@ -254,8 +259,8 @@ TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
     std::printf("dimers %s: %d cases, %.1f%% equal to two decimals, %.1f%% within 0.5; worst %s\n",
                 flag, tally.cases, 100 * equal, 100 * near, tally.worst.c_str());
     SCOPED_TRACE(flag);
-    EXPECT_GE(equal, mode == DimerMode::any ? 0.99 : 0.96);
-    EXPECT_GE(near, mode == DimerMode::any ? 0.99 : 0.96);
+    EXPECT_GE(equal, 0.99);
+    EXPECT_GE(near, 0.99);
   }
 }
 

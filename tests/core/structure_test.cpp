@@ -66,6 +66,8 @@ const Case kCases[] = {
      "ATGCAGTCTCCGTCTTCGAATTGGTGGGGTAGATAGT", DimerMode::any, kWarmLowSalt, true, -4.76, 43.55},
     {"dangling end unfavourable at 37 C is left off, also at 25 C", "GGGAAACCCTTTGGGAG",
      "TCCCAAAGGGTTTCCC", DimerMode::any, kCoolHighMg, true, -22.13, 59.59},
+    {"self-complementary self-dimer: one strand species, R ln(C)", "GCATACGTATGC", "GCATACGTATGC",
+     DimerMode::end2, kDefaults, true, -11.15, 39.66},
     {"no pairs between poly-A strands", "AAAA", "AAAA", DimerMode::any, kDefaults, false, 0, 0},
 };
 
