@@ -137,8 +137,8 @@ TEST_F(VelornCalcManPage, TheParsersSeeTheSeededOptionsAndColumns) {
     EXPECT_EQ(oligoOptions.count(option), 1u) << option;
   }
   const std::vector<std::string> columns = Columns("oligo");
-  EXPECT_EQ(columns, (std::vector<std::string>{"name", "seq_iupac", "rev", "mw", "mec", "len",
-                                                "gc", "gcgchecksum", "melt"}));
+  EXPECT_EQ(columns, (std::vector<std::string>{"name", "seq_iupac", "rev", "mw", "mec", "len", "gc",
+                                               "gcgchecksum", "melt"}));
   EXPECT_TRUE(Columns("revcomp").empty());
   // A word inside a longer one does not count.
   EXPECT_FALSE(HasWord("--salt-correction", "--salt"));
@@ -168,9 +168,10 @@ TEST(ManPages, CarryTheProgramsVersionAndRenderWithoutWarnings) {
         << "the .TH line names another version";
     if (!ProgramInstalled("man")) continue;
     // What lintian runs on a package's manual pages.
-    const std::string warnings = CaptureCommand("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man "
-                                                "--warnings -E UTF-8 -l -Tutf8 -Z '" +
-                                                path + "' 2>&1 > /dev/null");
+    const std::string warnings = CaptureCommand(
+        "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man "
+        "--warnings -E UTF-8 -l -Tutf8 -Z '" +
+        path + "' 2>&1 > /dev/null");
     EXPECT_EQ(warnings, "");
   }
 }
