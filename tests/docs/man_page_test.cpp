@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "files.h"
+#include "temp_dir.h"
 
 namespace {
 
 using velorn::testing::CaptureCommand;
 using velorn::testing::ProgramInstalled;
 using velorn::testing::ReadBytes;
+using velorn::testing::TempDir;
 
 const std::string kCalc = VELORN_CALC;
 const std::string kDocs = VELORN_DOCS;
+const std::string kReadme = VELORN_README;
 
 // The page's text with the roff escapes that can split a word taken out:
 // font changes, "\-" for a hyphen, "\&" and "\(aq".
@@ -174,6 +177,36 @@ TEST(ManPages, CarryTheProgramsVersionAndRenderWithoutWarnings) {
         path + "' 2>&1 > /dev/null");
     EXPECT_EQ(warnings, "");
   }
+}
+
+// The README's examples: each fenced block that starts with
+// "$ velorn-calc ..." shows that command's output, byte for byte.
+TEST(Readme, TheVelornCalcExamplesShowWhatTheProgramWrites) {
+  if (!ProgramInstalled("column")) GTEST_SKIP() << "column (package bsdextrautils) is missing";
+  std::istringstream readme(ReadBytes(kReadme));
+  std::string line;
+  int examples = 0;
+  TempDir dir;
+  while (std::getline(readme, line)) {
+    if (line != "```") continue;
+    std::string command;
+    std::string shown;
+    while (std::getline(readme, line) && line != "```") {
+      if (command.empty() && shown.empty() && line.rfind("$ velorn-calc ", 0) == 0) {
+        command = line.substr(2);
+      } else {
+        shown += line + "\n";
+      }
+    }
+    if (command.empty()) continue;
+    ++examples;
+    SCOPED_TRACE(command);
+    const std::string program = kCalc.substr(0, kCalc.rfind('/'));
+    const std::string output = CaptureCommand("cd '" + dir.path().string() + "' && PATH='" +
+                                              program + "':\"$PATH\" " + command + " 2>&1");
+    EXPECT_EQ(output, shown);
+  }
+  EXPECT_GE(examples, 1);
 }
 
 }  // namespace
