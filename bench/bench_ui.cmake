@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Included by bench/CMakeLists.txt when the desktop program is built.
 if(TARGET velorn_ui)
   find_package(Qt6 REQUIRED COMPONENTS Test)

@@ -1,10 +1,55 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <cstring>
 
 namespace velorn {
+namespace {
+
+// Faces for the menus, message boxes and file dialogs when the desktop's own
+// is monospace, most common on Debian first.
+constexpr const char* kProportionalFaces[] = {"DejaVu Sans",        "Liberation Sans", "Noto Sans",
+                                              "Cantarell",          "Nimbus Sans",     "FreeSans",
+                                              "Bitstream Vera Sans"};
+
+bool isProportional(const QString& family) {
+  return !QFontDatabase::isFixedPitch(family) &&
+         !QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol);
+}
+
+// Without a desktop theme Qt asks fontconfig for "Sans Serif", and fontconfig
+// answers with the best face it has, which on a system with only Liberation
+// fonts is Liberation Mono. The controls whose fonts the window fixes keep
+// them (their style sheet and the dialogs set each one); this is the face of
+// everything else.
+void useProportionalFont() {
+  QFont font = QApplication::font();
+  if (!QFontInfo(font).fixedPitch()) return;
+  QString chosen;
+  for (const char* face : kProportionalFaces) {
+    const QString family = QString::fromLatin1(face);
+    if (QFontDatabase::hasFamily(family) && isProportional(family)) {
+      chosen = family;
+      break;
+    }
+  }
+  if (chosen.isEmpty()) {
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+      if (isProportional(family) && !QFontDatabase::isPrivateFamily(family)) {
+        chosen = family;
+        break;
+      }
+    }
+  }
+  if (chosen.isEmpty()) return;  // only monospace faces installed: nothing better to take
+  font.setFamilies({chosen});
+  QApplication::setFont(font);
+}
+
+}  // namespace
 
 void SetUpApplication(bool keepStyle) {
   // The application name, not a display name: Qt would add a display name
@@ -20,6 +65,7 @@ void SetUpApplication(bool keepStyle) {
   // a keystroke's changed fields in less than half the time of Fusion's
   // rounded, antialiased frames.
   if (!keepStyle) QApplication::setStyle(QStringLiteral("Windows"));
+  useProportionalFont();
 }
 
 bool UserChoosesStyle(int argc, char** argv) {

@@ -4,9 +4,10 @@ namespace velorn {
 
 // What the program, its tests and its benchmarks set up once the
 // QApplication exists: the application name (the caption of the plain
-// message boxes and the error report), the desktop file, the icon and the
-// widget style. `keepStyle` leaves a style the user chose with -style or
-// QT_STYLE_OVERRIDE alone.
+// message boxes and the error report), the desktop file, the icon, the
+// widget style, and a proportional face for the menus, message boxes and
+// file dialogs when the desktop's default face is monospace. `keepStyle`
+// leaves a style the user chose with -style or QT_STYLE_OVERRIDE alone.
 void SetUpApplication(bool keepStyle = false);
 
 // Whether the command line or the environment chooses a widget style.

@@ -1,0 +1,212 @@
+// The manual pages against the programs: what `velorn-calc --help` and
+// `velorn-calc COMMAND --help` print, and the header row each command writes,
+// drive the checks, so a new command, option or column without its manual
+// text fails here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "temp_dir.h"
+
+namespace {
+
+using velorn::testing::CaptureCommand;
+using velorn::testing::ProgramInstalled;
+using velorn::testing::ReadBytes;
+using velorn::testing::TempDir;
+
+const std::string kCalc = VELORN_CALC;
+const std::string kDocs = VELORN_DOCS;
+const std::string kReadme = VELORN_README;
+
+// The page's text with the roff escapes that can split a word taken out:
+// font changes, "\-" for a hyphen, "\&" and "\(aq".
+std::string PlainText(const std::string& roff) {
+  std::string text = std::regex_replace(roff, std::regex(R"(\\f[BIRP])"), "");
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  text = std::regex_replace(text, std::regex(R"(\\&)"), "");
+  return std::regex_replace(text, std::regex(R"(\\\(aq)"), "'");
+}
+
+// Whether `word` stands in `text` as a whole word (an option or a column
+// name, not part of a longer one).
+bool HasWord(const std::string& text, const std::string& word) {
+  const auto inWord = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool startsWord = at == 0 || !inWord(text[at - 1]);
+    const std::size_t end = at + word.size();
+    if (startsWord && (end == text.size() || !inWord(text[end]))) return true;
+  }
+  return false;
+}
+
+// The text of `.SS name` up to the next section or subsection; "" when the
+// page has none of that name.
+std::string Subsection(const std::string& page, const std::string& name) {
+  std::istringstream lines(page);
+  std::string line, section;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind(".SS ", 0) == 0 || line.rfind(".SH ", 0) == 0) {
+      if (inside) break;
+      inside = line == ".SS " + name;
+      continue;
+    }
+    if (inside) section += line + "\n";
+  }
+  return section;
+}
+
+// The sub-commands listed under "Subcommands:" in the program's help.
+std::vector<std::string> Commands() {
+  std::istringstream help(CaptureCommand(kCalc + " --help"));
+  std::vector<std::string> commands;
+  std::string line;
+  bool listed = false;
+  const std::regex entry(R"(^  ([a-z][a-z0-9-]*)\s)");
+  while (std::getline(help, line)) {
+    std::smatch m;
+    if (line.rfind("Subcommands:", 0) == 0) {
+      listed = true;
+    } else if (listed && std::regex_search(line, m, entry)) {
+      commands.push_back(m[1]);
+    }
+  }
+  return commands;
+}
+
+std::set<std::string> LongOptions(const std::string& help) {
+  std::set<std::string> options;
+  const std::regex option(R"((^|[\s,])(--[a-z][a-z0-9-]*))");
+  for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
+    options.insert((*it)[2]);
+  }
+  options.erase("--help");  // described once, for every command
+  return options;
+}
+
+// The column names of the header row a command writes for empty input, or
+// none when it writes no table.
+std::vector<std::string> Columns(const std::string& command) {
+  const std::string out =
+      CaptureCommand("timeout 20 " + kCalc + " " + command + " < /dev/null 2> /dev/null");
+  std::vector<std::string> columns;
+  std::istringstream header(out.substr(0, out.find('\n')));
+  for (std::string column; std::getline(header, column, '\t');) {
+    if (!column.empty()) columns.push_back(column);
+  }
+  return columns;
+}
+
+class VelornCalcManPage : public ::testing::Test {
+ protected:
+  const std::string page = PlainText(ReadBytes(kDocs + "/velorn-calc.1"));
+  const std::vector<std::string> commands = Commands();
+};
+
+TEST_F(VelornCalcManPage, EveryCommandHasASectionWithEveryOptionAndColumn) {
+  ASSERT_FALSE(page.empty());
+  // The seeded commands at least: a help text the parser misreads must not
+  // make the checks below pass on nothing.
+  for (const char* seeded : {"oligo", "probe", "revcomp"}) {
+    EXPECT_NE(std::find(commands.begin(), commands.end(), seeded), commands.end()) << seeded;
+  }
+  for (const std::string& command : commands) {
+    SCOPED_TRACE("velorn-calc " + command);
+    const std::string section = Subsection(page, command);
+    ASSERT_FALSE(section.empty()) << "no section .SS " << command;
+    const std::string help = CaptureCommand(kCalc + " " + command + " --help");
+    for (const std::string& option : LongOptions(help)) {
+      EXPECT_TRUE(HasWord(section, option)) << option << " is not in the section of " << command;
+    }
+    for (const std::string& column : Columns(command)) {
+      EXPECT_TRUE(HasWord(section, column)) << "column " << column << " is not in the section";
+    }
+  }
+}
+
+TEST_F(VelornCalcManPage, TheParsersSeeTheSeededOptionsAndColumns) {
+  const std::set<std::string> oligoOptions = LongOptions(CaptureCommand(kCalc + " oligo --help"));
+  for (const char* option : {"--salt", "--primer", "--range", "--format"}) {
+    EXPECT_EQ(oligoOptions.count(option), 1u) << option;
+  }
+  const std::vector<std::string> columns = Columns("oligo");
+  EXPECT_EQ(columns, (std::vector<std::string>{"name", "seq_iupac", "rev", "mw", "mec", "len", "gc",
+                                               "gcgchecksum", "melt"}));
+  EXPECT_TRUE(Columns("revcomp").empty());
+  // A word inside a longer one does not count.
+  EXPECT_FALSE(HasWord("--salt-correction", "--salt"));
+  EXPECT_FALSE(HasWord("gcgchecksum_long", "gcgchecksum"));
+  EXPECT_TRUE(HasWord("B --salt MM", "--salt"));
+}
+
+TEST_F(VelornCalcManPage, TheProgramsOwnOptionsAreUnderOptions) {
+  const std::string options = [&] {
+    const std::size_t from = page.find(".SH OPTIONS");
+    return page.substr(from, page.find(".SH ", from + 1) - from);
+  }();
+  for (const std::string& option : LongOptions(CaptureCommand(kCalc + " --help"))) {
+    EXPECT_TRUE(HasWord(options, option)) << option;
+  }
+  EXPECT_TRUE(HasWord(options, "--help"));
+}
+
+TEST(ManPages, CarryTheProgramsVersionAndRenderWithoutWarnings) {
+  const std::string version = CaptureCommand(kCalc + " --version");
+  EXPECT_EQ(version, "velorn-calc " VELORN_VERSION "\n");
+  for (const char* name : {"velorn.1", "velorn-calc.1"}) {
+    SCOPED_TRACE(name);
+    const std::string path = kDocs + "/" + name;
+    const std::string source = ReadBytes(path);
+    EXPECT_NE(source.find("\"Velorn " VELORN_VERSION "\""), std::string::npos)
+        << "the .TH line names another version";
+    if (!ProgramInstalled("man")) continue;
+    // What lintian runs on a package's manual pages.
+    const std::string warnings = CaptureCommand(
+        "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man "
+        "--warnings -E UTF-8 -l -Tutf8 -Z '" +
+        path + "' 2>&1 > /dev/null");
+    EXPECT_EQ(warnings, "");
+  }
+}
+
+// The README's examples: each fenced block that starts with
+// "$ velorn-calc ..." shows that command's output, byte for byte.
+TEST(Readme, TheVelornCalcExamplesShowWhatTheProgramWrites) {
+  if (!ProgramInstalled("column")) GTEST_SKIP() << "column (package bsdextrautils) is missing";
+  std::istringstream readme(ReadBytes(kReadme));
+  std::string line;
+  int examples = 0;
+  TempDir dir;
+  while (std::getline(readme, line)) {
+    if (line != "```") continue;
+    std::string command;
+    std::string shown;
+    while (std::getline(readme, line) && line != "```") {
+      if (command.empty() && shown.empty() && line.rfind("$ velorn-calc ", 0) == 0) {
+        command = line.substr(2);
+      } else {
+        shown += line + "\n";
+      }
+    }
+    if (command.empty()) continue;
+    ++examples;
+    SCOPED_TRACE(command);
+    const std::string program = kCalc.substr(0, kCalc.rfind('/'));
+    const std::string output = CaptureCommand("cd '" + dir.path().string() + "' && PATH='" +
+                                              program + "':\"$PATH\" " + command + " 2>&1");
+    EXPECT_EQ(output, shown);
+  }
+  EXPECT_GE(examples, 1);
+}
+
+}  // namespace
