@@ -183,7 +183,7 @@ TEST(VelornCalc, AFullDiskIsAnErrorNotASilentCut) {
     SCOPED_TRACE(args);
     const Result r = run(args, many, "/dev/full");
     EXPECT_NE(r.status, 0);
-    EXPECT_EQ(r.err, "velorn-calc: cannot write the output\n");
+    EXPECT_EQ(r.err, "velorn-calc: cannot write the output: No space left on device\n");
   }
 }
 

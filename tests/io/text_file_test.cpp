@@ -103,9 +103,6 @@ TEST(TextFileReader, ALimitedReadLeavesTheRestOfTheLine) {
   EXPECT_EQ("abc", reader.readLine(3));
   EXPECT_EQ("def", reader.readLine());
   EXPECT_EQ("x", reader.readLine(3));
-  // A device with no line end at all: only the limit ends the read.
-  TextFileReader zeros("/dev/zero");
-  EXPECT_EQ(std::string(40, '\0'), zeros.readLine(40));
 }
 
 TEST(TextFileReader, ReportsThePlatformTexts) {
@@ -287,7 +284,7 @@ TEST(TextFileWriter, AFailingWriteLeavesTheOldFileAndNoTemporary) {
   const auto before = Snapshot(dir.path());
   for (std::size_t lineLength : {10u, 200000u}) {  // failing at close, and while writing
     testing::FileSizeLimit limit(8);
-    EXPECT_EQ("I/O error " + std::to_string(EFBIG), ErrorOf([&] {
+    EXPECT_EQ("File too large", ErrorOf([&] {
                 TextFileWriter file(dir / "doc", TextFileWriter::Mode::replace);
                 file.writeLine(std::string(lineLength, 'N'));
                 file.close();

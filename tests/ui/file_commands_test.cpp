@@ -25,6 +25,7 @@
 #include "../io/io_faults.h"
 #include "core/errors.h"
 #include "files.h"
+#include "io/text_file.h"
 #include "ui/platform/qt_print_target.h"
 #include "ui/qt_user_dialogs.h"
 #include "window_fixture.h"
@@ -1015,7 +1016,8 @@ TEST_F(FileCommandsTest, FailedOpensAndExportsKeepTheFieldsAndTheFiles) {
   if (fs::exists("/dev/full")) exportTo("/dev/full");
   QStringList expected = {"File not found", "File access denied", "File access denied",
                           "File access denied"};
-  if (fs::exists("/dev/full")) expected << "Disk full";
+  // A device is refused before its first line would be read.
+  if (fs::exists("/dev/full")) expected << FromCoreText(kNotAFileForReading);
   EXPECT_EQ(expected, dialogs.errors());
   EXPECT_EQ("kept", text("name"));
   EXPECT_EQ("ACGT", text("seq"));
