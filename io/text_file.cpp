@@ -107,7 +107,8 @@ std::string temporaryName(const std::string& name, unsigned random, std::size_t 
   suffix.append(kTemporarySuffix);
   const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
   std::size_t keep = std::min(room, name.size());
-  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+  while (keep > 0 && keep < name.size() &&
+         (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
     --keep;
   }
   return "." + name.substr(0, keep) + suffix;
@@ -214,6 +215,8 @@ bool FileExists(const std::filesystem::path& path) {
 int OpenFileForReading(const std::filesystem::path& path, std::uint64_t& size) {
   // Non-blocking, so that a FIFO without a writer opens at once and is refused.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // A socket cannot be opened at all.
+  if (fd < 0 && errno == ENXIO) throwText(kNotAFileForReading);
   if (fd < 0) ThrowFileError(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
