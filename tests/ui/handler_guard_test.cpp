@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "core/errors.h"
 #include "scripted_dialogs.h"
 
@@ -27,6 +30,16 @@ TEST(HandlerGuard, AnErrorEndsTheHandlerAndIsReportedOnce) {
 
   guard.run([&] { throw PlatformError("Disk full"); });  // the next event is guarded again
   EXPECT_EQ(QStringList({"Cannot create file é.txt", "Disk full"}), dialogs.errors());
+}
+
+TEST(HandlerGuard, ShowsTheWholeTextAndSaysWhenMemoryRanOut) {
+  ScriptedDialogs dialogs;
+  HandlerGuard guard(dialogs);
+  guard.run([] { throw PlatformError(std::string("'1\0x' is not a valid integer value", 34)); });
+  guard.run([] { throw std::bad_alloc(); });
+  EXPECT_EQ(QStringList({QStringLiteral("'1") + QChar(0) + "x' is not a valid integer value",
+                         "Not enough memory"}),
+            dialogs.errors());
 }
 
 TEST(HandlerGuard, AHandlerThatSucceedsReportsNothing) {
