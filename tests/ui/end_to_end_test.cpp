@@ -2,6 +2,7 @@
 // from the X clipboard by a second client.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QClipboard>
@@ -12,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -115,6 +119,69 @@ TEST_F(EndToEnd, TypedOligoGivesItsReverseComplementOnTheClipboard) {
 
   xdotool("type --delay 30 x");  // rev is read-only: nothing changes, the program lives on
   EXPECT_EQ(0, kill(program_, 0));
+}
+
+// The settings are saved at close; past the file-size limit that write fails.
+// With the limit's signal at its default action (as a shell leaves it) the
+// program must neither die nor leave a temporary file: the error box shows,
+// the old file stays, and the program ends normally once the box is closed.
+TEST_F(EndToEnd, ASettingsSavePastTheFileSizeLimitShowsTheErrorBoxAndKeepsTheFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velorn-e2e-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  struct Remove {
+    std::filesystem::path path;
+    ~Remove() { std::filesystem::remove_all(path); }
+  } remove{dir};
+  const std::string settings =
+      "[reader]\r\ndelay_between_bases=1\r\ngroup_every_bases=2\r\ndelay_between_group=3\r\n";
+  { std::ofstream(dir / "velorn.ini", std::ios::binary) << settings; }
+
+  program_ = fork();
+  if (program_ == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{32, 32};  // less than the four lines
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execl(VELORN_PROGRAM, VELORN_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string window = xdotool("search --sync --onlyvisible --name '^Velorn$'");
+  ASSERT_FALSE(window.empty()) << "the window did not appear";
+  xdotool("windowfocus --sync " + window);
+  // File > Exit: the menu opened by a click on its title, then its last item.
+  xdotool("mousemove --window " + window + " 15 8 click 1");
+  std::this_thread::sleep_for(300ms);
+  xdotool("key --delay 100 Up Return");
+
+  // The error box: a second window with the program's title.
+  std::string box;
+  for (int i = 0; i < 100 && box.empty(); ++i) {
+    std::istringstream found(xdotool("search --onlyvisible --name '^Velorn$'"));
+    for (std::string id; std::getline(found, id);) {
+      if (id != window) box = id;
+    }
+    if (box.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(box.empty()) << "no error box";
+  int status = 0;
+  EXPECT_EQ(0, waitpid(program_, &status, WNOHANG)) << "the program ended during the save";
+  std::ifstream kept(dir / "velorn.ini", std::ios::binary);
+  EXPECT_EQ(settings, std::string(std::istreambuf_iterator<char>(kept), {}));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), {})) << "a temporary file";
+
+  xdotool("windowfocus --sync " + box);
+  xdotool("key Return");
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && ended == 0; ++i) {
+    ended = waitpid(program_, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(program_, ended) << "the program did not end after the box";
+  program_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

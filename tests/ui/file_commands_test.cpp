@@ -911,6 +911,15 @@ TEST_F(FileCommandsTest, TheSettingsFileFollowsTheCurrentDirectory) {
   EXPECT_EQ("42", options().edit3Text());
 }
 
+// File > Exit is itself a handler: the failed save inside the close must still
+// be reported by the close, which then completes.
+TEST_F(FileCommandsTest, ExitWithASettingsFileThatCannotBeWrittenReportsOnceAndCloses) {
+  fs::create_directory("velorn.ini");
+  trigger("Exit1");
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(QStringList({"File access denied"}), dialogs.errors());
+}
+
 TEST_F(FileCommandsTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheWindowCloses) {
   fs::create_directory("velorn.ini");
   startWindow();
