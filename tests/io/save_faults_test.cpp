@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -322,7 +323,7 @@ TEST_P(ReadFaultTest, IsRefusedAtOnceByEveryReaderAndWriter) {
   });
   EXPECT_EQ(0, status) << "a reader blocked, failed another way or ran out of memory";
   EXPECT_EQ(before, Fingerprint(file));
-  EXPECT_EQ(1u, Snapshot(dir.path()).size());
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), {})) << "nothing else made";
 }
 
 void MakeSparse(const fs::path& file, off_t size) {

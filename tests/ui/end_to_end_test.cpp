@@ -141,6 +141,9 @@ TEST_F(EndToEnd, ASettingsSavePastTheFileSizeLimitShowsTheErrorBoxAndKeepsTheFil
   if (program_ == 0) {
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Its exit status is checked: in the sanitizer build the system's D-Bus
+    // library would turn it into a leak report that is not ours.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{32, 32};  // less than the four lines
