@@ -246,21 +246,26 @@ TEST(TextFileWriter, AReadOnlyFileIsAccessDeniedAndKept) {
   EXPECT_EQ(before, Snapshot(dir.path()));
 }
 
-TEST(TextFileWriter, AReadOnlyDirectoryIsAccessDeniedAndKept) {
+// What needs the folder itself is refused in a read-only one: a new file, and
+// a read-only file (which a rename could otherwise have replaced). A writable
+// file there is rewritten in place (see save_faults_test.cpp).
+TEST(TextFileWriter, AReadOnlyDirectoryRefusesNewAndReadOnlyFilesAndKeepsThem) {
   TempDir dir;
   fs::create_directory(dir / "locked");
   WriteBytes(dir / "locked" / "doc", "old\r\n");
+  ::chmod((dir / "locked" / "doc").c_str(), 0444);
+  ASSERT_TRUE(testing::GiveToUnprivilegedUser(dir / "locked"));
   fs::permissions(dir / "locked", fs::perms(0555));
   const auto before = Snapshot(dir.path());
   {
     testing::UnprivilegedUser user;
     if (!user.active()) GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
-    EXPECT_EQ("File access denied", ErrorOf([&] {
-                TextFileWriter file(dir / "locked" / "doc", TextFileWriter::Mode::replace);
-              }));
-    EXPECT_EQ("File access denied", ErrorOf([&] {
-                TextFileWriter file(dir / "locked" / "new", TextFileWriter::Mode::replace);
-              }));
+    for (const char* name : {"doc", "new"}) {
+      EXPECT_EQ("File access denied", ErrorOf([&] {
+                  TextFileWriter file(dir / "locked" / name, TextFileWriter::Mode::replace);
+                }))
+          << name;
+    }
   }
   EXPECT_EQ(before, Snapshot(dir.path()));
   fs::permissions(dir / "locked", fs::perms(0755));
