@@ -267,6 +267,25 @@ struct ReadFault {
   bool special;  // no file at all: the export is refused too
 };
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELORN_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELORN_TEST_ASAN 1
+#endif
+
+// Caps the address space of a child, so that a reader that regressed into
+// reading a device whole fails there instead of taking the machine's memory.
+// (The address sanitizer reserves far more than any cap at its start.)
+void CapMemory() {
+#ifndef VELORN_TEST_ASAN
+  const rlimit cap{2048ul << 20, 2048ul << 20};
+  ::setrlimit(RLIMIT_AS, &cap);
+#endif
+}
+
 // The most memory this process has held, in kilobytes.
 long PeakMemoryKb() {
   rusage usage{};
@@ -301,6 +320,7 @@ TEST_P(ReadFaultTest, IsRefusedAtOnceByEveryReaderAndWriter) {
   const fs::path file = dir / "file";
   const std::string before = Fingerprint(file);
   const int status = testing::ExitStatusWithin(20, [&] {
+    CapMemory();
     const long peakBefore = PeakMemoryKb();
     const auto fails = [&](const char* what, const std::string& got) {
       std::fprintf(stderr, "%s: %s\n", what, got.c_str());
@@ -361,6 +381,7 @@ TEST(ReadFaults, TheHeaderTestReadsNoFurtherThanAHeaderCanReach) {
   TempDir dir;
   MakeSparse(dir / "big.oli", 60 << 20);  // under the cap, one line
   const int status = testing::ExitStatusWithin(20, [&] {
+    CapMemory();
     const long peakBefore = PeakMemoryKb();
     const bool rejected =
         !ReadOligoDocument(dir / "big.oli") && !ReadSequenceDocument(dir / "big.oli");
