@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   VELORN_FUZZ_CHECK(literal.fields == quick.fields);
   VELORN_FUZZ_CHECK(literal.state.length == quick.state.length);
   // Bit for bit, NaN included.
-  VELORN_FUZZ_CHECK(std::memcmp(&literal.state.gcPercent, &quick.state.gcPercent,
-                                sizeof(double)) == 0);
+  VELORN_FUZZ_CHECK(std::memcmp(&literal.state.gcPercent, &quick.state.gcPercent, sizeof(double)) ==
+                    0);
   return 0;
 }

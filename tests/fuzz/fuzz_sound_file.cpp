@@ -25,9 +25,9 @@ const Folders& TestFolders() {
     Folders f{root / "current", root / "shipped"};
     fs::create_directories(f.current / "sub");
     fs::create_directories(f.shipped);
-    for (const fs::path& file : {f.current / "A.wav", f.current / "g.wav",
-                                 f.current / "\xC3\xA9.wav", f.current / "sub" / "T.wav",
-                                 f.shipped / "C.wav", f.shipped / "A.wav", root / "N.wav"}) {
+    for (const fs::path& file :
+         {f.current / "A.wav", f.current / "g.wav", f.current / "\xC3\xA9.wav",
+          f.current / "sub" / "T.wav", f.shipped / "C.wav", f.shipped / "A.wav", root / "N.wav"}) {
       std::ofstream(file) << "RIFF";
     }
     fs::create_directories(f.current / "d.wav");  // a folder of that name is no sound

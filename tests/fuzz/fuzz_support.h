@@ -53,8 +53,8 @@ class MemoryFile {
 // and removed when the run ends.
 inline const std::filesystem::path& ScratchDir() {
   struct Dir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("velorn-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("velorn-fuzz-" + std::to_string(::getpid()));
     Dir() { std::filesystem::create_directories(path); }
     ~Dir() {
       std::error_code ignored;

@@ -136,11 +136,10 @@ TEST_F(RevCompPageTest, AFileThatCannotBeOpenedChangesNothing) {
     EXPECT_EQ("ACGT", memo("input").toPlainText());
     EXPECT_EQ("Velorn", form->windowTitle());
   }
-  EXPECT_EQ(
-      QStringList({"Cannot open file " + qPath(dir / "missing.txt"),
-                   "Cannot open file " + qPath(dir.path()), "Cannot open file " + qPath(accented),
-                   "Cannot open file " + qPath(fifo)}),
-      dialogs.errors());
+  EXPECT_EQ(QStringList({"Cannot open file " + qPath(dir / "missing.txt"),
+                         "Cannot open file " + qPath(dir.path()),
+                         "Cannot open file " + qPath(accented), "Cannot open file " + qPath(fifo)}),
+            dialogs.errors());
 }
 
 TEST_F(RevCompPageTest, ABinaryFileLoadsWithoutLosingBytes) {
