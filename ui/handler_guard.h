@@ -2,9 +2,6 @@
 
 #include <QString>
 #include <exception>
-#include <new>
-
-#include "core/errors.h"
 
 #include "ui/fields.h"
 #include "ui/user_dialogs.h"
@@ -30,12 +27,8 @@ class HandlerGuard {
     ++depth_;
     try {
       handler();
-    } catch (const PlatformError& failure) {
-      // Error texts are core text, like everything the core and the file layer produce.
-      error = FromCoreText(failure.text());
-    } catch (const std::bad_alloc&) {
-      error = QString::fromLatin1(kNotEnoughMemory);
     } catch (const std::exception& failure) {
+      // Error texts are core text, like everything the core and the file layer produce.
       error = FromCoreText(failure.what());
     }
     --depth_;

@@ -172,10 +172,7 @@ void TForm1::connectHandlers() {
   connect(ui_->Copy1, &QAction::triggered, this, [this] { run(&TForm1::Copy1Click); });
   connect(ui_->Cut1, &QAction::triggered, this, [this] { run(&TForm1::Cut1Click); });
   connect(ui_->Paste1, &QAction::triggered, this, [this] { run(&TForm1::Paste1Click); });
-  // Not entered through the guard: the close it asks for is a handler of its
-  // own, whose failed save must end that handler, not unwind out of the close
-  // (which would then never complete) into this one.
-  connect(ui_->Exit1, &QAction::triggered, this, [this] { mb_quitClick(); });
+  connect(ui_->Exit1, &QAction::triggered, this, [this] { run(&TForm1::mb_quitClick); });
 
   connect(ui_->Openoligonucleotide1, &QAction::triggered, this,
           [this] { run(&TForm1::Openoligonucleotide1Click); });
