@@ -23,6 +23,21 @@ class HandlerGuard {
       handler();
       return;
     }
+    report(handler);
+  }
+
+  // A handler of an event the platform delivers on its own, also while
+  // another handler runs (the close event that Exit's close() sends). Its
+  // error is shown here and ends only this handler: it must not cross the
+  // platform's event dispatch, which would leave the window half closed.
+  template <class Handler>
+  void runEvent(Handler&& handler) {
+    report(handler);
+  }
+
+ private:
+  template <class Handler>
+  void report(Handler& handler) {
     QString error;
     ++depth_;
     try {
@@ -35,7 +50,6 @@ class HandlerGuard {
     if (!error.isNull()) dialogs_.reportError(error);
   }
 
- private:
   UserDialogs& dialogs_;
   int depth_ = 0;
 };

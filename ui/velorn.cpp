@@ -226,7 +226,8 @@ void TForm1::activate() {
 
 // Runs whenever the main window closes, by Exit or the close box. A failed
 // save is reported once and the window closes anyway (closeEvent accepts),
-// so the user can always quit.
+// so the user can always quit: also inside Exit's handler the close event
+// reports its own error, so the close runs to its end.
 void TForm1::close_() {
   const Toptions* options = findChild<Toptions*>();
   if (!options) return;
@@ -246,7 +247,7 @@ void TForm1::PageControl1Change() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  run(&TForm1::close_);
+  guard_.runEvent([this] { close_(); });
   event->accept();
 }
 

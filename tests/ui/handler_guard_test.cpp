@@ -32,14 +32,20 @@ TEST(HandlerGuard, AnErrorEndsTheHandlerAndIsReportedOnce) {
   EXPECT_EQ(QStringList({"Cannot create file é.txt", "Disk full"}), dialogs.errors());
 }
 
-TEST(HandlerGuard, ShowsTheWholeTextAndSaysWhenMemoryRanOut) {
+TEST(HandlerGuard, AnEventHandlerInsideAnotherReportsItsOwnErrorAndTheOuterGoesOn) {
   ScriptedDialogs dialogs;
   HandlerGuard guard(dialogs);
-  guard.run([] { throw PlatformError(std::string("'1\0x' is not a valid integer value", 34)); });
-  guard.run([] { throw std::bad_alloc(); });
-  EXPECT_EQ(QStringList({QStringLiteral("'1") + QChar(0) + "x' is not a valid integer value",
-                         "Not enough memory"}),
-            dialogs.errors());
+  std::vector<std::string> steps;
+  guard.run([&] {
+    steps.push_back("Exit begins");
+    guard.runEvent([&] {  // the close event that Exit sends
+      steps.push_back("close begins");
+      throw PlatformError("Cannot create file velorn.ini");
+    });
+    steps.push_back("Exit goes on");
+  });
+  EXPECT_EQ((std::vector<std::string>{"Exit begins", "close begins", "Exit goes on"}), steps);
+  EXPECT_EQ(QStringList({"Cannot create file velorn.ini"}), dialogs.errors());
 }
 
 TEST(HandlerGuard, AHandlerThatSucceedsReportsNothing) {
@@ -49,6 +55,16 @@ TEST(HandlerGuard, AHandlerThatSucceedsReportsNothing) {
   guard.run([&] { guard.run([&] { ++runs; }); });
   EXPECT_EQ(1, runs);
   EXPECT_TRUE(dialogs.log.isEmpty());
+}
+
+TEST(HandlerGuard, ShowsTheWholeTextAndSaysWhenMemoryRanOut) {
+  ScriptedDialogs dialogs;
+  HandlerGuard guard(dialogs);
+  guard.run([] { throw PlatformError(std::string("'1\0x' is not a valid integer value", 34)); });
+  guard.run([] { throw std::bad_alloc(); });
+  EXPECT_EQ(QStringList({QStringLiteral("'1") + QChar(0) + "x' is not a valid integer value",
+                         "Not enough memory"}),
+            dialogs.errors());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main window's frame, layout, fonts, menu and closing.
 
 #include <QAction>
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -8,6 +9,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+#include <functional>
 
 #include "window_fixture.h"
 
@@ -134,6 +139,36 @@ TEST_F(MainWindowTest, ExitClosesTheWindowLikeItsCloseBox) {
   form->show();
   EXPECT_TRUE(form->close());
   EXPECT_FALSE(form->isVisible());
+}
+
+// A settings file that cannot be written: Exit and the close box both show
+// the error once and then end the program (its last window closes). A
+// directory in its place stays unwritable for root and for every user.
+TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedOnceAndTheProgramStillEnds) {
+  struct Way {
+    const char* name;
+    std::function<void(TForm1&)> close;
+  };
+  const Way ways[] = {
+      {"Exit", [](TForm1& f) { f.findChild<QAction*>("Exit1")->trigger(); }},
+      // What the window system delivers when the user clicks the close box.
+      {"CloseBox", [](TForm1& f) { f.windowHandle()->close(); }},
+  };
+  constexpr int kStillRunning = 1;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    startWindow();
+    std::filesystem::remove_all("velorn.ini");
+    std::filesystem::create_directory("velorn.ini");
+    dialogs.log.clear();
+    // The program's own event loop, which ends when its last window closes.
+    QObject bound;
+    QTimer::singleShot(0, &bound, [&] { way.close(*form); });
+    QTimer::singleShot(5000, &bound, [] { QCoreApplication::exit(kStillRunning); });
+    EXPECT_EQ(0, QApplication::exec()) << "the program did not end";
+    EXPECT_EQ(1, dialogs.errors().size()) << dialogs.log.join('\n').toStdString();
+    EXPECT_FALSE(form->isVisible());
+  }
 }
 
 }  // namespace
