@@ -13,9 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -103,24 +100,6 @@ class EndToEnd : public ::testing::Test {
   pid_t program_ = -1;
 };
 
-TEST_F(EndToEnd, TypedOligoGivesItsReverseComplementOnTheClipboard) {
-  program_ = spawn({VELORN_PROGRAM}, display_);
-  const std::string window = xdotool("search --sync --onlyvisible --name '^Velorn$'");
-  ASSERT_FALSE(window.empty()) << "the window did not appear";
-  xdotool("windowfocus --sync " + window);
-
-  // The caret starts in seq; Tab twice reaches rev, which selects all on entry.
-  xdotool("type --delay 30 aacgtc");
-  xdotool("key --delay 50 Tab Tab ctrl+c");
-
-  const std::string clipboard = run("DISPLAY=" + display_ + " QT_QPA_PLATFORM=xcb timeout 20 " +
-                                    std::string(program_invocation_name) + " --print-clipboard");
-  EXPECT_EQ("GACGTT", clipboard);
-
-  xdotool("type --delay 30 x");  // rev is read-only: nothing changes, the program lives on
-  EXPECT_EQ(0, kill(program_, 0));
-}
-
 // The settings are saved at close; past the file-size limit that write fails.
 // With the limit's signal at its default action (as a shell leaves it) the
 // program must neither die nor leave a temporary file: the error box shows,
@@ -135,7 +114,17 @@ TEST_F(EndToEnd, ASettingsSavePastTheFileSizeLimitShowsTheErrorBoxAndKeepsTheFil
   } remove{dir};
   const std::string settings =
       "[reader]\r\ndelay_between_bases=1\r\ngroup_every_bases=2\r\ndelay_between_group=3\r\n";
-  { std::ofstream(dir / "velorn.ini", std::ios::binary) << settings; }
+  const auto settingsNow = [&] {
+    std::string bytes(256, '\0');
+    FILE* file = std::fopen((dir / "velorn.ini").c_str(), "rb");
+    bytes.resize(file ? std::fread(bytes.data(), 1, bytes.size(), file) : 0);
+    if (file) std::fclose(file);
+    return bytes;
+  };
+  if (FILE* file = std::fopen((dir / "velorn.ini").c_str(), "wb")) {
+    std::fwrite(settings.data(), 1, settings.size(), file);
+    std::fclose(file);
+  }
 
   program_ = fork();
   if (program_ == 0) {
@@ -162,18 +151,21 @@ TEST_F(EndToEnd, ASettingsSavePastTheFileSizeLimitShowsTheErrorBoxAndKeepsTheFil
   // The error box: a second window with the program's title.
   std::string box;
   for (int i = 0; i < 100 && box.empty(); ++i) {
-    std::istringstream found(xdotool("search --onlyvisible --name '^Velorn$'"));
-    for (std::string id; std::getline(found, id);) {
-      if (id != window) box = id;
+    const std::string found = xdotool("search --onlyvisible --name '^Velorn$'") + "\n";
+    for (std::size_t at = 0, end = 0; (end = found.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      const std::string id = found.substr(at, end - at);
+      if (!id.empty() && id != window) box = id;
     }
     if (box.empty()) std::this_thread::sleep_for(100ms);
   }
   ASSERT_FALSE(box.empty()) << "no error box";
   int status = 0;
   EXPECT_EQ(0, waitpid(program_, &status, WNOHANG)) << "the program ended during the save";
-  std::ifstream kept(dir / "velorn.ini", std::ios::binary);
-  EXPECT_EQ(settings, std::string(std::istreambuf_iterator<char>(kept), {}));
-  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), {})) << "a temporary file";
+  EXPECT_EQ(settings, settingsNow());
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(1, files) << "a temporary file was left";
 
   xdotool("windowfocus --sync " + box);
   xdotool("key Return");
@@ -185,6 +177,24 @@ TEST_F(EndToEnd, ASettingsSavePastTheFileSizeLimitShowsTheErrorBoxAndKeepsTheFil
   ASSERT_EQ(program_, ended) << "the program did not end after the box";
   program_ = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(EndToEnd, TypedOligoGivesItsReverseComplementOnTheClipboard) {
+  program_ = spawn({VELORN_PROGRAM}, display_);
+  const std::string window = xdotool("search --sync --onlyvisible --name '^Velorn$'");
+  ASSERT_FALSE(window.empty()) << "the window did not appear";
+  xdotool("windowfocus --sync " + window);
+
+  // The caret starts in seq; Tab twice reaches rev, which selects all on entry.
+  xdotool("type --delay 30 aacgtc");
+  xdotool("key --delay 50 Tab Tab ctrl+c");
+
+  const std::string clipboard = run("DISPLAY=" + display_ + " QT_QPA_PLATFORM=xcb timeout 20 " +
+                                    std::string(program_invocation_name) + " --print-clipboard");
+  EXPECT_EQ("GACGTT", clipboard);
+
+  xdotool("type --delay 30 x");  // rev is read-only: nothing changes, the program lives on
+  EXPECT_EQ(0, kill(program_, 0));
 }
 
 }  // namespace

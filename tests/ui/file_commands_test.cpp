@@ -25,8 +25,6 @@
 #include "../io/io_faults.h"
 #include "core/errors.h"
 #include "files.h"
-#include "io/documents.h"
-#include "io/text_file.h"
 #include "ui/platform/qt_print_target.h"
 #include "ui/qt_user_dialogs.h"
 #include "window_fixture.h"
@@ -42,6 +40,7 @@ const QString kAskAppendText =
     QStringLiteral("This file already exists! Add data at the end of this file?");
 const QString kAskAnywayText =
     QStringLiteral("This file seems not to be created by Velorn! Add data anyway?");
+const QString kNotAFile = QStringLiteral("Not a file: a device, pipe or socket cannot be read");
 
 // Table rows print as their labels in test failures.
 template <class Row>
@@ -1061,7 +1060,7 @@ TEST_F(FileCommandsTest, FailedOpensAndExportsKeepTheFieldsAndTheFiles) {
   QStringList expected = {"File not found", "File access denied", "File access denied",
                           "File access denied"};
   // A device is refused before its first line would be read.
-  if (fs::exists("/dev/full")) expected << FromCoreText(kNotAFileForReading);
+  if (fs::exists("/dev/full")) expected << kNotAFile;
   EXPECT_EQ(expected, dialogs.errors());
   EXPECT_EQ("kept", text("name"));
   EXPECT_EQ("ACGT", text("seq"));
@@ -1081,7 +1080,6 @@ TEST_F(FileCommandsTest, FifosDevicesAndHugeFilesAreRefusedWithOneBoxEach) {
   fillOligoPage("kept", "ACGT");
   fillProbePage("kept", "GGCC");
   const QStringList oligo = oligoResults(), probe = probeResults();
-  const QString notAFile = FromCoreText(kNotAFileForReading);
 
   showPage(0);
   open(file("fifo.oli"));
@@ -1089,7 +1087,8 @@ TEST_F(FileCommandsTest, FifosDevicesAndHugeFilesAreRefusedWithOneBoxEach) {
   exportTo(file("fifo.oli"));  // exists: asked, then refused before a byte
   showPage(1);
   open(file("big.seq"));
-  EXPECT_EQ(QStringList({notAFile, notAFile, notAFile, FromCoreText(kDocumentTooLarge)}),
+  EXPECT_EQ(QStringList({kNotAFile, kNotAFile, kNotAFile,
+                         QStringLiteral("File too large for a document: more than 64 MB")}),
             dialogs.errors());
   EXPECT_EQ(QStringList({kAskAppendText}), dialogs.warnings());
   EXPECT_EQ("kept", text("name"));
@@ -1103,15 +1102,17 @@ TEST_F(FileCommandsTest, FifosDevicesAndHugeFilesAreRefusedWithOneBoxEach) {
   // The same at start-up, from the command line and as the settings file.
   dialogs.log.clear();
   startWindow(file("fifo.oli").string());
-  EXPECT_EQ(QStringList({notAFile}), dialogs.errors());
+  EXPECT_EQ(QStringList({kNotAFile}), dialogs.errors());
   EXPECT_EQ("", text("seq"));
   ASSERT_EQ(0, ::mkfifo("velorn.ini", 0644));
   dialogs.log.clear();
   startWindow();
-  EXPECT_EQ(QStringList({notAFile}), dialogs.errors());
+  EXPECT_EQ(QStringList({kNotAFile}), dialogs.errors());
   EXPECT_EQ("0", options().edit1Text());
   EXPECT_TRUE(form->close());
-  EXPECT_EQ(QStringList({notAFile, FromCoreText(kNotAFileForWriting)}), dialogs.errors());
+  EXPECT_EQ(
+      QStringList({kNotAFile, QStringLiteral("Not a file: a pipe or socket cannot be written")}),
+      dialogs.errors());
   EXPECT_TRUE(fs::is_fifo("velorn.ini"));
   EXPECT_FALSE(form->isVisible());
 }
