@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "cli/line_reader.h"
 #include "cli/pages.h"
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/oligo.h"
 #include "core/revcomp.h"
@@ -21,6 +23,13 @@ constexpr int kFailure = 1;
 
 void report(std::FILE* err, const std::string& text) {
   std::fprintf(err, "velorn-calc: %s\n", text.c_str());
+}
+
+// The message of a failure that ends a command; running out of memory reads
+// as the window says it, not as the exception's class name.
+std::string failureText(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return kNotEnoughMemory;
+  return failure.what();
 }
 
 // An input file, or the given descriptor when the name is empty or "-".
@@ -126,15 +135,19 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
   }
   try {
     OligoRecord page(options.salt, options.primer);
-    TableWriter table(out, options.format, kOligoColumns);
     if (!options.sequences.empty()) {
+      TableWriter table(out, options.format, kOligoColumns);
       for (const std::string& s : options.sequences) writeOligo(page, table, "", s, options.range);
       table.finish();
       return 0;
     }
+    // The first read comes before the header row, so that an input that
+    // cannot be read (a directory) gives its error alone.
     LineReader reader(inputFd);
+    const bool fasta = reader.peek() == '>';
+    TableWriter table(out, options.format, kOligoColumns);
     std::string_view line;
-    if (reader.peek() != '>') {
+    if (!fasta) {
       while (reader.next(line)) writeOligo(page, table, "", line, options.range);
       table.finish();
       return 0;
@@ -155,7 +168,7 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
     table.finish();
     return 0;
   } catch (const std::exception& e) {
-    report(err, e.what());
+    report(err, failureText(e));
     return kFailure;
   }
 }
@@ -210,7 +223,7 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
     table.finish();
     return 0;
   } catch (const std::exception& e) {
-    report(err, e.what());
+    report(err, failureText(e));
     return kFailure;
   }
 }
@@ -228,18 +241,18 @@ int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* 
       buffer.push_back('\n');
       if (buffer.size() >= (1 << 16)) {
         if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) {
-          throw std::runtime_error("cannot write the output");
+          throw std::runtime_error(OutputErrorText(errno));
         }
         buffer.clear();
       }
     }
     if ((!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) ||
         std::fflush(out) != 0) {
-      throw std::runtime_error("cannot write the output");
+      throw std::runtime_error(OutputErrorText(errno));
     }
     return 0;
   } catch (const std::exception& e) {
-    report(err, e.what());
+    report(err, failureText(e));
     return kFailure;
   }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <map>
 
@@ -15,6 +16,9 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Output past the file-size limit fails with EFBIG and is reported, instead
+  // of the signal ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   using velorn::cli::Format;
   CLI::App app{"Velorn oligo and probe calculator", "velorn-calc"};
   app.set_version_flag("--version", std::string("velorn-calc ") + VELORN_VERSION);

@@ -1,5 +1,6 @@
 #include "cli/table_writer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -46,9 +47,14 @@ void appendJsonLines(std::string& out, std::string_view text) {
 
 }  // namespace
 
-TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
-                         std::size_t freeTextColumns)
-    : out_(out), format_(format), columns_(std::move(columns)), freeTextColumns_(freeTextColumns) {
+std::string OutputErrorText(int errorNumber) {
+  std::string text = "cannot write the output";
+  if (errorNumber != 0) text += std::string(": ") + std::strerror(errorNumber);
+  return text;
+}
+
+TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns)
+    : out_(out), format_(format), columns_(std::move(columns)) {
   buffer_.reserve(kFlushAt + 4096);
   if (format_ == Format::json) {
     buffer_ += "[";
@@ -141,22 +147,16 @@ void TableWriter::writeRow(const Fields& fields) {
     }
     buffer_.push_back('}');
   } else if (format_ == Format::tsv) {
-    // One size check for the whole row, then plain copies: rows are short and
-    // many. A tab or line break inside a free-text field would shift the
-    // columns, so those fields are copied byte by byte.
+    // One size check for the whole row, then one copy per field in which a
+    // tab or line break becomes a blank, whatever the column: a field that
+    // echoes what the user typed (a name, --length, --gc) may hold them.
     std::size_t length = fields.size();
     for (std::string_view f : fields) length += f.size();
     const std::size_t at = buffer_.size();
     buffer_.resize(at + length);
     char* p = buffer_.data() + at;
-    std::size_t column = 0;
     for (std::string_view f : fields) {
-      if (column++ < freeTextColumns_) {
-        for (char c : f) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-      } else {
-        std::memcpy(p, f.data(), f.size());
-        p += f.size();
-      }
+      for (char c : f) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
       *p++ = '\t';
     }
     p[-1] = '\n';
@@ -178,6 +178,7 @@ void TableWriter::flushIfFull() {
 
 void TableWriter::flush() {
   if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+    if (!failed_) error_ = errno;
     failed_ = true;
   }
   buffer_.clear();
@@ -195,8 +196,11 @@ void TableWriter::finish() {
   finished_ = true;
   if (format_ == Format::json) buffer_ += rows_ == 0 ? "]\n" : "\n]\n";
   flush();
-  if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
-  if (failed_) throw std::runtime_error("cannot write the output");
+  if (std::fflush(out_) != 0 || std::ferror(out_)) {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+  }
+  if (failed_) throw std::runtime_error(OutputErrorText(error_));
 }
 
 }  // namespace velorn::cli

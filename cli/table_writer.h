@@ -10,14 +10,16 @@ namespace velorn::cli {
 
 enum class Format { tsv, csv, json };
 
+// "cannot write the output", with the system's text for errorNumber (such as
+// "File too large" past the file-size limit) when it is not 0.
+std::string OutputErrorText(int errorNumber);
+
 // Writes rows of text fields to a stream through one buffer. TSV and CSV keep
 // the bytes as they are; JSON turns them from Windows-1252 into UTF-8.
 class TableWriter {
  public:
-  // Only the first `freeTextColumns` columns may hold tabs or line breaks (a
-  // name from the input); the others are the analysis' own texts.
-  TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
-              std::size_t freeTextColumns = 1);
+  // In TSV, a tab or line break inside any field is written as a blank.
+  TableWriter(std::FILE* out, Format format, std::vector<std::string> columns);
   ~TableWriter();
   void row(std::initializer_list<std::string_view> fields);
   void row(const std::vector<std::string>& fields);
@@ -30,7 +32,8 @@ class TableWriter {
   // Writes the rows so far and stops: a JSON array stays unclosed, so that a
   // run stopped by bad input cannot be read as a complete result.
   void abandon();
-  // Flushes everything; throws std::runtime_error if any write failed.
+  // Flushes everything; throws std::runtime_error with OutputErrorText if any
+  // write failed.
   void finish();
 
  private:
@@ -42,13 +45,13 @@ class TableWriter {
   std::FILE* out_;
   Format format_;
   std::vector<std::string> columns_;
-  std::size_t freeTextColumns_;
   std::string jsonRowMembers_;
   std::size_t jsonLinesColumn_ = static_cast<std::size_t>(-1);
   std::string buffer_;
   std::size_t rows_ = 0;
   bool finished_ = false;
   bool failed_ = false;
+  int error_ = 0;  // errno of the first failed write
 };
 
 }  // namespace velorn::cli

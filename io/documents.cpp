@@ -3,10 +3,18 @@
 #include "io/text_file.h"
 
 namespace velorn {
+namespace {
+
+// One byte more than the header: enough to tell a longer first line from it.
+bool ReadDocumentHeader(TextFileReader& file) {
+  return file.readLine(kDocumentHeader.size() + 1) == kDocumentHeader;
+}
+
+}  // namespace
 
 std::optional<OligoDocument> ReadOligoDocument(const std::filesystem::path& path) {
-  TextFileReader file(path);
-  if (file.readLine() != kDocumentHeader) return std::nullopt;
+  TextFileReader file(path, kMaxDocumentBytes, kDocumentTooLarge);
+  if (!ReadDocumentHeader(file)) return std::nullopt;
   OligoDocument document;
   document.name = file.readLine();
   document.seq = file.readLine();
@@ -14,8 +22,8 @@ std::optional<OligoDocument> ReadOligoDocument(const std::filesystem::path& path
 }
 
 std::optional<SequenceDocument> ReadSequenceDocument(const std::filesystem::path& path) {
-  TextFileReader file(path);
-  if (file.readLine() != kDocumentHeader) return std::nullopt;
+  TextFileReader file(path, kMaxDocumentBytes, kDocumentTooLarge);
+  if (!ReadDocumentHeader(file)) return std::nullopt;
   SequenceDocument document;
   document.name = file.readLine();
   while (!file.eof()) document.lines.push_back(file.readLine());

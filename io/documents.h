@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,12 @@ inline constexpr std::string_view kDocumentHeader = "Velorn - Kestrand 1997";
 // The warning for a file whose first line is not exactly the header.
 inline constexpr std::string_view kNotVelornDocument =
     "This file is not an Velorn oligonucleotide file!";
+
+// No document the program writes comes near this; a larger file (or a device
+// posing as one) is refused before it is read.
+inline constexpr std::uint64_t kMaxDocumentBytes = 64ull << 20;
+inline constexpr std::string_view kDocumentTooLarge =
+    "File too large for a document: more than 64 MB";
 
 // An oligo document (".oli"): the texts of `name` and `seq`, exactly as typed.
 struct OligoDocument {
@@ -30,7 +37,9 @@ struct SequenceDocument {
 // Reads lines 2 and 3 of a document, whatever its extension (a sequence
 // document gives its first sequence line). Lines the file does not have read
 // as empty. Returns nothing when line 1 is not exactly kDocumentHeader; throws
-// PlatformError when the file cannot be opened or read. The whole document is
+// PlatformError when the file cannot be opened or read, is not a regular file
+// or holds more than kMaxDocumentBytes. The header test reads no further than
+// a header can reach. The whole document is
 // read before the caller sets any field, so a failing read changes none.
 std::optional<OligoDocument> ReadOligoDocument(const std::filesystem::path& path);
 

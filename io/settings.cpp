@@ -13,7 +13,7 @@ std::string SettingValue(std::string_view line) {
 bool LoadSettings(const std::filesystem::path& file,
                   const std::function<void(OptionsField field, std::string text)>& setField) {
   if (!FileExists(file)) return false;
-  TextFileReader reader(file);
+  TextFileReader reader(file, kMaxSettingsBytes, kSettingsTooLarge);
   reader.readLine();
   for (std::size_t index = 0; index < kOptionsFieldCount; ++index) {
     setField(static_cast<OptionsField>(index), SettingValue(reader.readLine()));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +25,11 @@ inline constexpr std::array<std::string_view, kOptionsFieldCount> kOptionsDefaul
 inline constexpr std::array<std::string_view, kOptionsFieldCount> kOptionsKeys = {
     "delay_between_bases", "group_every_bases", "delay_between_group"};
 
+// A real settings file is a few dozen bytes; a larger one is refused unread.
+inline constexpr std::uint64_t kMaxSettingsBytes = 1 << 20;
+inline constexpr std::string_view kSettingsTooLarge =
+    "File too large for a settings file: more than 1 MB";
+
 // A value in the file is cut to this many characters when read.
 inline constexpr std::size_t kSettingValueLimit = 20;
 
@@ -36,7 +42,9 @@ std::string SettingValue(std::string_view line);
 // empty text, later lines are ignored. Each field is handed to `setField` as
 // soon as its line is read, so when a read fails (PlatformError) the fields
 // set before keep their new texts. Returns false, setting nothing, when no
-// such file exists (a directory of that name does not count).
+// such file exists (a directory of that name does not count). A device, FIFO
+// or socket of that name, or a file of more than kMaxSettingsBytes, is refused
+// with an error before anything is set.
 bool LoadSettings(const std::filesystem::path& file,
                   const std::function<void(OptionsField field, std::string text)>& setField);
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -10,8 +13,17 @@ namespace velorn {
 
 // The run-time text files of the program: 8-bit text, every line written
 // followed by CR LF. Every failure throws PlatformError with the platform's
-// text: "File not found", "File access denied", "Disk full" or
-// "I/O error <errno>".
+// text: "File not found", "File access denied", "Disk full", "File too large"
+// or "I/O error <errno>", or one of the texts below.
+
+// A device, FIFO or socket given where a file is read: refused before any
+// read, so that a FIFO with no writer or /dev/zero cannot stall the program.
+inline constexpr std::string_view kNotAFileForReading =
+    "Not a file: a device, pipe or socket cannot be read";
+// A FIFO or socket given where a file is written (a device such as /dev/null
+// is written directly).
+inline constexpr std::string_view kNotAFileForWriting =
+    "Not a file: a pipe or socket cannot be written";
 
 // The platform's text for a failed file operation with this errno value.
 std::string FileErrorText(int errorNumber);
@@ -21,14 +33,25 @@ std::string FileErrorText(int errorNumber);
 // directory of that name does not count; a device or a FIFO does).
 bool FileExists(const std::filesystem::path& path);
 
+// Opens a regular file for reading and returns its descriptor. The open does
+// not block (a FIFO is opened non-blocking), and anything but a regular file is
+// refused: a directory is "File access denied", a device, FIFO or socket
+// kNotAFileForReading. Fills `size` with the file's size.
+int OpenFileForReading(const std::filesystem::path& path, std::uint64_t& size);
+
 // Reads a text file line by line. A line ends at CR; one LF directly after the
 // CR belongs to the line end, any other LF is an ordinary character, so a file
 // of bare LF line ends reads as one long line. The first Ctrl-Z (0x1A) ends the
 // file. Lines may be of any length. Reading past the end yields empty lines.
 class TextFileReader {
  public:
-  // Throws when the file cannot be opened; a directory is "File access denied".
-  explicit TextFileReader(const std::filesystem::path& path);
+  static constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
+
+  // Throws when the file cannot be opened (see OpenFileForReading). A file of
+  // more than `maxBytes` bytes is refused with `tooLarge` as the error text,
+  // at the open or, should it grow meanwhile, at the read that passes the cap.
+  explicit TextFileReader(const std::filesystem::path& path, std::uint64_t maxBytes = kUnlimited,
+                          std::string_view tooLarge = {});
   ~TextFileReader();
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
@@ -38,7 +61,7 @@ class TextFileReader {
   // The next line without its line end; the empty text at the end of the file.
   std::string readLine();
   // At most `limit` bytes of the next line. When the line is longer, the rest
-  // of it stays unread, so a test of a first line never reads a whole device.
+  // of it stays unread, so a test of a first line never reads a whole file.
   std::string readLine(std::size_t limit);
 
  private:
@@ -47,6 +70,9 @@ class TextFileReader {
 
   int fd_ = -1;
   bool ended_ = false;
+  std::uint64_t maxBytes_;
+  std::uint64_t bytesRead_ = 0;
+  std::string tooLarge_;
   std::string buffer_;
   std::size_t position_ = 0;
 };
@@ -55,11 +81,18 @@ class TextFileReader {
 //
 // Replacing a file never destroys it before the new content is complete: the
 // lines go to a temporary file in the same directory, which close() flushes
-// to the disk and renames over the old file. A failure at any step, or an
-// object destroyed without close(), removes the temporary file and leaves the
-// old one exactly as it was. A device or FIFO chosen as the file (which cannot
-// be renamed over) is written directly. An append that fails, or is not
-// closed, cuts the file back to the size it had before the first added line.
+// to the disk and renames over the old file. Where such a file cannot take the
+// old one's place (the directory is not writable, or the old file has other
+// hard links or belongs to another user), the file is rewritten in place at
+// close() instead, and put back byte for byte if that fails. A symbolic link
+// is written through, so it stays a link. A failure at any step, or an object
+// destroyed without close(), leaves no temporary file and the old file exactly
+// as it was. A device chosen as the file is written directly.
+//
+// The temporary names are ".<name>.velorn-<pid>-<random>.tmp", shortened to
+// fit the file system's name limit. A save that was killed leaves one behind;
+// the next successful save in the same directory removes those of this user
+// that are older than a few minutes and that no live process holds.
 class TextFileWriter {
  public:
   enum class Mode {
@@ -78,17 +111,35 @@ class TextFileWriter {
 
   void writeLine(std::string_view line);
   // Finishes the file; for Mode::replace this is the moment the old file is
-  // replaced. Throws on failure, after which the old file is still intact.
+  // replaced, for Mode::append the moment the lines are added (all of them or,
+  // on failure, none: the file is then byte for byte as before, its Ctrl-Z
+  // tail included). Throws on failure, after which the old file is intact.
   void close();
 
  private:
-  void flush();
+  enum class Strategy {
+    temporary,  // a temporary file renamed over the target at close()
+    inPlace,    // the target rewritten at close(), restored on failure
+    device,     // a device, written as the lines come
+    append,     // the lines added at close(), cut back on failure
+  };
+
+  void openForReplace();
+  void openForAppend();
+  bool openInPlace(bool exists);
+  void finishTemporary();
+  void finishInPlace();
+  void finishAppend();
   void discard() noexcept;
 
+  Strategy strategy_ = Strategy::temporary;
   int fd_ = -1;
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;  // empty when writing the target directly
-  off_t rollbackSize_ = -1;          // size an unfinished append goes back to
+  std::filesystem::path target_;     // the file itself, symbolic links resolved
+  std::filesystem::path temporary_;  // the temporary file while it exists
+  bool createdTarget_ = false;       // in place: the target did not exist before
+  off_t oldSize_ = 0;                // in place and append: the size before
+  off_t appendAt_ = 0;               // append: where the lines go (at a Ctrl-Z cut)
+  std::string tail_;                 // append: the bytes from the cut to the end
   std::string buffer_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <exception>
+#include <new>
 
+#include "core/errors.h"
 #include "ui/fields.h"
 #include "ui/user_dialogs.h"
 
@@ -42,8 +44,13 @@ class HandlerGuard {
     ++depth_;
     try {
       handler();
+    } catch (const PlatformError& failure) {
+      // Error texts are core text, like everything the core and the file
+      // layer produce; text() keeps a NUL byte that what() would stop at.
+      error = FromCoreText(failure.text());
+    } catch (const std::bad_alloc&) {
+      error = QString::fromLatin1(kNotEnoughMemory);
     } catch (const std::exception& failure) {
-      // Error texts are core text, like everything the core and the file layer produce.
       error = FromCoreText(failure.what());
     }
     --depth_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include "ui/velorn.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails with EFBIG and reaches the
+  // error box, instead of the signal ending the program mid-save.
+  std::signal(SIGXFSZ, SIG_IGN);
   const bool userStyle = velorn::UserChoosesStyle(argc, argv);
   QApplication app(argc, argv);
   velorn::SetUpApplication(userStyle);

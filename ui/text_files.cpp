@@ -1,9 +1,9 @@
 #include "ui/text_files.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include <cstdint>
 #include <memory>
 
 #include "core/errors.h"
@@ -13,9 +13,9 @@ namespace velorn {
 namespace {
 
 struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  int fd;
+  ~FileCloser() { ::close(fd); }
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // A file name as it appears in a message, which is core text.
 std::string nameInMessage(const std::string& fileName) {
@@ -25,11 +25,15 @@ std::string nameInMessage(const std::string& fileName) {
 }  // namespace
 
 QString LoadTextFile(const std::string& fileName, qsizetype maxLength) {
-  std::error_code ignored;
-  FilePtr file(std::filesystem::is_directory(fileName, ignored)
-                   ? nullptr
-                   : std::fopen(fileName.c_str(), "rb"));
-  if (!file) throw PlatformError("Cannot open file " + nameInMessage(fileName));
+  // A directory, device, FIFO or socket is refused at once, without blocking.
+  int fd = -1;
+  std::uint64_t size = 0;
+  try {
+    fd = OpenFileForReading(fileName, size);
+  } catch (const PlatformError&) {
+    throw PlatformError("Cannot open file " + nameInMessage(fileName));
+  }
+  const FileCloser closer{fd};
 
   const auto tooLarge = [&] {
     return PlatformError("File " + nameInMessage(fileName) + " is too large: more than " +
@@ -37,14 +41,17 @@ QString LoadTextFile(const std::string& fileName, qsizetype maxLength) {
   };
   // CR LF pairs shrink to one character, so twice the limit is the most worth reading.
   const auto maxBytes = 2 * static_cast<std::size_t>(maxLength);
+  if (size > maxBytes) throw tooLarge();
   std::string raw;
   char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    raw.append(buffer, got);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowFileError(errno);
+    if (got == 0) break;
+    raw.append(buffer, static_cast<std::size_t>(got));
     if (raw.size() > maxBytes) throw tooLarge();
   }
-  if (std::ferror(file.get())) ThrowFileError(errno);
 
   std::string bytes;
   bytes.reserve(raw.size());

@@ -1,9 +1,14 @@
 // velorn-calc end to end: the built program, its arguments, input and output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <vector>
 
 #include <fstream>
 #include <sstream>
@@ -11,6 +16,15 @@
 
 #include "files.h"
 #include "temp_dir.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELORN_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELORN_TEST_ASAN 1
+#endif
 
 namespace {
 
@@ -34,6 +48,44 @@ Result run(const std::string& args, const std::string& input = "",
   Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, outTarget.empty() ? ReadBytes(out) : "",
            ReadBytes(dir / "err")};
   return r;
+}
+
+// Runs velorn-calc directly (no shell between), with standard input from
+// `inputPath`, under the given limits, the file-size signal at its default
+// action as a user's shell leaves it. `status` is the exit status, or 128 plus
+// the signal that ended the program.
+struct Limits {
+  rlim_t fileSize = RLIM_INFINITY;
+  rlim_t addressSpace = RLIM_INFINITY;
+};
+Result runDirect(const std::vector<std::string>& args, const std::string& inputPath,
+                 const Limits& limits = {}) {
+  velorn::testing::TempDir dir;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit fileSize{limits.fileSize, limits.fileSize};
+    const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    setrlimit(RLIMIT_AS, &addressSpace);
+    const int in = open(inputPath.c_str(), O_RDONLY);
+    const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(VELORN_CALC)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(VELORN_CALC, argv.data());
+    _exit(127);
+  }
+  int raw = 0;
+  waitpid(child, &raw, 0);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), ReadBytes(dir / "out"),
+          ReadBytes(dir / "err")};
 }
 
 const std::string kOligoHeader = "name\tseq_iupac\trev\tmw\tmec\tlen\tgc\tgcgchecksum\tmelt\n";
@@ -127,6 +179,10 @@ TEST(VelornCalcProbe, AsPastedIntoAFreshPage) {
       {"length and GC only", "probe --length 300 --gc 40 --formamide 20", "",
        "\t300\t40\t\t72.45\n"},
       {"empty input", "probe", "", "\t0\t0.0\t0\t0.00\n"},
+      // Typed values are echoed: a tab or line break in them is a blank.
+      {"a tab and a line break typed into --length and --gc",
+       "probe --length \"$(printf '30\\t2')\" --gc \"$(printf '5\\n0')\"", "",
+       "\t30 2\t5 0\t\t0.00\n"},
       {"fasta", "probe", ">one\nACGT\nACGT\n>two\n",
        "one\t8\t50.0\t2644\t27.71\ntwo\t0\t0.0\t0\t0.00\n"},
   };
@@ -187,8 +243,47 @@ TEST(VelornCalc, AFullDiskIsAnErrorNotASilentCut) {
     SCOPED_TRACE(args);
     const Result r = run(args, many, "/dev/full");
     EXPECT_NE(r.status, 0);
-    EXPECT_EQ(r.err, "velorn-calc: cannot write the output\n");
+    EXPECT_EQ(r.err, "velorn-calc: cannot write the output: No space left on device\n");
   }
+}
+
+// Past the file-size limit, a write fails with EFBIG and is reported; the
+// signal the limit sends by default would end the program without a word.
+TEST(VelornCalc, OutputPastTheFileSizeLimitIsAnErrorNotASignal) {
+  velorn::testing::TempDir dir;
+  // Lines for oligo and revcomp, records for probe: far more output than the limit.
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += ">r\nACGTACGTACGTACGTACGT\n";
+  std::ofstream(dir / "in", std::ios::binary) << many;
+  for (const char* command : {"oligo", "revcomp", "probe"}) {
+    SCOPED_TRACE(command);
+    const Result r = runDirect({command}, (dir / "in").string(), {.fileSize = 4096});
+    EXPECT_EQ(r.status, 1) << "128 + " << SIGXFSZ << " is the signal";
+    EXPECT_EQ(r.err, "velorn-calc: cannot write the output: File too large\n");
+    EXPECT_LE(r.out.size(), 4096u);
+  }
+}
+
+TEST(VelornCalc, AnInputThatCannotBeReadGivesItsErrorAlone) {
+  // A directory as standard input: no header row before the message.
+  for (const char* command : {"oligo", "probe", "revcomp"}) {
+    SCOPED_TRACE(command);
+    const Result r = runDirect({command}, "/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velorn-calc: read error: Is a directory\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(VelornCalc, RunningOutOfMemorySaysSo) {
+#ifdef VELORN_TEST_ASAN
+  GTEST_SKIP() << "the address sanitizer cannot start under an address-space limit";
+#endif
+  // /dev/zero is one line without end: the probe's text grows until memory ends.
+  const Result r = runDirect({"probe", "/dev/zero"}, "/dev/null", {.addressSpace = 256u << 20});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "velorn-calc: Not enough memory\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST(VelornCalc, HelpAndVersion) {

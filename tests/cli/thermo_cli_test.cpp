@@ -207,7 +207,8 @@ TEST(VelornCalcThermo, AFullDiskIsAnErrorNotASilentCut) {
                                 (dir / "in").string() + " > /dev/full 2> " + (dir / "err").string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-    EXPECT_EQ(velorn::testing::ReadBytes(dir / "err"), "velorn-calc: cannot write the output\n");
+    EXPECT_EQ(velorn::testing::ReadBytes(dir / "err"),
+              "velorn-calc: cannot write the output: No space left on device\n");
   }
 }
 

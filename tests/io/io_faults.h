@@ -4,8 +4,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "files.h"
 
@@ -42,6 +44,21 @@ class FileSizeLimit {
   rlimit previous_{};
   void (*previousHandler_)(int) = nullptr;
 };
+
+// Hands a file or folder (and what it holds) to the user UnprivilegedUser
+// switches to, when the tests run as root; as any other user it is already
+// theirs. Returns false when that fails.
+bool GiveToUnprivilegedUser(const std::filesystem::path& path);
+
+// Runs `body` in a child process and returns its exit status, or -1 when it
+// did not end within `seconds` (it is then killed) or ended by a signal. A
+// fault that would make the program block or grow without bound cannot then
+// hang or exhaust the test.
+int ExitStatusWithin(int seconds, const std::function<int()>& body);
+
+// The temporary files a save leaves beside its target, as TextFileWriter
+// names them.
+std::vector<std::string> TemporaryFiles(const std::filesystem::path& directory);
 
 // Every file under a directory with its bytes, to show that nothing was lost
 // and nothing was left behind.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "io/text_file.h"
+
 #include "core/errors.h"
 #include "io_faults.h"
 #include "temp_dir.h"
@@ -282,12 +284,12 @@ TEST(ExportFailures, AReadOnlyReportIsKept) {
   EXPECT_EQ(before, Snapshot(dir.path()));
 }
 
-TEST(ExportFailures, AFullDiskIsReportedAfterBothQuestions) {
+TEST(ExportFailures, ADeviceIsRefusedBeforeItsFirstLineIsRead) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   std::vector<std::string_view> asked;
-  // /dev/full exists and reads as zeros: its first line is no report title.
-  EXPECT_EQ("Disk full", ExportError("/dev/full", {kYes, kYes}, asked));
-  EXPECT_EQ((std::vector<std::string_view>{Q1, Q2}), asked);
+  // It exists, so the first question comes; its "first line" is never read.
+  EXPECT_EQ(kNotAFileForReading, ExportError("/dev/full", {kYes, kYes}, asked));
+  EXPECT_EQ((std::vector<std::string_view>{Q1}), asked);
 }
 
 TEST(ExportFailures, AFailingAppendLeavesTheReportAsItWas) {

@@ -170,16 +170,8 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
   };
   {
     testing::FileSizeLimit limit(16);
-    EXPECT_EQ("I/O error " + std::to_string(EFBIG), errorOf(dir / "velorn.ini"));
+    EXPECT_EQ("File too large", errorOf(dir / "velorn.ini"));
   }
-  fs::permissions(dir.path(), fs::perms(0555));
-  {
-    testing::UnprivilegedUser user;
-    if (user.active()) {
-      EXPECT_EQ("File access denied", errorOf(dir / "velorn.ini"));
-    }
-  }
-  fs::permissions(dir.path(), fs::perms(0755));
   EXPECT_EQ(before, Snapshot(dir.path()));
 }
 

@@ -2,6 +2,7 @@
 // from the X clipboard by a second client.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QClipboard>
@@ -109,6 +110,85 @@ class EndToEnd : public ::testing::Test {
   pid_t xvfb_ = -1;
   pid_t program_ = -1;
 };
+
+// The settings are saved at close; past the file-size limit that write fails.
+// With the limit's signal at its default action (as a shell leaves it) the
+// program must neither die nor leave a temporary file: the error box shows,
+// the old file stays, and the program ends normally once the box is closed.
+TEST_F(EndToEnd, ASettingsSavePastTheFileSizeLimitShowsTheErrorBoxAndKeepsTheFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velorn-e2e-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  struct Remove {
+    std::filesystem::path path;
+    ~Remove() { std::filesystem::remove_all(path); }
+  } remove{dir};
+  const std::string settings =
+      "[reader]\r\ndelay_between_bases=1\r\ngroup_every_bases=2\r\ndelay_between_group=3\r\n";
+  const auto settingsNow = [&] {
+    std::string bytes(256, '\0');
+    FILE* file = std::fopen((dir / "velorn.ini").c_str(), "rb");
+    bytes.resize(file ? std::fread(bytes.data(), 1, bytes.size(), file) : 0);
+    if (file) std::fclose(file);
+    return bytes;
+  };
+  if (FILE* file = std::fopen((dir / "velorn.ini").c_str(), "wb")) {
+    std::fwrite(settings.data(), 1, settings.size(), file);
+    std::fclose(file);
+  }
+
+  program_ = fork();
+  if (program_ == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Its exit status is checked: in the sanitizer build the system's D-Bus
+    // library would turn it into a leak report that is not ours.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{32, 32};  // less than the four lines
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execl(VELORN_PROGRAM, VELORN_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string window = xdotool("search --sync --onlyvisible --name '^Velorn$'");
+  ASSERT_FALSE(window.empty()) << "the window did not appear";
+  xdotool("windowfocus --sync " + window);
+  // File > Exit: the menu opened by a click on its title, then its last item.
+  xdotool("mousemove --window " + window + " 15 8 click 1");
+  std::this_thread::sleep_for(300ms);
+  xdotool("key --delay 100 Up Return");
+
+  // The error box: a second window with the program's title.
+  std::string box;
+  for (int i = 0; i < 100 && box.empty(); ++i) {
+    const std::string found = xdotool("search --onlyvisible --name '^Velorn$'") + "\n";
+    for (std::size_t at = 0, end = 0; (end = found.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      const std::string id = found.substr(at, end - at);
+      if (!id.empty() && id != window) box = id;
+    }
+    if (box.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(box.empty()) << "no error box";
+  int status = 0;
+  EXPECT_EQ(0, waitpid(program_, &status, WNOHANG)) << "the program ended during the save";
+  EXPECT_EQ(settings, settingsNow());
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(1, files) << "a temporary file was left";
+
+  xdotool("windowfocus --sync " + box);
+  xdotool("key Return");
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && ended == 0; ++i) {
+    ended = waitpid(program_, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(program_, ended) << "the program did not end after the box";
+  program_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 
 TEST_F(EndToEnd, TypedOligoGivesItsReverseComplementOnTheClipboard) {
   program_ = spawn({VELORN_PROGRAM}, display_);

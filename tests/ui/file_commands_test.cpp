@@ -41,6 +41,7 @@ const QString kAskAppendText =
     QStringLiteral("This file already exists! Add data at the end of this file?");
 const QString kAskAnywayText =
     QStringLiteral("This file seems not to be created by Velorn! Add data anyway?");
+const QString kNotAFile = QStringLiteral("Not a file: a device, pipe or socket cannot be read");
 
 // Table rows print as their labels in test failures.
 template <class Row>
@@ -937,6 +938,15 @@ TEST_F(FileCommandsTest, TheSettingsFileFollowsTheCurrentDirectory) {
   EXPECT_EQ("42", options().edit3Text());
 }
 
+// File > Exit is itself a handler: the failed save inside the close must still
+// be reported by the close, which then completes.
+TEST_F(FileCommandsTest, ExitWithASettingsFileThatCannotBeWrittenReportsOnceAndCloses) {
+  fs::create_directory("velorn.ini");
+  trigger("Exit1");
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(QStringList({"File access denied"}), dialogs.errors());
+}
+
 TEST_F(FileCommandsTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheWindowCloses) {
   fs::create_directory("velorn.ini");
   startWindow();
@@ -947,19 +957,53 @@ TEST_F(FileCommandsTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheWin
   EXPECT_TRUE(fs::is_directory("velorn.ini"));
 }
 
-TEST_F(FileCommandsTest, AReadOnlyDirectoryKeepsTheOldSettingsAndTheWindowCloses) {
-  WriteBytes("velorn.ini", SettingsBytes("5", "6", "7"));
-  startWindow();
-  options().setEdit1Text("99");
-  const auto before = Snapshot(workDir->path());
-  {
+// A folder the user may not write into, made read-only by the test itself;
+// as root the folder and its files belong to the unprivileged user the close
+// then runs as, so the permissions bind either way.
+class ReadOnlyFolderTest : public FileCommandsTest {
+ protected:
+  void SetUp() override {
+    FileCommandsTest::SetUp();
+    locked = file("locked");
+    fs::create_directory(locked);
+  }
+  void TearDown() override {
+    fs::permissions(locked, fs::perms(0755));
+    FileCommandsTest::TearDown();
+  }
+  // Makes the folder current and read-only, and closes the window as the
+  // unprivileged user.
+  void closeInTheLockedFolder() {
+    fs::current_path(locked);
+    ASSERT_TRUE(GiveToUnprivilegedUser(locked));
+    fs::permissions(locked, fs::perms(0555));
     UnprivilegedUser user;
-    if (!user.active()) GTEST_SKIP() << "cannot drop privileges";
+    if (!user.active()) GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
     EXPECT_TRUE(form->close());
   }
+  fs::path locked;
+};
+
+TEST_F(ReadOnlyFolderTest, AWritableSettingsFileInItIsSavedInPlaceAndTheWindowCloses) {
+  WriteBytes(locked / "velorn.ini", SettingsBytes("5", "6", "7"));
+  fs::current_path(locked);
+  startWindow();
+  EXPECT_EQ("5", options().edit1Text());
+  options().setEdit1Text("99");
+  closeInTheLockedFolder();
+  if (IsSkipped()) return;
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.log.join('\n').toStdString();
+  EXPECT_EQ(SettingsBytes("99", "6", "7"), ReadBytes(locked / "velorn.ini"));
+  EXPECT_EQ(1u, Snapshot(locked).size()) << "no temporary file";
+}
+
+TEST_F(ReadOnlyFolderTest, WithoutASettingsFileTheCloseReportsOnceAndTheWindowCloses) {
+  closeInTheLockedFolder();
+  if (IsSkipped()) return;
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(QStringList({"File access denied"}), dialogs.errors());
-  EXPECT_EQ(before, Snapshot(workDir->path()));
+  EXPECT_TRUE(Snapshot(locked).empty());
 }
 
 TEST_F(FileCommandsTest, AnUnreadableSettingsFileIsReportedAndTheDefaultsStay) {
@@ -999,12 +1043,12 @@ TEST_F(FileCommandsTest, FailedSavesKeepWhatExistedAndShowTheErrorBox) {
     QString error;  // empty: any error text
   };
   const Fault faults[] = {
-      {"ReadOnlyDirectory", 0, locked / "old.oli", true, 0, "File access denied"},
+      {"NewFileInAReadOnlyDirectory", 0, locked / "new.oli", true, 0, "File access denied"},
       {"DirectoryAsTheFile", 0, file("folder"), false, 0, "File access denied"},
       {"DirectoryAsTheSequenceFile", 1, file("folder"), false, 0, "File access denied"},
       {"FullDisk", 0, "/dev/full", false, 0, "Disk full"},
       {"FullDiskSequence", 1, "/dev/full", false, 0, "Disk full"},
-      {"WriteFailsMidway", 1, file("old.seq"), false, 20, ""},
+      {"WriteFailsMidway", 1, file("old.seq"), false, 20, "File too large"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.label);
@@ -1043,13 +1087,62 @@ TEST_F(FileCommandsTest, FailedOpensAndExportsKeepTheFieldsAndTheFiles) {
   if (fs::exists("/dev/full")) exportTo("/dev/full");
   QStringList expected = {"File not found", "File access denied", "File access denied",
                           "File access denied"};
-  if (fs::exists("/dev/full")) expected << "Disk full";
+  // A device is refused before its first line would be read.
+  if (fs::exists("/dev/full")) expected << kNotAFile;
   EXPECT_EQ(expected, dialogs.errors());
   EXPECT_EQ("kept", text("name"));
   EXPECT_EQ("ACGT", text("seq"));
   EXPECT_EQ(oligo, oligoResults());
   EXPECT_EQ(before, Snapshot(workDir->path()));
   ::chmod(file("report.txt").c_str(), 0644);
+}
+
+// A FIFO opens without waiting for a writer, /dev/zero is not read until
+// memory runs out, and a 200 MB one-line file is not read at all: one box
+// each, no field changed. A hang here would be the fault itself.
+TEST_F(FileCommandsTest, FifosDevicesAndHugeFilesAreRefusedWithOneBoxEach) {
+  ASSERT_EQ(0, ::mkfifo(file("fifo.oli").c_str(), 0644));
+  fs::create_symlink("/dev/zero", file("zero.oli"));
+  WriteBytes(file("big.seq"), kHeader);
+  ASSERT_EQ(0, ::truncate(file("big.seq").c_str(), 200 << 20));
+  fillOligoPage("kept", "ACGT");
+  fillProbePage("kept", "GGCC");
+  const QStringList oligo = oligoResults(), probe = probeResults();
+
+  showPage(0);
+  open(file("fifo.oli"));
+  open(file("zero.oli"));
+  exportTo(file("fifo.oli"));  // exists: asked, then refused before a byte
+  showPage(1);
+  open(file("big.seq"));
+  EXPECT_EQ(QStringList({kNotAFile, kNotAFile, kNotAFile,
+                         QStringLiteral("File too large for a document: more than 64 MB")}),
+            dialogs.errors());
+  EXPECT_EQ(QStringList({kAskAppendText}), dialogs.warnings());
+  EXPECT_EQ("kept", text("name"));
+  EXPECT_EQ(oligo, oligoResults());
+  EXPECT_EQ("kept", text("name_long"));
+  EXPECT_EQ("GGCC", memoText());
+  EXPECT_EQ(probe, probeResults());
+  EXPECT_TRUE(fs::is_fifo(file("fifo.oli")));
+  EXPECT_EQ(200 << 20, fs::file_size(file("big.seq")));
+
+  // The same at start-up, from the command line and as the settings file.
+  dialogs.log.clear();
+  startWindow(file("fifo.oli").string());
+  EXPECT_EQ(QStringList({kNotAFile}), dialogs.errors());
+  EXPECT_EQ("", text("seq"));
+  ASSERT_EQ(0, ::mkfifo("velorn.ini", 0644));
+  dialogs.log.clear();
+  startWindow();
+  EXPECT_EQ(QStringList({kNotAFile}), dialogs.errors());
+  EXPECT_EQ("0", options().edit1Text());
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(
+      QStringList({kNotAFile, QStringLiteral("Not a file: a pipe or socket cannot be written")}),
+      dialogs.errors());
+  EXPECT_TRUE(fs::is_fifo("velorn.ini"));
+  EXPECT_FALSE(form->isVisible());
 }
 
 // --- Speed -------------------------------------------------------------------

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "core/errors.h"
 #include "scripted_dialogs.h"
 
@@ -52,6 +55,16 @@ TEST(HandlerGuard, AHandlerThatSucceedsReportsNothing) {
   guard.run([&] { guard.run([&] { ++runs; }); });
   EXPECT_EQ(1, runs);
   EXPECT_TRUE(dialogs.log.isEmpty());
+}
+
+TEST(HandlerGuard, ShowsTheWholeTextAndSaysWhenMemoryRanOut) {
+  ScriptedDialogs dialogs;
+  HandlerGuard guard(dialogs);
+  guard.run([] { throw PlatformError(std::string("'1\0x' is not a valid integer value", 34)); });
+  guard.run([] { throw std::bad_alloc(); });
+  EXPECT_EQ(QStringList({QStringLiteral("'1") + QChar(0) + "x' is not a valid integer value",
+                         "Not enough memory"}),
+            dialogs.errors());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Rev. comp. page: its result, the up-to-date flag, questions and files.
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -126,16 +127,19 @@ TEST_F(RevCompPageTest, LoadingTheTextAlreadyThereIsNoChange) {
 TEST_F(RevCompPageTest, AFileThatCannotBeOpenedChangesNothing) {
   type(memo("input"), "ACGT");
   const auto accented = dir / std::filesystem::path(u8"séquence.txt");
-  for (const auto& path : {dir / "missing.txt", dir.path(), accented}) {
+  // A FIFO without a writer must not hold the window.
+  const auto fifo = dir / "fifo.txt";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  for (const auto& path : {dir / "missing.txt", dir.path(), accented, fifo}) {
     dialogs.fileAnswers.push_back(qPath(path));
     click("Button1");
     EXPECT_EQ("ACGT", memo("input").toPlainText());
     EXPECT_EQ("Velorn", form->windowTitle());
   }
-  EXPECT_EQ(
-      QStringList({"Cannot open file " + qPath(dir / "missing.txt"),
-                   "Cannot open file " + qPath(dir.path()), "Cannot open file " + qPath(accented)}),
-      dialogs.errors());
+  EXPECT_EQ(QStringList({"Cannot open file " + qPath(dir / "missing.txt"),
+                         "Cannot open file " + qPath(dir.path()),
+                         "Cannot open file " + qPath(accented), "Cannot open file " + qPath(fifo)}),
+            dialogs.errors());
 }
 
 TEST_F(RevCompPageTest, ABinaryFileLoadsWithoutLosingBytes) {

@@ -185,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "1500", Spelled({"play A.wav"}), Error("12x")},
         SpellRow{"EmptyGroupSizeAfterTheFirstSound", Page::oligo, "ACGT", "ACg T", "0", "", "1500",
                  Spelled({"play A.wav"}), Error("")},
+        // A NUL byte read from the settings file is part of the text, all of
+        // which the message shows.
+        SpellRow{"NulByteInASettingIsShownWhole", Page::oligo, "ACGT", "ACg T",
+                 std::string("1\0x", 3), "3", "1500", Spelled({"play A.wav"}),
+                 QStringList{QStringLiteral("'1") + QChar(0) +
+                             QStringLiteral("x' is not a valid integer value")}},
         SpellRow{"BadGroupPauseAtTheFirstGroupEnd", Page::oligo, "ACGT", "ACg T", "0", "3", "12x",
                  Spelled({"play A.wav", "play C.wav", "play g.wav"}), Error("12x")},
         SpellRow{"BadGroupPauseHarmlessBeforeTheGroupEnds", Page::oligo, "AC", "AC", "0", "3",

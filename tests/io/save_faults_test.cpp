@@ -1,0 +1,420 @@
+// Saving and reading under real file-system faults: a read-only folder, the
+// longest names, hard and symbolic links, a save killed half-way, FIFOs,
+// devices and files far larger than any document. After each: one error (or
+// none where the file can be written), no byte of an existing file changed,
+// no temporary file left, and no hang.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "io/documents.h"
+#include "io/report.h"
+#include "io/settings.h"
+#include "io/text_file.h"
+#include "io_faults.h"
+#include "temp_dir.h"
+
+namespace velorn {
+namespace {
+
+using testing::ReadBytes;
+using testing::Snapshot;
+using testing::TempDir;
+using testing::TemporaryFiles;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+const std::string kHeader = "Velorn - Kestrand 1997\r\n";
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const PlatformError& error) {
+    return error.text();
+  }
+  return "no error";
+}
+
+std::string OligoBytes(const std::string& name, const std::string& seq) {
+  return kHeader + name + "\r\n" + seq + "\r\n";
+}
+
+// Puts a folder's permissions back when the test ends, so it can be removed.
+struct PermissionsBack {
+  fs::path path;
+  ~PermissionsBack() {
+    std::error_code ignored;
+    fs::permissions(path, fs::perms(0755), ignored);
+  }
+};
+
+// --- A read-only folder --------------------------------------------------------
+
+TEST(ReadOnlyFolder, AWritableFileInItIsRewrittenInPlace) {
+  TempDir dir;
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  WriteBytes(locked / "doc.oli", OligoBytes("old", "AAAA"));
+  WriteBytes(locked / "velorn.ini", "[reader]\r\na=1\r\nb=2\r\nc=3\r\n");
+  ASSERT_TRUE(testing::GiveToUnprivilegedUser(locked));
+  fs::permissions(locked, fs::perms(0555));
+  const PermissionsBack back{locked};
+  {
+    testing::UnprivilegedUser user;
+    if (!user.active()) GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+    EXPECT_EQ("no error", ErrorOf([&] { WriteOligoDocument(locked / "doc.oli", {"new", "CC"}); }));
+    EXPECT_EQ("no error", ErrorOf([&] { SaveSettings(locked / "velorn.ini", {"7", "8", "9"}); }));
+    // A longer text that fails half-way is put back byte for byte.
+    {
+      testing::FileSizeLimit limit(40);
+      EXPECT_EQ("File too large", ErrorOf([&] {
+                  WriteOligoDocument(locked / "doc.oli", {"longer", std::string(100, 'G')});
+                }));
+    }
+    // A new file needs the folder: that stays refused.
+    EXPECT_EQ("File access denied", ErrorOf([&] {
+                WriteOligoDocument(locked / "new.oli", {"n", "A"});
+              }));
+  }
+  EXPECT_EQ(OligoBytes("new", "CC"), ReadBytes(locked / "doc.oli"));
+  EXPECT_EQ("[reader]\r\ndelay_between_bases=7\r\ngroup_every_bases=8\r\ndelay_between_group=9\r\n",
+            ReadBytes(locked / "velorn.ini"));
+  EXPECT_EQ(2u, Snapshot(locked).size()) << "no temporary file, no new file";
+}
+
+// --- What a file is stays what it is -------------------------------------------
+
+TEST(SaveKeepsTheFile, HardLinksSymbolicLinksAndOwners) {
+  TempDir dir;
+  // Two names of one file: both show the new text, still one file.
+  WriteBytes(dir / "a.oli", OligoBytes("old", "A"));
+  fs::create_hard_link(dir / "a.oli", dir / "b.oli");
+  WriteOligoDocument(dir / "a.oli", {"new", "G"});
+  EXPECT_EQ(OligoBytes("new", "G"), ReadBytes(dir / "b.oli"));
+  EXPECT_EQ(2u, fs::hard_link_count(dir / "a.oli"));
+
+  // A link to a file not there yet: the file is made, the link stays a link.
+  fs::create_symlink("later.oli", dir / "link.oli");
+  WriteOligoDocument(dir / "link.oli", {"n", "T"});
+  EXPECT_TRUE(fs::is_symlink(dir / "link.oli"));
+  EXPECT_EQ(OligoBytes("n", "T"), ReadBytes(dir / "later.oli"));
+  // And a second save through it replaces the file, not the link.
+  WriteOligoDocument(dir / "link.oli", {"m", "TT"});
+  EXPECT_TRUE(fs::is_symlink(dir / "link.oli"));
+  EXPECT_EQ(OligoBytes("m", "TT"), ReadBytes(dir / "later.oli"));
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
+TEST(SaveKeepsTheFile, AnotherUsersFileKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+  TempDir dir;
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  WriteBytes(shared / "doc.oli", OligoBytes("root's", "A"));
+  ::chmod((shared / "doc.oli").c_str(), 0666);  // root's file, writable by everyone
+  ASSERT_TRUE(testing::GiveToUnprivilegedUser(shared));
+  ASSERT_EQ(0, ::chown((shared / "doc.oli").c_str(), 0, 0));
+  {
+    testing::UnprivilegedUser user;
+    ASSERT_TRUE(user.active());
+    EXPECT_EQ("no error", ErrorOf([&] { WriteOligoDocument(shared / "doc.oli", {"x", "C"}); }));
+  }
+  struct stat info {};
+  ASSERT_EQ(0, ::stat((shared / "doc.oli").c_str(), &info));
+  EXPECT_EQ(0u, info.st_uid) << "a rename would have given the file to the saving user";
+  EXPECT_EQ(OligoBytes("x", "C"), ReadBytes(shared / "doc.oli"));
+  EXPECT_EQ(1u, Snapshot(shared).size());
+}
+
+// --- The longest names ---------------------------------------------------------
+
+TEST(LongNames, NamesUpToTheFileSystemsLimitAreSavedAndReplaced) {
+  TempDir dir;
+  std::string accented;
+  for (int i = 0; i < 125; ++i) accented += "\xC3\xA9";  // 250 bytes of UTF-8, then ".oli"
+  for (const std::string& name :
+       {std::string(240, 'n'), std::string(251, 'n'), std::string(255, 'n'), accented + ".oli"}) {
+    SCOPED_TRACE(name.size());
+    const fs::path file = dir / name;
+    for (const char* seq : {"ACGT", "GG"}) {  // created, then replaced
+      ASSERT_EQ("no error", ErrorOf([&] { WriteOligoDocument(file, {"n", seq}); }));
+      EXPECT_EQ(OligoBytes("n", seq), ReadBytes(file));
+    }
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    fs::remove(file);
+  }
+  // One byte more is no name at all.
+  EXPECT_NE("no error", ErrorOf([&] {
+              WriteOligoDocument(dir / std::string(256, 'n'), {"n", "A"});
+            }));
+  EXPECT_TRUE(Snapshot(dir.path()).empty());
+}
+
+// --- A save killed half-way ----------------------------------------------------
+
+// Starts a save of `target` in a child process, lets it write more than one
+// buffer, and kills it with SIGKILL there. Returns false if it never got there.
+bool KillASaveHalfWay(const fs::path& target) {
+  int ready[2];
+  if (::pipe(ready) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    TextFileWriter file(target, TextFileWriter::Mode::replace);
+    file.writeLine(std::string(1 << 20, 'A'));  // reaches the temporary file
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  pollfd wait{ready[0], POLLIN, 0};
+  const bool reached = ::poll(&wait, 1, 10000) == 1;
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return reached;
+}
+
+void Age(const fs::path& file, int seconds) {
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  const timespec times[2] = {{info.st_mtime - seconds, 0}, {info.st_mtime - seconds, 0}};
+  ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+TEST(KilledSave, LeavesTheOldFileAndALaterSaveRemovesItsTemporary) {
+  TempDir dir;
+  WriteBytes(dir / "doc.oli", OligoBytes("old", "AAAA"));
+  ASSERT_TRUE(KillASaveHalfWay(dir / "doc.oli"));
+  EXPECT_EQ(OligoBytes("old", "AAAA"), ReadBytes(dir / "doc.oli"));
+  const std::vector<std::string> left = TemporaryFiles(dir.path());
+  ASSERT_EQ(1u, left.size()) << "the killed save's temporary file";
+  EXPECT_EQ(".doc.oli.velorn-", left.front().substr(0, 16));
+
+  // Too recent to be taken for stale: a save in the same folder keeps it.
+  WriteOligoDocument(dir / "other.oli", {"o", "C"});
+  EXPECT_EQ(left, TemporaryFiles(dir.path()));
+
+  // Beside it, an old one of a process that still runs, and an old file
+  // that only looks a little like ours.
+  std::fflush(nullptr);
+  const pid_t alive = ::fork();
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string live = ".x.oli.velorn-" + std::to_string(alive) + "-0123abcd.tmp";
+  WriteBytes(dir / live, "held");
+  WriteBytes(dir / ".doc.oli.tmp", "not ours");
+  for (const std::string& name : {left.front(), live, std::string(".doc.oli.tmp")}) {
+    Age(dir / name, 600);
+  }
+  WriteOligoDocument(dir / "doc.oli", {"new", "GG"});
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
+
+  EXPECT_EQ(std::vector<std::string>{live}, TemporaryFiles(dir.path()));
+  EXPECT_TRUE(fs::exists(dir / ".doc.oli.tmp"));
+  EXPECT_EQ(OligoBytes("new", "GG"), ReadBytes(dir / "doc.oli"));
+}
+
+// --- Appending: all of the block or none ---------------------------------------
+
+TEST(AppendFault, AFailedAppendKeepsTheReportAndItsCtrlZTail) {
+  TempDir dir;
+  const std::string report = "Velorn - Oligonucleotide properties\r\n" + std::string(35, '-') +
+                             "\r\n\x1A"
+                             "old editor's padding\x1A";
+  WriteBytes(dir / "report.txt", report);
+  const OligoResults results{"n",    "ACGT", "ACg T", "4",   "1235.81", "43200",
+                             "50.0", "748",  "50",    "250", "-60.20"};
+  const auto yes = [](std::string_view) { return Answer::yes; };
+  {
+    testing::FileSizeLimit limit(report.size() + 10);
+    EXPECT_EQ("File too large", ErrorOf([&] { ExportResults(dir / "report.txt", results, yes); }));
+  }
+  EXPECT_EQ(report, ReadBytes(dir / "report.txt"));
+  ExportResults(dir / "report.txt", results, yes);
+  std::string expected = report.substr(0, report.find('\x1A'));
+  for (const std::string& line : OligoReportBlock(results)) expected += line + "\r\n";
+  EXPECT_EQ(expected, ReadBytes(dir / "report.txt"));
+  EXPECT_EQ(1u, Snapshot(dir.path()).size());
+}
+
+// --- Special and oversized files -----------------------------------------------
+
+struct ReadFault {
+  const char* name;
+  std::function<void(const fs::path& dir)> make;  // makes dir/"file"
+  std::string error;
+  bool special;  // no file at all: the export is refused too
+};
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELORN_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELORN_TEST_ASAN 1
+#endif
+
+// Caps the address space of a child, so that a reader that regressed into
+// reading a device whole fails there instead of taking the machine's memory.
+// (The address sanitizer reserves far more than any cap at its start.)
+void CapMemory() {
+#ifndef VELORN_TEST_ASAN
+  const rlimit cap{2048ul << 20, 2048ul << 20};
+  ::setrlimit(RLIMIT_AS, &cap);
+#endif
+}
+
+// The most memory this process has held, in kilobytes.
+long PeakMemoryKb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Names the row in test listings.
+void PrintTo(const ReadFault& row, std::ostream* out) {
+  *out << row.name;
+}
+
+// Kind, size and times of a file, without reading it (it may be 200 MB or a
+// FIFO): what a write to it would change.
+std::string Fingerprint(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return "missing";
+  return std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
+         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + " " +
+         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+class ReadFaultTest : public ::testing::TestWithParam<ReadFault> {};
+
+// In a child, bounded in time: a reader that blocks fails the test instead of
+// hanging it, and one that reads a whole device or file shows in the peak
+// memory of the child.
+TEST_P(ReadFaultTest, IsRefusedAtOnceByEveryReaderAndWriter) {
+  const ReadFault& row = GetParam();
+  TempDir dir;
+  row.make(dir.path());
+  const fs::path file = dir / "file";
+  const std::string before = Fingerprint(file);
+  const int status = testing::ExitStatusWithin(20, [&] {
+    CapMemory();
+    const long peakBefore = PeakMemoryKb();
+    const auto fails = [&](const char* what, const std::string& got) {
+      std::fprintf(stderr, "%s: %s\n", what, got.c_str());
+      return 1;
+    };
+    std::string got = ErrorOf([&] { ReadOligoDocument(file); });
+    if (got != row.error) return fails("oligo document", got);
+    got = ErrorOf([&] { ReadSequenceDocument(file); });
+    if (got != row.error) return fails("sequence document", got);
+    got = ErrorOf([&] { LoadSettings(file, [](OptionsField, std::string) {}); });
+    if (got != row.error && got != std::string(kSettingsTooLarge)) return fails("settings", got);
+    if (row.special) {
+      const OligoResults results{};
+      got = ErrorOf(
+          [&] { ExportResults(file, results, [](std::string_view) { return Answer::yes; }); });
+      if (got != kNotAFileForReading) return fails("export", got);
+    }
+    if (PeakMemoryKb() - peakBefore > 32 * 1024) return fails("memory", "grew by more than 32 MB");
+    return 0;
+  });
+  EXPECT_EQ(0, status) << "a reader blocked, failed another way or ran out of memory";
+  EXPECT_EQ(before, Fingerprint(file));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), {})) << "nothing else made";
+}
+
+void MakeSparse(const fs::path& file, off_t size) {
+  WriteBytes(file, "ACGT");  // one line: no line end anywhere
+  ASSERT_EQ(0, ::truncate(file.c_str(), size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadFaultTest,
+    ::testing::Values(
+        ReadFault{"Fifo",
+                  [](const fs::path& dir) { ASSERT_EQ(0, ::mkfifo((dir / "file").c_str(), 0644)); },
+                  std::string(kNotAFileForReading), true},
+        ReadFault{"DevZero",
+                  [](const fs::path& dir) { fs::create_symlink("/dev/zero", dir / "file"); },
+                  std::string(kNotAFileForReading), true},
+        ReadFault{"Socket",
+                  [](const fs::path& dir) {
+                    sockaddr_un address{};
+                    address.sun_family = AF_UNIX;
+                    const std::string path = (dir / "file").string();
+                    ASSERT_LT(path.size(), sizeof address.sun_path);
+                    std::strcpy(address.sun_path, path.c_str());
+                    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                    ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address));
+                    ::close(s);
+                  },
+                  std::string(kNotAFileForReading), true},
+        ReadFault{"TwoHundredMegabytesOnOneLine",
+                  [](const fs::path& dir) { MakeSparse(dir / "file", 200 << 20); },
+                  std::string(kDocumentTooLarge), false}),
+    [](const ::testing::TestParamInfo<ReadFault>& test) { return std::string(test.param.name); });
+
+TEST(ReadFaults, TheHeaderTestReadsNoFurtherThanAHeaderCanReach) {
+  TempDir dir;
+  MakeSparse(dir / "big.oli", 60 << 20);  // under the cap, one line
+  const int status = testing::ExitStatusWithin(20, [&] {
+    CapMemory();
+    const long peakBefore = PeakMemoryKb();
+    const bool rejected =
+        !ReadOligoDocument(dir / "big.oli") && !ReadSequenceDocument(dir / "big.oli");
+    // Reading the 60 MB line whole would show here.
+    const bool small = PeakMemoryKb() - peakBefore < 8 * 1024;
+    return rejected && small ? 0 : 1;
+  });
+  EXPECT_EQ(0, status);
+}
+
+TEST(ReadFaults, ASettingsFileOfMoreThanAMegabyteIsRefusedUnread) {
+  TempDir dir;
+  WriteBytes(dir / "velorn.ini", "[reader]\r\na=1\r\n" + std::string(1 << 20, 'x'));
+  int set = 0;
+  EXPECT_EQ(kSettingsTooLarge, ErrorOf([&] {
+              LoadSettings(dir / "velorn.ini", [&](OptionsField, std::string) { ++set; });
+            }));
+  EXPECT_EQ(0, set);
+}
+
+TEST(WriteFaults, AFifoIsRefusedWithoutWaitingForAReader) {
+  TempDir dir;
+  ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0644));
+  const int status = testing::ExitStatusWithin(20, [&] {
+    for (auto mode : {TextFileWriter::Mode::replace, TextFileWriter::Mode::append}) {
+      const std::string got = ErrorOf([&] { TextFileWriter file(dir / "fifo", mode); });
+      if (got != kNotAFileForWriting) return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(0, status);
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+}
+
+}  // namespace
+}  // namespace velorn
