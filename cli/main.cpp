@@ -1,5 +1,6 @@
 // velorn-calc: the analyses of the Oligo, Probe and Rev. comp. pages on the
-// command line, through the same page interfaces the window uses.
+// command line, through the same page interfaces the window uses, and the
+// duplex and secondary-structure thermodynamics (tm, hairpin, dimer, check).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -7,6 +8,7 @@
 #include <map>
 
 #include "cli/commands.h"
+#include "cli/thermo_commands.h"
 
 #ifndef VELORN_VERSION
 #define VELORN_VERSION "0"
@@ -53,6 +55,17 @@ int main(int argc, char** argv) {
       "revcomp", "Reverse-complement the lines of FILE (or standard input), last line first.");
   revcompCommand->add_option("FILE", revcompFile, "Text file (default: standard input)");
 
+  velorn::cli::TmOptions tm;
+  CLI::App* tmCommand = velorn::cli::AddTmCommand(app, tm);
+#ifdef VELORN_HAVE_STRUCTURE
+  velorn::cli::ThermoOptions hairpin;
+  CLI::App* hairpinCommand = velorn::cli::AddHairpinCommand(app, hairpin);
+  velorn::cli::DimerOptions dimer;
+  CLI::App* dimerCommand = velorn::cli::AddDimerCommand(app, dimer);
+  velorn::cli::ThermoOptions check;
+  CLI::App* checkCommand = velorn::cli::AddCheckCommand(app, check);
+#endif
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -60,5 +73,11 @@ int main(int argc, char** argv) {
   }
   if (*oligoCommand) return velorn::cli::RunOligo(oligo, STDIN_FILENO, stdout, stderr);
   if (*probeCommand) return velorn::cli::RunProbe(probe, STDIN_FILENO, stdout, stderr);
+  if (*tmCommand) return velorn::cli::RunTm(tm, STDIN_FILENO, stdout, stderr);
+#ifdef VELORN_HAVE_STRUCTURE
+  if (*hairpinCommand) return velorn::cli::RunHairpin(hairpin, STDIN_FILENO, stdout, stderr);
+  if (*dimerCommand) return velorn::cli::RunDimer(dimer, STDIN_FILENO, stdout, stderr);
+  if (*checkCommand) return velorn::cli::RunCheck(check, STDIN_FILENO, stdout, stderr);
+#endif
   return velorn::cli::RunRevcomp(revcompFile, STDIN_FILENO, stdout, stderr);
 }

@@ -31,6 +31,19 @@ void appendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
 }
 
+// An array of the LF-separated lines of `text`; the empty text gives [].
+void appendJsonLines(std::string& out, std::string_view text) {
+  out.push_back('[');
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (start > 0) out.push_back(',');
+    appendJsonString(out, text.substr(start, end - start));
+    start = end + 1;
+  }
+  out.push_back(']');
+}
+
 }  // namespace
 
 TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
@@ -91,6 +104,23 @@ void TableWriter::field(std::string_view text, bool first) {
 }
 
 void TableWriter::row(std::initializer_list<std::string_view> fields) {
+  writeRow(fields);
+}
+
+void TableWriter::row(const std::vector<std::string>& fields) {
+  writeRow(fields);
+}
+
+void TableWriter::setJsonRowMembers(std::string members) {
+  jsonRowMembers_ = std::move(members);
+}
+
+void TableWriter::setJsonLinesColumn(std::size_t column) {
+  jsonLinesColumn_ = column;
+}
+
+template <class Fields>
+void TableWriter::writeRow(const Fields& fields) {
   if (format_ == Format::json) {
     buffer_ += rows_ == 0 ? "\n{" : ",\n{";
     std::size_t i = 0;
@@ -98,8 +128,16 @@ void TableWriter::row(std::initializer_list<std::string_view> fields) {
       if (i > 0) buffer_.push_back(',');
       appendJsonString(buffer_, columns_[i]);
       buffer_.push_back(':');
-      appendJsonString(buffer_, f);
+      if (i == jsonLinesColumn_) {
+        appendJsonLines(buffer_, f);
+      } else {
+        appendJsonString(buffer_, f);
+      }
       ++i;
+    }
+    if (!jsonRowMembers_.empty()) {
+      buffer_.push_back(',');
+      buffer_ += jsonRowMembers_;
     }
     buffer_.push_back('}');
   } else if (format_ == Format::tsv) {
@@ -143,6 +181,13 @@ void TableWriter::flush() {
     failed_ = true;
   }
   buffer_.clear();
+}
+
+void TableWriter::abandon() {
+  if (finished_) return;
+  finished_ = true;
+  flush();
+  std::fflush(out_);
 }
 
 void TableWriter::finish() {

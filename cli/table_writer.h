@@ -20,10 +20,22 @@ class TableWriter {
               std::size_t freeTextColumns = 1);
   ~TableWriter();
   void row(std::initializer_list<std::string_view> fields);
+  void row(const std::vector<std::string>& fields);
+  // JSON only, set before the first row: `members` (JSON object members such
+  // as "\"conditions\":{...}") end every row's object.
+  void setJsonRowMembers(std::string members);
+  // JSON only, set before the first row: the text of `column` holds lines
+  // separated by LF and is written as an array of those lines.
+  void setJsonLinesColumn(std::size_t column);
+  // Writes the rows so far and stops: a JSON array stays unclosed, so that a
+  // run stopped by bad input cannot be read as a complete result.
+  void abandon();
   // Flushes everything; throws std::runtime_error if any write failed.
   void finish();
 
  private:
+  template <class Fields>
+  void writeRow(const Fields& fields);
   void field(std::string_view text, bool first);
   void flushIfFull();
   void flush();
@@ -31,6 +43,8 @@ class TableWriter {
   Format format_;
   std::vector<std::string> columns_;
   std::size_t freeTextColumns_;
+  std::string jsonRowMembers_;
+  std::size_t jsonLinesColumn_ = static_cast<std::size_t>(-1);
   std::string buffer_;
   std::size_t rows_ = 0;
   bool finished_ = false;
