@@ -1,5 +1,6 @@
 #include "ui/primer_check/primer_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -20,11 +21,6 @@ int countGc(std::string_view bases) {
   int count = 0;
   for (char base : bases) count += isGc(base) ? 1 : 0;
   return count;
-}
-
-// Lower dG is more stable; a structure that does not form never wins.
-bool moreStable(const std::optional<thermo::Structure>& candidate, const thermo::Structure* best) {
-  return candidate && candidate->found && (!best || candidate->dg < best->dg);
 }
 
 }  // namespace
@@ -126,11 +122,20 @@ PairFigures ComputePair(const PrimerFigures& first, const PrimerFigures& second,
   return pair;
 }
 
-NamedStructure MostStableStructure(const PrimerFigures& figures) {
-  NamedStructure named;
-  if (moreStable(figures.hairpin, named.structure)) named = {&*figures.hairpin, "Hairpin"};
-  if (moreStable(figures.selfAny, named.structure)) named = {&*figures.selfAny, "Self-dimer"};
-  return named;
+std::vector<NamedStructure> StructuresByStability(const PrimerFigures& figures) {
+  std::vector<NamedStructure> shown;
+  if (figures.hairpin) shown.push_back({&*figures.hairpin, "Hairpin"});
+  if (figures.selfAny) shown.push_back({&*figures.selfAny, "Self-dimer"});
+  if (figures.selfEnd &&
+      (!figures.selfAny || figures.selfEnd->drawing != figures.selfAny->drawing)) {
+    shown.push_back({&*figures.selfEnd, "3' self-dimer"});
+  }
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const NamedStructure& a, const NamedStructure& b) {
+                     if (a.structure->found != b.structure->found) return a.structure->found;
+                     return a.structure->found && a.structure->dg < b.structure->dg;
+                   });
+  return shown;
 }
 
 }  // namespace velorn::primer_check

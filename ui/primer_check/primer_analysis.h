@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/thermo/conditions.h"
 #include "core/thermo/structure.h"
@@ -69,12 +70,13 @@ struct PairFigures {
 PairFigures ComputePair(const PrimerFigures& first, const PrimerFigures& second,
                         const ThermoSettings& settings);
 
-// The structure drawn for a selected row: the most stable (lowest dG) of its
-// hairpin and its self-dimer; nullptr when neither forms or none was computed.
+// The structures drawn for a selected row: its hairpin, its self-dimer and,
+// when it differs from that one, its 3'-anchored self-dimer, the ones that
+// form first, most stable (lowest dG) first.
 struct NamedStructure {
   const thermo::Structure* structure = nullptr;
-  const char* kind = "";  // "Hairpin", "Self-dimer"
+  const char* kind = "";  // "Hairpin", "Self-dimer", "3' self-dimer"
 };
-NamedStructure MostStableStructure(const PrimerFigures& figures);
+std::vector<NamedStructure> StructuresByStability(const PrimerFigures& figures);
 
 }  // namespace velorn::primer_check

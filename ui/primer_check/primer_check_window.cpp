@@ -27,19 +27,18 @@ namespace {
 
 const QColor kStableColour(255, 214, 140);
 
-// Widths in characters of the table's font, by column.
+// Widths of the text columns in characters; the figure columns are as wide
+// as their titles.
 int columnCharacters(int column) {
   switch (column) {
     case PrimerTableModel::kName:
-      return 14;
+      return 12;
     case PrimerTableModel::kSequence:
       return 30;
-    case PrimerTableModel::kLength:
-      return 7;
     case PrimerTableModel::kFlags:
-      return 24;
+      return 30;
     default:
-      return 0;  // as wide as the title
+      return 0;
   }
 }
 
@@ -95,12 +94,18 @@ void PrimerCheckWindow::prepareTable() {
   header.setSortIndicatorShown(false);
   header.setStretchLastSection(true);
   const QFontMetrics metrics(table.font());
+  const QFontMetrics titles(header.font());
+  const QFontMetrics sequences(PrimerTableModel::sequenceFont());
+  // Room for the flag icon beside a figure.
+  const int padding = 26;
   for (int column = 0; column < PrimerTableModel::kColumnCount; ++column) {
-    const int characters = columnCharacters(column);
-    const int title =
-        QFontMetrics(header.font()).horizontalAdvance(PrimerTableModel::columnTitle(column)) + 24;
-    header.resizeSection(column,
-                         std::max(title, characters * metrics.horizontalAdvance(u'M') * 3 / 4));
+    int width = 0;
+    const QString title = model_->headerData(column, Qt::Horizontal).toString();
+    for (const QString& line : title.split(u'\n'))
+      width = std::max(width, titles.horizontalAdvance(line));
+    const QFontMetrics& cells = column == PrimerTableModel::kSequence ? sequences : metrics;
+    width = std::max(width, columnCharacters(column) * cells.averageCharWidth());
+    header.resizeSection(column, width + padding);
   }
   table.verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
   table.setCurrentIndex(model_->index(0, PrimerTableModel::kName));
@@ -312,13 +317,14 @@ void PrimerCheckWindow::updateDetails() {
       structure_->showMessage(QStringLiteral("Computing\u2026"));
     } else if (!figures->problem.empty() && !figures->hairpin) {
       structure_->showMessage(QString::fromStdString(figures->problem));
-    } else if (const NamedStructure best = MostStableStructure(*figures); best.structure) {
-      structure_->showStructure(
-          QStringLiteral("%1 of %2").arg(QLatin1String(best.kind), nameOf(rows.front())),
-          *best.structure, temperature);
     } else {
-      structure_->showMessage(
-          QStringLiteral("No hairpin or self-dimer forms for %1.").arg(nameOf(rows.front())));
+      QList<StructureView::Shown> shown;
+      for (const NamedStructure& named : StructuresByStability(*figures)) {
+        shown.append(
+            {QStringLiteral("%1 of %2").arg(QLatin1String(named.kind), nameOf(rows.front())),
+             named.structure});
+      }
+      structure_->showStructures(shown, temperature);
     }
     return;
   }
@@ -339,16 +345,16 @@ void PrimerCheckWindow::updateDetails() {
   ui_->pairText->setText(summary.text);
   if (summary.stable) palette.setColor(QPalette::Window, kStableColour);
   ui_->pairText->setPalette(palette);
-  if (pair.heteroAny && pair.heteroAny->found) {
-    structure_->showStructure(
-        QStringLiteral("Hetero-dimer of %1 and %2").arg(nameOf(rows[0]), nameOf(rows[1])),
-        *pair.heteroAny, temperature);
-  } else if (!pair.problem.empty()) {
+  if (!pair.problem.empty()) {
     structure_->showMessage(QString::fromStdString(pair.problem));
-  } else {
-    structure_->showMessage(
-        QStringLiteral("No dimer forms between %1 and %2.").arg(nameOf(rows[0]), nameOf(rows[1])));
+    return;
   }
+  const QString names = QStringLiteral("%1 and %2").arg(nameOf(rows[0]), nameOf(rows[1]));
+  QList<StructureView::Shown> shown{{QStringLiteral("Hetero-dimer of ") + names, &*pair.heteroAny}};
+  if (pair.heteroEnd->drawing != pair.heteroAny->drawing) {
+    shown.append({QStringLiteral("3' hetero-dimer of ") + names, &*pair.heteroEnd});
+  }
+  structure_->showStructures(shown, temperature);
 }
 
 }  // namespace velorn::primer_check

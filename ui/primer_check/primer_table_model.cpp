@@ -228,6 +228,12 @@ QString PrimerTableModel::columnTitle(int column) {
   return {};
 }
 
+QFont PrimerTableModel::sequenceFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
 QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical) {
     if (role == Qt::DisplayRole) {
@@ -235,7 +241,15 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
     }
     return {};
   }
-  if (role == Qt::DisplayRole) return columnTitle(section);
+  if (role == Qt::DisplayRole) {
+    // Two lines keep the figure columns narrow; the exports use one.
+    QString title = columnTitle(section);
+    if (section >= kOligoPageTm && section <= kSelfEndTm) {
+      title.replace(QStringLiteral(" Tm"), QStringLiteral("\nTm"));
+      title.replace(QStringLiteral(" \u0394G"), QStringLiteral("\n\u0394G"));
+    }
+    return title;
+  }
   if (role == Qt::ToolTipRole) {
     switch (section) {
       case kTm:
@@ -355,11 +369,7 @@ QVariant PrimerTableModel::data(const QModelIndex& index, int role) const {
       if (isNumberColumn(column)) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
       return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::FontRole:
-      if (column == kSequence) {
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::Monospace);
-        return font;
-      }
+      if (column == kSequence) return sequenceFont();
       return {};
     default:
       break;

@@ -10,6 +10,7 @@
 // reason they cannot be, never a stale number.
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QThreadPool>
@@ -84,6 +85,8 @@ class PrimerTableModel : public QAbstractTableModel {
   // The text of a cell as the table shows it and the exports write it.
   QString cellText(int row, int column) const;
   static QString columnTitle(int column);
+  // Sequences line up in a monospace font.
+  static QFont sequenceFont();
 
  signals:
   // Every row shows figures for the current sequences and conditions.

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include "core/numbers.h"
 
@@ -18,8 +19,8 @@ QString fixed(double value) {
 }  // namespace
 
 QString StructureText(const QString& what, const thermo::Structure& structure, double temperature) {
-  if (!structure.found) return what + QStringLiteral(": none forms.");
-  QString text = QStringLiteral("%1: \u0394G %2 kcal/mol at %3 \u00B0C, Tm %4 \u00B0C\n")
+  if (!structure.found) return what + QStringLiteral(": none forms.\n");
+  QString text = QStringLiteral("%1:\n\u0394G %2 kcal/mol at %3 \u00B0C, Tm %4 \u00B0C\n")
                      .arg(what, fixed(structure.dg), fixed(temperature), fixed(structure.tm));
   for (const std::string& line : structure.drawing) text += QString::fromStdString(line) + u'\n';
   return text;
@@ -43,9 +44,12 @@ StructureView::StructureView(QPlainTextEdit& text, QPushButton& copy, QObject* p
                      "their dimer."));
 }
 
-void StructureView::showStructure(const QString& what, const thermo::Structure& structure,
-                                  double temperature) {
-  text_.setPlainText(StructureText(what, structure, temperature));
+void StructureView::showStructures(const QList<Shown>& structures, double temperature) {
+  QStringList texts;
+  for (const Shown& shown : structures) {
+    texts << StructureText(shown.what, *shown.structure, temperature);
+  }
+  text_.setPlainText(texts.join(u'\n'));
 }
 
 void StructureView::showMessage(const QString& message) {
