@@ -6,11 +6,12 @@
 namespace velorn::primer_check {
 namespace {
 
+// Plain bases only: a name such as "bad" or "Rev" is made of IUPAC letters.
 bool isSequenceWord(const QString& word) {
-  static const QString kIupac = QStringLiteral("ACGTURYSWKMBDHVN");
+  static const QString kBases = QStringLiteral("ACGTU");
   if (word.isEmpty()) return false;
   for (const QChar c : word) {
-    if (!kIupac.contains(c.toUpper())) return false;
+    if (!kBases.contains(c.toUpper())) return false;
   }
   return true;
 }

@@ -3,9 +3,10 @@
 // Primers out of pasted text. Accepted, one primer a line unless FASTA:
 //   SEQ                 the whole line is the sequence (blanks inside dropped)
 //   NAME SEQ            the name, then the sequence; the sequence is the
-//                       longest tail of blank-separated words made of IUPAC
-//                       letters only, so "GAPDH fwd ACGT TGCA" is named
-//                       "GAPDH fwd". Use a TAB when a name is itself such a word.
+//                       longest tail of blank-separated words made of the
+//                       letters A, C, G, T, U only, so "GAPDH fwd ACGT TGCA" is
+//                       named "GAPDH fwd" (and with no such tail, the last
+//                       word). Use a TAB when a name is itself such a word.
 //   NAME<TAB>SEQ        split at the first TAB
 //   >NAME, then lines   FASTA: the header names the sequence on the lines
 //                       below it, up to the next header

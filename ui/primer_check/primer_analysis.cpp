@@ -70,15 +70,16 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
     return figures;
   }
   if (bases.size() < 2) {
-    figures.problem = "Too short for a Tm: at least 2 bases.";
-  } else {
-    figures.tm = thermo::DuplexTm(bases, settings.conditions, thermo::NnTable::santalucia1998,
-                                  settings.saltCorrection)
-                     .tm;
-    const double salt = OligoPageSalt(settings.conditions);
-    const double primer = OligoPagePrimer(settings.conditions);
-    // The seeded model has no salt term for a zero salt concentration.
-    if (salt > 0) figures.oligoPageTm = NearestNeighbourTm(bases, salt, primer);
+    figures.problem = "Too short: a duplex needs at least 2 bases.";
+    return figures;
+  }
+  figures.tm = thermo::DuplexTm(bases, settings.conditions, thermo::NnTable::santalucia1998,
+                                settings.saltCorrection)
+                   .tm;
+  const double salt = OligoPageSalt(settings.conditions);
+  // The seeded model has no salt term for a zero salt concentration.
+  if (salt > 0) {
+    figures.oligoPageTm = NearestNeighbourTm(bases, salt, OligoPagePrimer(settings.conditions));
   }
   if (bases.size() > thermo::kMaxStructureLength) {
     figures.problem = "Longer than " + std::to_string(thermo::kMaxStructureLength) +

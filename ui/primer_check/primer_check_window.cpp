@@ -56,6 +56,10 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
   ui_->setupUi(this);
   // The main window alone ends the program; this one goes with it.
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Selectable labels take only clicks; Tab reaches them too, so a keyboard
+  // or screen-reader user can read and copy the figures.
+  ui_->conditionsLine->setFocusPolicy(Qt::StrongFocus);
+  ui_->pairText->setFocusPolicy(Qt::StrongFocus);
   model_ = new PrimerTableModel(this);
   conditions_ = new ConditionsPanel(
       {ui_->monovalent, ui_->divalent, ui_->dntp, ui_->oligo, ui_->dmso, ui_->formamide,

@@ -421,20 +421,26 @@ bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, 
   const bool added = isNewRow(row);
   if (added) {
     if (text.isEmpty()) return false;
-    beginInsertRows({}, row, row);
+    // The empty row becomes the primer and a new empty row follows it, so
+    // the cell being edited stays the current one.
+    beginInsertRows({}, row + 1, row + 1);
     Row primer;
     primer.id = nextId_++;
     rows_.push_back(primer);
     rowOfId_.insert(primer.id, row);
     endInsertRows();
+    emit headerDataChanged(Qt::Vertical, row, row + 1);
   }
   Row& r = rows_[static_cast<std::size_t>(row)];
   if (column == kName) {
     if (r.name == text && !added) return true;
     r.name = text;
-    emit dataChanged(index, index);
     // A primer named before its sequence is typed shows that it has none.
-    if (added) recompute({row});
+    if (added) {
+      recompute({row});
+    } else {
+      emit dataChanged(index, index);
+    }
     return true;
   }
   if (r.sequence == text && !added) return true;
