@@ -110,7 +110,9 @@ TEST_F(ToolsMenuTest, CtrlKOpensOneNonModalWindowAndAgainBringsItToTheFront) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
   // Its settings go to the user's configuration; velorn.ini stays as the main window writes it.
   opened->findChild<QDoubleSpinBox*>("monovalent")->setValue(75);
+  // The program ends: the main window closes, then goes with its tool window.
   form->close();
+  form.reset();
   EXPECT_NE(std::string::npos, ReadBytes(workDir->path() / "velorn.ini").find("[reader]"));
   EXPECT_EQ(std::string::npos, ReadBytes(workDir->path() / "velorn.ini").find("75"));
   EXPECT_NE(

@@ -26,6 +26,7 @@ namespace velorn::primer_check {
 namespace {
 
 const QColor kStableColour(255, 214, 140);
+constexpr int kSaveDelayMs = 500;
 
 // Widths of the text columns in characters; the figure columns are as wide
 // as their titles.
@@ -72,6 +73,9 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
     restoreGeometry(store->value(QStringLiteral("window/geometry")).toByteArray());
   }
   model_->setSettings(conditions_->settings());
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(kSaveDelayMs);
+  connect(&saveTimer_, &QTimer::timeout, this, &PrimerCheckWindow::saveSettings);
   prepareTable();
   connectHandlers();
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
@@ -79,7 +83,9 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
   updateStatus();
 }
 
-PrimerCheckWindow::~PrimerCheckWindow() = default;
+PrimerCheckWindow::~PrimerCheckWindow() {
+  if (saveTimer_.isActive()) saveSettings();
+}
 
 void PrimerCheckWindow::prepareTable() {
   QTableView& table = *ui_->primers;
@@ -139,12 +145,14 @@ void PrimerCheckWindow::connectHandlers() {
 void PrimerCheckWindow::conditionsChanged() {
   model_->setSettings(conditions_->settings());
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
-  saveSettings();
+  // Written once the typing pauses (and when the window goes), not at every key.
+  saveTimer_.start();
   updateDetails();
   updateStatus();
 }
 
 void PrimerCheckWindow::saveSettings() {
+  saveTimer_.stop();
   const std::unique_ptr<QSettings> store = OpenWindowSettings();
   conditions_->save(*store);
   store->setValue(QStringLiteral("window/geometry"), saveGeometry());

@@ -18,6 +18,7 @@
 //   primer_export.*        tab-separated and CSV text, and the safe save
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -99,6 +100,7 @@ class PrimerCheckWindow : public QWidget {
     PairFigures figures;
   };
   std::optional<PairCache> pairCache_;
+  QTimer saveTimer_;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
