@@ -107,7 +107,7 @@ void PrimerCheckWindow::prepareTable() {
   const QFontMetrics titles(header.font());
   const QFontMetrics sequences(PrimerTableModel::sequenceFont());
   // Room for the flag icon beside a figure.
-  const int padding = 26;
+  const int padding = 22;
   for (int column = 0; column < PrimerTableModel::kColumnCount; ++column) {
     int width = 0;
     const QString title = model_->headerData(column, Qt::Horizontal).toString();
