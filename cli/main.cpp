@@ -57,14 +57,12 @@ int main(int argc, char** argv) {
 
   velorn::cli::TmOptions tm;
   CLI::App* tmCommand = velorn::cli::AddTmCommand(app, tm);
-#ifdef VELORN_HAVE_STRUCTURE
   velorn::cli::ThermoOptions hairpin;
   CLI::App* hairpinCommand = velorn::cli::AddHairpinCommand(app, hairpin);
   velorn::cli::DimerOptions dimer;
   CLI::App* dimerCommand = velorn::cli::AddDimerCommand(app, dimer);
   velorn::cli::ThermoOptions check;
   CLI::App* checkCommand = velorn::cli::AddCheckCommand(app, check);
-#endif
 
   try {
     app.parse(argc, argv);
@@ -74,10 +72,8 @@ int main(int argc, char** argv) {
   if (*oligoCommand) return velorn::cli::RunOligo(oligo, STDIN_FILENO, stdout, stderr);
   if (*probeCommand) return velorn::cli::RunProbe(probe, STDIN_FILENO, stdout, stderr);
   if (*tmCommand) return velorn::cli::RunTm(tm, STDIN_FILENO, stdout, stderr);
-#ifdef VELORN_HAVE_STRUCTURE
   if (*hairpinCommand) return velorn::cli::RunHairpin(hairpin, STDIN_FILENO, stdout, stderr);
   if (*dimerCommand) return velorn::cli::RunDimer(dimer, STDIN_FILENO, stdout, stderr);
   if (*checkCommand) return velorn::cli::RunCheck(check, STDIN_FILENO, stdout, stderr);
-#endif
   return velorn::cli::RunRevcomp(revcompFile, STDIN_FILENO, stdout, stderr);
 }

@@ -1,5 +1,4 @@
-#include <variant>
-
+// What the tm, hairpin, dimer and check commands share beyond their options.
 #include "cli/thermo_commands.h"
 #include "core/numbers.h"
 
@@ -7,12 +6,11 @@ namespace velorn::cli {
 
 bool ReadBases(std::string_view typed, std::size_t minimum, std::size_t maximum, std::string& bases,
                std::string& error) {
-  auto read = thermo::ReadPlainSequence(typed);
-  if (auto* e = std::get_if<thermo::SequenceError>(&read)) {
-    error = std::move(e->message);
+  thermo::SequenceError bad;
+  if (!thermo::ReadPlainSequence(typed, bases, bad)) {
+    error = std::move(bad.message);
     return false;
   }
-  bases = std::move(std::get<thermo::PlainSequence>(read).bases);
   if (bases.size() < minimum) {
     error = "a duplex needs at least " + FormatInteger(minimum) + " bases, this has " +
             FormatInteger(bases.size());
@@ -24,6 +22,22 @@ bool ReadBases(std::string_view typed, std::size_t minimum, std::size_t maximum,
     return false;
   }
   return true;
+}
+
+void AppendStructureFigures(const thermo::Structure& structure, std::vector<std::string>& fields) {
+  fields.push_back(structure.found ? TwoDecimals(structure.dg) : std::string());
+  fields.push_back(structure.found ? TwoDecimals(structure.tm) : std::string());
+}
+
+std::string StructureText(const thermo::Structure& structure, Format format) {
+  if (!structure.found) return {};
+  if (format != Format::json) return thermo::StructureOneLine(structure);
+  std::string lines;
+  for (std::size_t i = 0; i < structure.drawing.size(); ++i) {
+    if (i > 0) lines.push_back('\n');
+    lines += structure.drawing[i];
+  }
+  return lines;
 }
 
 }  // namespace velorn::cli

@@ -49,18 +49,19 @@ CLI::App* AddTmCommand(CLI::App& app, TmOptions& options) {
 
 bool TmRow(const TmOptions& options, const InputRecord& record, std::vector<std::string>& fields,
            std::string& error) {
-  std::string bases;
+  // Every field is rewritten in place: a stream of rows does not allocate.
+  fields.resize(kTmColumns.size());
+  std::string& bases = fields[1];
   if (!ReadBases(record.text, kShortestDuplex, std::string::npos, bases, error)) return false;
   const thermo::DuplexResult r =
       thermo::DuplexTm(bases, options.conditions, options.table, options.correction);
-  fields.resize(kTmColumns.size());
   fields[0].assign(record.name);
-  fields[2] = FormatInteger(bases.size());
-  fields[1] = std::move(bases);
-  fields[3] = TwoDecimals(r.tm);
-  fields[4] = TwoDecimals(r.dh);
-  fields[5] = TwoDecimals(r.ds);
-  fields[6] = TwoDecimals(r.dg);
+  for (std::size_t i = 2; i < fields.size(); ++i) fields[i].clear();
+  AppendInteger(fields[2], bases.size());
+  AppendFixed(fields[3], r.tm, 2);
+  AppendFixed(fields[4], r.dh, 2);
+  AppendFixed(fields[5], r.ds, 2);
+  AppendFixed(fields[6], r.dg, 2);
   return true;
 }
 

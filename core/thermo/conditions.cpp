@@ -122,9 +122,8 @@ std::string CheckConditions(const Conditions& c) {
   return {};
 }
 
-std::variant<PlainSequence, SequenceError> ReadPlainSequence(std::string_view typed) {
-  PlainSequence plain;
-  plain.bases.reserve(typed.size());
+bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError& error) {
+  bases.clear();
   for (std::size_t i = 0; i < typed.size(); ++i) {
     const char c = typed[i];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -134,24 +133,33 @@ std::variant<PlainSequence, SequenceError> ReadPlainSequence(std::string_view ty
       case 'C':
       case 'G':
       case 'T':
-        plain.bases.push_back(upper);
+        bases.push_back(upper);
         continue;
       case 'U':
-        plain.bases.push_back('T');
+        bases.push_back('T');
         continue;
       default:
         break;
     }
-    SequenceError error;
     error.letter = c;
     error.position = i + 1;
     error.message =
         shownByte(c) + " at position " + std::to_string(i + 1) +
         (isDegenerate(upper) ? " is a degenerate base; only A, C, G, T and U can be used"
                              : " is not a base (A, C, G, T or U)");
-    return error;
+    return false;
   }
-  if (plain.bases.empty()) return SequenceError{"the sequence has no bases", 0, 0};
+  if (bases.empty()) {
+    error = SequenceError{"the sequence has no bases", 0, 0};
+    return false;
+  }
+  return true;
+}
+
+std::variant<PlainSequence, SequenceError> ReadPlainSequence(std::string_view typed) {
+  PlainSequence plain;
+  SequenceError error;
+  if (!ReadPlainSequence(typed, plain.bases, error)) return error;
   return plain;
 }
 

@@ -52,5 +52,8 @@ struct SequenceError {
 // Upper-cases, drops blanks (space, tab, CR, LF), accepts A C G T and U (as T);
 // any other letter or byte is an error. An empty result is an error too.
 std::variant<PlainSequence, SequenceError> ReadPlainSequence(std::string_view typed);
+// The same into `bases` (replaced, its storage reused, so a stream of rows
+// need not allocate); false with `error` set when the text cannot be used.
+bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError& error);
 
 }  // namespace velorn::thermo

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "core/thermo/structure_tables.h"
@@ -38,6 +37,11 @@ constexpr double kTerminalAtS = 6.9;
 // 37 C, entropic (SantaLucia & Hicks 2004 Table 4).
 constexpr double kAsymmetryS = -300.0 / 310.15;
 constexpr int kMinHairpinLoop = 3;
+// Partial structures are ranked by their free energy at 37 C, whatever the
+// temperature asked for (that only changes the reported dG), as the peer does;
+// helix ends whose extra term would be unfavourable at 37 C are left bare.
+constexpr double kRankKelvin = 310.15;
+constexpr double kEndCheckKelvin = kRankKelvin;
 constexpr int kN = 62;  // kMaxStructureLength + 2 (sentinels at both ends)
 
 struct Energy {
@@ -105,22 +109,19 @@ double SaltEntropyPerStack(const Conditions& c) {
   return 0.368 * std::log(mv / 1000.0);
 }
 
-// Melting temperature (K) used to rank partial structures.
-double gKelvin = 310.15;
-bool gByDg = true;
-int gEndRule = 1;
-double RankTm(Energy e, double rc) {
-  if (!e.valid()) return -kInf;
-  if (gByDg) return -(e.h - gKelvin * e.s);
-  return (e.h + kInitH) / (e.s + kInitS + rc);
+// Rank of a partial structure: the lower its free energy at kRankKelvin,
+// the higher.
+double Rank(Energy e) {
+  return e.valid() ? -(e.h - kRankKelvin * e.s) : -kInf;
 }
 
+// Melting temperature (K) of a helix end, to choose among its terms.
 double EndTm(Energy e, double rc) {
   return (e.h + kInitH) / (e.s + kInitS + rc);
 }
 
-bool Better(Energy candidate, Energy current, double rc) {
-  return candidate.valid() && RankTm(candidate, rc) > RankTm(current, rc);
+bool Better(Energy candidate, Energy current) {
+  return candidate.valid() && Rank(candidate) > Rank(current);
 }
 
 // The end of a helix at pair x.y: x on the strand read 5'->3' away from the
@@ -128,20 +129,27 @@ bool Better(Energy candidate, Energy current, double rc) {
 // on x's strand (3' side) and y5 beyond y on y's strand (its 5' side), the best
 // of a terminal mismatch, one or two dangling ends or a bare end, with the
 // terminal A-T penalty. Base code 4 means no neighbour.
-Energy HelixEnd(int x, int y, int x3, int y5, double rc, double kelvin) {
+Energy HelixEnd(int x, int y, int x3, int y5, double rc) {
   const Energy at = TerminalAt(x, y);
   Energy best = at;
   auto consider = [&](Energy e) {
     if (!e.valid()) return;
     Energy total = e + at;
-    if (total.h - kelvin * total.s >= 0) return;
+    if (total.h - kEndCheckKelvin * total.s >= 0) return;
     if (EndTm(total, rc) > EndTm(best, rc)) best = total;
   };
-  if (gEndRule == 1 && Pairs(x3, y5)) return best;
-  if (x3 < 4 && y5 < 4) consider(TerminalMismatch(x, x3, y, y5));
-  if (x3 < 4 && y5 < 4) consider(Dangle3(x, y, x3) + Dangle5(x, y, y5));
-  if (x3 < 4) consider(Dangle3(x, y, x3));
-  if (y5 < 4) consider(Dangle5(x, y, y5));
+  // Inside a helix (the neighbours pair with each other) there is no end.
+  if (Pairs(x3, y5)) return best;
+  // With both neighbours present, a terminal mismatch or two dangling ends;
+  // otherwise the one dangling end there is.
+  if (x3 < 4 && y5 < 4) {
+    consider(TerminalMismatch(x, x3, y, y5));
+    consider(Dangle3(x, y, x3) + Dangle5(x, y, y5));
+  } else if (x3 < 4) {
+    consider(Dangle3(x, y, x3));
+  } else if (y5 < 4) {
+    consider(Dangle5(x, y, y5));
+  }
   return best;
 }
 
@@ -163,6 +171,53 @@ Energy Loop(int l1, int l2, int ao, int ao1, int bo, int bo1, int ai, int ai1, i
              LoopMismatch(bi, bi1, ai, ai1);
   e.s += kAsymmetryS * std::abs(l1 - l2);
   return e;
+}
+
+// Lowest free energy at kRankKelvin that a loop of l1 by l2 unpaired bases
+// can have, whatever its bases: lets the search skip loops that cannot win.
+struct LoopBounds {
+  double dg[kMaxLoop + 1][kMaxLoop + 1];
+  double row[kMaxLoop + 1];  // lowest over l2, for a given l1
+  LoopBounds() {
+    const auto g = [](double h, double s) {
+      return std::isfinite(h) && std::isfinite(s) ? h - kRankKelvin * s : kInf;
+    };
+    double stack = kInf, mismatch = kInf, loopMismatch = kInf;
+    for (int x = 0; x < 256; ++x) {
+      const int a = x >> 6, b = (x >> 4) & 3, c = (x >> 2) & 3, d = x & 3;
+      stack = std::min(stack, g(kStackH[a][b][c][d], kStackS[a][b][c][d]));
+      mismatch = std::min(mismatch, g(kMismatchStackH[a][b][c][d], kMismatchStackS[a][b][c][d]));
+      loopMismatch =
+          std::min(loopMismatch, g(kLoopMismatchH[a][b][c][d], kLoopMismatchS[a][b][c][d]));
+    }
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
+        const int n = l1 + l2;
+        double& bound = dg[l1][l2];
+        if (n == 0)
+          bound = stack;
+        else if (l1 == 0 || l2 == 0)
+          bound = g(kBulgeLoopH[n], kBulgeLoopS[n]) + (n == 1 ? stack : 0.0);
+        else if (l1 == 1 && l2 == 1)
+          bound = 2 * mismatch;
+        else
+          bound = g(kInternalLoopH[n], kInternalLoopS[n]) + 2 * loopMismatch -
+                  kRankKelvin * kAsymmetryS * std::abs(l1 - l2);
+        // Terminal A-T penalties are unfavourable, so leaving them out keeps
+        // this a lower bound.
+        bound = std::min(bound, kInf) - 1e-6;
+      }
+    }
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      row[l1] = kInf;
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) row[l1] = std::min(row[l1], dg[l1][l2]);
+    }
+  }
+};
+const LoopBounds kLoopBounds;
+
+double FreeEnergy37(Energy e) {
+  return e.valid() ? e.h - kRankKelvin * e.s : kInf;
 }
 
 struct Back {
@@ -194,67 +249,84 @@ struct DimerSearch {
   Back back[kN][kN];
   double rc = 0, kelvin = 0;
 
-  Energy LeftEnd(int i, int j) const {
-    return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], rc, kelvin);
-  }
-  Energy RightEnd(int i, int j) const {
-    return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], rc, kelvin);
-  }
+  Energy LeftEnd(int i, int j) const { return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], rc); }
+  Energy RightEnd(int i, int j) const { return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], rc); }
+
+  double g[kN][kN];       // FreeEnergy37 of d
+  short columns[kN][kN];  // per row, the j of valid cells, ascending
+  int columnCount[kN];
+  double rowLowest[kN];  // lowest g of the row so far
 
   void Fill() {
     for (int i = 1; i <= n1; ++i) {
+      columnCount[i] = 0;
+      rowLowest[i] = kInf;
       for (int j = 1; j <= n2; ++j) {
         d[i][j] = {};
         back[i][j] = {};
+        g[i][j] = kInf;
         if (!Pairs(a[i], c[j])) continue;
         Energy best = LeftEnd(i, j);
+        double bestG = FreeEnergy37(best);
         Back from{};
+        // Earlier pairs in the order: nearest row first, within a row the
+        // nearest column first (ties keep the first found).
         for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
           const int l1 = i - ii - 1;
-          for (int jj = j - 1; jj >= 1 && l1 + j - jj - 1 <= kMaxLoop; --jj) {
-            if (!d[ii][jj].valid()) continue;
+          if (rowLowest[ii] + kLoopBounds.row[l1] > bestG) continue;
+          const int lowest = j - 1 - (kMaxLoop - l1);
+          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+            const int jj = columns[ii][k];
+            if (jj > j - 1) continue;
+            if (jj < lowest) break;
             const int l2 = j - jj - 1;
+            if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
             const Energy e =
                 Loop(l1, l2, a[ii], a[ii + 1], c[jj], c[jj + 1], a[i], a[i - 1], c[j], c[j - 1]);
             if (!e.valid()) continue;
             const Energy total = d[ii][jj] + e;
-            if (Better(total, best, rc)) {
+            if (Better(total, best)) {
               best = total;
+              bestG = FreeEnergy37(best);
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
         }
         d[i][j] = best;
         back[i][j] = from;
-        if (std::getenv("SDEBUG"))
-          std::fprintf(stderr, "fill %d %d: %.0f/%.2f from %d,%d\n", i, j, best.h, best.s, from.i,
-                       from.j);
+        g[i][j] = bestG;
+        if (best.valid()) {
+          columns[i][columnCount[i]++] = static_cast<short>(j);
+          rowLowest[i] = std::min(rowLowest[i], bestG);
+        }
       }
     }
   }
 
   Result Best(DimerMode mode) const {
     Result r;
-    double bestTm = -kInf;
+    double bestRank = -kInf;
     int bi = 0, bj = 0;
     for (int i = 1; i <= n1; ++i) {
       if (mode == DimerMode::end1 && i != n1) continue;
       for (int j = 1; j <= n2; ++j) {
         if (!d[i][j].valid()) continue;
         const Energy total = d[i][j] + RightEnd(i, j);
-        if (!(total.h < 0 && total.s < 0)) continue;
-        const double t = -(total.h - kelvin * total.s);
-        if (std::getenv("SDEBUG"))
-          std::fprintf(stderr, "cell %d %d: d=%.0f/%.2f right=%.0f/%.2f back=%d,%d dg=%.1f\n", i, j,
-                       d[i][j].h, d[i][j].s, RightEnd(i, j).h, RightEnd(i, j).s, back[i][j].i,
-                       back[i][j].j, -t);
-        if (t > bestTm) {
-          bestTm = t;
+        if (mode == DimerMode::any && !(total.h < 0 && total.s < 0)) continue;
+        const double rank = Rank(total);
+        if (rank > bestRank) {
+          bestRank = rank;
           bi = i;
           bj = j;
           r.energy = total;
         }
       }
+    }
+    // Anchored and no pair at the anchor: the peer then reports the pair of
+    // the two first positions when they pair; follow it so the two agree.
+    if (bi == 0 && mode == DimerMode::end1 && d[1][1].valid()) {
+      bi = bj = 1;
+      r.energy = d[1][1] + RightEnd(1, 1);
     }
     if (bi == 0) return r;
     r.energy.h += kInitH;
@@ -337,7 +409,11 @@ struct HairpinSearch {
   std::string_view bases;
   Energy v[kN][kN];  // best structure closed by pair i.j
   Back back[kN][kN];
-  Energy e[kN];  // best exterior structure of bases 1..k
+  double g[kN][kN];       // FreeEnergy37 of v
+  short columns[kN][kN];  // per row, the j of valid cells, ascending
+  int columnCount[kN];
+  double rowLowest[kN];  // lowest g of the row so far
+  Energy e[kN];          // best exterior structure of bases 1..k
   int eFrom[kN]{}, eStem[kN]{};
   double rc = 0, kelvin = 0;
 
@@ -356,14 +432,23 @@ struct HairpinSearch {
       if (loop == 4) {
         const std::string_view key = bases.substr(i - 1, 6);
         for (std::size_t k = 0; k < kTetraloopCount; ++k)
-          if (key == kTetraloops[k].bases)
-            loopEnergy = loopEnergy + Energy{kTetraloops[k].h, kTetraloops[k].s};
+          if (key == kTetraloops[k].bases) {
+            // The peer reads the published bonus entropies (0.001 cal/(K mol))
+            // as cal/(K mol), which rules out every tetraloop with a non-zero
+            // entropy bonus; follow it so that the two agree.
+            if (kTetraloops[k].s != 0) return {};
+            loopEnergy = loopEnergy + Energy{kTetraloops[k].h, 0};
+          }
       }
     }
     return loopEnergy;
   }
 
   void Fill() {
+    for (int i = 1; i <= n; ++i) {
+      columnCount[i] = 0;
+      rowLowest[i] = kInf;
+    }
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
         const int j = i + span;
@@ -371,24 +456,36 @@ struct HairpinSearch {
         back[i][j] = {};
         if (!Pairs(a[i], a[j])) continue;
         Energy best = HairpinLoop(i, j);
+        double bestG = FreeEnergy37(best);
         Back from{};
         for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
           const int l1 = ii - i - 1;
-          for (int jj = j - 1; jj > ii + kMinHairpinLoop && l1 + j - jj - 1 <= kMaxLoop; --jj) {
-            if (!v[ii][jj].valid()) continue;
+          if (rowLowest[ii] + kLoopBounds.row[l1] > bestG) continue;
+          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+            const int jj = columns[ii][k];
+            if (jj > j - 1) continue;
+            if (jj < lowest) break;
             const int l2 = j - jj - 1;
+            if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
             const Energy loop =
                 Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
             if (!loop.valid()) continue;
             const Energy total = v[ii][jj] + loop;
-            if (Better(total, best, rc)) {
+            if (Better(total, best)) {
               best = total;
+              bestG = FreeEnergy37(best);
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
         }
         v[i][j] = best;
         back[i][j] = from;
+        g[i][j] = bestG;
+        if (best.valid()) {
+          columns[i][columnCount[i]++] = static_cast<short>(j);
+          rowLowest[i] = std::min(rowLowest[i], bestG);
+        }
       }
     }
     e[0] = {0, 0};
@@ -398,14 +495,14 @@ struct HairpinSearch {
       eStem[k] = 0;
       for (int m = 1; m + kMinHairpinLoop + 1 <= k; ++m) {
         if (!v[m][k].valid()) continue;
-        const Energy stem = v[m][k] + HelixEnd(a[k], a[m], a[k + 1], a[m - 1], rc, kelvin);
-        Energy withPrefix = e[m - 1] + stem;
+        const Energy stem = v[m][k] + ExteriorEnd(m, k);
+        const Energy withPrefix = e[m - 1] + stem;
         const bool prefixEmpty = e[m - 1].h == 0 && e[m - 1].s == 0;
-        Energy candidate =
-            prefixEmpty || RankTm(stem, rc) > RankTm(withPrefix, rc) ? stem : withPrefix;
+        const Energy candidate =
+            prefixEmpty || HairpinTm(stem) > HairpinTm(withPrefix) ? stem : withPrefix;
         if (!(candidate.h < 0 && candidate.s < 0)) continue;
         const bool current = e[k].h == 0 && e[k].s == 0;
-        if (current || RankTm(candidate, rc) > RankTm(e[k], rc)) {
+        if (current || HairpinTm(candidate) > HairpinTm(e[k])) {
           e[k] = candidate;
           eFrom[k] = candidate.h == stem.h && candidate.s == stem.s ? -m : m - 1;
           eStem[k] = m;
@@ -414,9 +511,37 @@ struct HairpinSearch {
     }
   }
 
+  // Tm (K) of a unimolecular structure, to rank exterior choices.
+  static double HairpinTm(Energy e) { return e.valid() ? e.h / e.s : -kInf; }
+
+  // The outer end of the stem closed by m.k, with the unpaired neighbours
+  // m-1 and k+1: the choice of highest Tm among a bare end, either dangling
+  // end and a terminal mismatch, with the terminal A-T penalty.
+  Energy ExteriorEnd(int m, int k) const {
+    const int x = a[k], y = a[m], x3 = a[k + 1], y5 = a[m - 1];
+    const Energy at = TerminalAt(x, y);
+    const Energy base = v[m][k] + at;
+    Energy best = at;
+    double bestTm = HairpinTm(base);
+    auto consider = [&](Energy extra) {
+      if (!extra.valid()) return;
+      const double t = HairpinTm(base + extra);
+      if (t > bestTm) {
+        bestTm = t;
+        best = at + extra;
+      }
+    };
+    if (x3 < 4) consider(Dangle3(x, y, x3));
+    if (y5 < 4) consider(Dangle5(x, y, y5));
+    if (x3 < 4 && y5 < 4) consider(TerminalMismatch(x, x3, y, y5));
+    return best;
+  }
+
   Result Best() const {
     Result r;
     if (e[n].h == 0 && e[n].s == 0) return r;
+    // A hairpin that is not favourable at 37 C does not count as one.
+    if (e[n].h - kelvin * e[n].s >= 0) return r;
     r.energy = e[n];
     for (int k = n; k > 0;) {
       if (eStem[k] == 0) {
@@ -519,7 +644,12 @@ std::string StructureOneLine(const Structure& structure) {
 
 Structure Dimer(std::string_view first, std::string_view second, const Conditions& conditions,
                 DimerMode mode) {
+  // Anchored at the second sequence's 3' end: the same search with the roles
+  // swapped (the drawing then shows the second sequence on top, as the peer).
   if (mode == DimerMode::end2) return Dimer(second, first, conditions, DimerMode::end1);
+  if (first.empty() || second.empty() || first.size() > kMaxStructureLength ||
+      second.size() > kMaxStructureLength)
+    return {};
   static thread_local DimerSearch search;
   search.n1 = static_cast<int>(first.size());
   search.n2 = static_cast<int>(second.size());
@@ -527,10 +657,14 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   const std::string secondReversed = Reversed(second);
   Bases(secondReversed, search.c);
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  gKelvin = search.kelvin;
-  const bool symmetric = first == std::string_view(secondReversed) && false;
+  // Two-state bimolecular term R ln(C/4), C the total strand concentration;
+  // R ln(C) when the two strands are one self-complementary sequence
+  // (SantaLucia 1998).
+  bool selfComplementary = first == second;
+  for (std::size_t k = 0; selfComplementary && k < first.size(); ++k)
+    selfComplementary = Pairs(Code(first[k]), search.c[k + 1]);
   const double strands = conditions.dna * 1e-9;
-  search.rc = kGasConstant * std::log(symmetric ? strands : strands / 4.0);
+  search.rc = kGasConstant * std::log(selfComplementary ? strands : strands / 4.0);
   search.Fill();
   const Result r = search.Best(mode);
   if (r.pairs.empty()) return {};
@@ -541,12 +675,12 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
 }
 
 Structure Hairpin(std::string_view bases, const Conditions& conditions) {
+  if (bases.empty() || bases.size() > kMaxStructureLength) return {};
   static thread_local HairpinSearch search;
   search.n = static_cast<int>(bases.size());
   Bases(bases, search.a);
   search.bases = bases;
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  gKelvin = search.kelvin;
   search.rc = 0;
   search.Fill();
   const Result r = search.Best();
