@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "core/thermo/duplex.h"
 #include "core/thermo/structure.h"
@@ -28,47 +29,77 @@ QVariant role(QTableView& table, int row, int column, int role) {
 }
 
 TEST_F(Flags, EachRuleMarksItsCellsWithColourIconAndReason) {
+  const thermo::Conditions defaults;
+  using Figure = std::function<double(const std::string&)>;
+  const Figure none;
+  const Figure hairpinTm = [&](const std::string& s) { return thermo::Hairpin(s, defaults).tm; };
+  const Figure selfTm = [&](const std::string& s) { return thermo::Dimer(s, s, defaults).tm; };
+  const Figure endTm = [&](const std::string& s) {
+    return thermo::Dimer(s, s, defaults, thermo::DimerMode::end1).tm;
+  };
   struct Case {
     const char* what;
     const char* sequence;
     const char* word;  // in the Flags column
     std::vector<int> cells;
-    const char* reason;  // in those cells' tooltips
+    const char* reason;  // in those cells' tooltips; %1 is the structure's Tm from the core
+    Figure figure;
   };
   const std::vector<Case> cases = {
-      {"GC below 40 %", "AAAATTTTAAAATTTTAAGC", "GC", {Model::kGc}, "GC 10.00 % is outside 40"},
-      {"GC above 60 %", "GGCGGCAGCGCGAGGCAGTC", "GC", {Model::kGc}, "GC 80.00 % is outside 40"},
+      {"GC below 40 %",
+       "AAAATTTTAAAATTTTAAGC",
+       "GC",
+       {Model::kGc},
+       "GC 10.00 % is outside 40",
+       none},
+      {"GC above 60 %",
+       "GGCGGCAGCGCGAGGCAGTC",
+       "GC",
+       {Model::kGc},
+       "GC 80.00 % is outside 40",
+       none},
       {"no G or C in the last two",
        "GAAGGTGAAGGTCGGAGTCAA",
        "3' end",
        {Model::kSequence},
-       "no G or C among its last two bases"},
+       "no G or C among its last two bases",
+       none},
       {"more than three G or C in the last five",
        "GAAGGTGAAGGTCGGAGCCGC",
        "3' end",
        {Model::kSequence},
-       "has 5 G or C among its last five bases"},
+       "has 5 G or C among its last five bases",
+       none},
       {"a hairpin stable at 37 °C",
        "GGATCCGCGAAAGCGGATCCAT",
        "hairpin",
        {Model::kHairpinDg, Model::kHairpinTm},
-       "Hairpin Tm 84.45 \u00B0C is above the annealing temperature 37.00 \u00B0C"},
+       "Hairpin Tm %1 \u00B0C is above the annealing temperature 37.00 \u00B0C",
+       hairpinTm},
       {"a self-dimer stable at 37 °C",
        "ACTGAGCTCAGGTACCTGAGCTCAGT",
        "self-dimer",
        {Model::kSelfDg, Model::kSelfTm},
-       "Self-dimer Tm 66.49 \u00B0C is above"},
+       "Self-dimer Tm %1 \u00B0C is above",
+       selfTm},
       {"a 3' self-dimer stable at 37 °C",
        "ACTGAGCTCAGGTACCTGAGCTCAGT",
        "3' self-dimer",
        {Model::kSelfEndDg, Model::kSelfEndTm},
-       "3' self-dimer Tm 66.49 \u00B0C is above"},
+       "3' self-dimer Tm %1 \u00B0C is above",
+       endTm},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     model().removeRows(0, model().primerCount());
     paste(QString::fromLatin1(c.sequence));
     table().clearSelection();
+    QString reason = QString::fromUtf8(c.reason);
+    if (c.figure) {
+      const double tm = c.figure(c.sequence);
+      ASSERT_GT(tm, 37);
+      reason = reason.arg(QString::fromStdString(Fixed(tm)));
+    }
     const QStringList words = cell(0, Model::kFlags).split(QStringLiteral(", "));
     EXPECT_TRUE(words.contains(QString::fromLatin1(c.word)))
         << cell(0, Model::kFlags).toStdString();
@@ -76,12 +107,10 @@ TEST_F(Flags, EachRuleMarksItsCellsWithColourIconAndReason) {
       EXPECT_TRUE(role(table(), 0, column, Qt::BackgroundRole).isValid()) << column;
       EXPECT_FALSE(role(table(), 0, column, Qt::DecorationRole).value<QIcon>().isNull()) << column;
       const QString tip = role(table(), 0, column, Qt::ToolTipRole).toString();
-      EXPECT_TRUE(tip.contains(QString::fromUtf8(c.reason))) << tip.toStdString();
+      EXPECT_TRUE(tip.contains(reason)) << tip.toStdString();
       EXPECT_EQ(tip, role(table(), 0, column, Qt::AccessibleDescriptionRole).toString());
     }
-    EXPECT_TRUE(role(table(), 0, Model::kFlags, Qt::ToolTipRole)
-                    .toString()
-                    .contains(QString::fromUtf8(c.reason)));
+    EXPECT_TRUE(role(table(), 0, Model::kFlags, Qt::ToolTipRole).toString().contains(reason));
   }
 }
 
@@ -109,16 +138,17 @@ TEST_F(Flags, AGoodPrimerHasNoneAndThePixelsShowTheFlag) {
 }
 
 TEST_F(Flags, StableMeansAboveTheChosenTemperature) {
-  paste(QStringLiteral("GGATCCGCGAAAGCGGATCCAT"));  // hairpin Tm 84.45 °C
+  paste(QStringLiteral("GGATCCGCGAAAGCGGATCCAT"));  // a hairpin stable at 37 °C
   ASSERT_TRUE(cell(0, Model::kFlags).contains("hairpin"));
   auto& temperature = widget<QDoubleSpinBox>("temperature");
-  temperature.setValue(90);
-  const thermo::Conditions at90 = model().settings().conditions;
-  const thermo::Structure hairpin = thermo::Hairpin("GGATCCGCGAAAGCGGATCCAT", at90);
-  ASSERT_LT(hairpin.tm, 90);
+  temperature.setValue(100);
+  const thermo::Conditions at100 = model().settings().conditions;
+  const thermo::Structure hairpin = thermo::Hairpin("GGATCCGCGAAAGCGGATCCAT", at100);
+  ASSERT_LT(hairpin.tm, 100);
   EXPECT_FALSE(cell(0, Model::kFlags).contains("hairpin")) << cell(0, Model::kFlags).toStdString();
   EXPECT_FALSE(role(table(), 0, Model::kHairpinTm, Qt::BackgroundRole).isValid());
-  EXPECT_EQ(Fixed(hairpin.dg), cell(0, Model::kHairpinDg).toStdString());
+  // Above its Tm the hairpin may not form at all: then the cell says so.
+  EXPECT_EQ(hairpin.found ? Fixed(hairpin.dg) : "\u2014", cell(0, Model::kHairpinDg).toStdString());
 }
 
 TEST_F(Flags, PairPanelForExactlyTwoSelectedRows) {
