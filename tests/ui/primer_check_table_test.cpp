@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -268,8 +269,9 @@ TEST_F(Table, BadRowsShowTheirReasonAndTheOthersAreStillComputed) {
   EXPECT_FALSE(cell(1, Model::kFlags).contains("position")) << cell(1, Model::kFlags).toStdString();
 }
 
-// One row against the command-line tool's `check`, column by column.
-TEST_F(Table, RowEqualsVelornCalcCheck) {
+// Rows against the command-line tool's `check`, column by column, at the
+// defaults and under other conditions set in the panel.
+TEST_F(Table, RowsEqualVelornCalcCheck) {
   const std::vector<std::string> sequences = {
       "GAAGGTGAAGGTCGGAGTC", "CCGGAATTCCGGATGACCATGATTACGCC", "AAAAAAAAAAAAAAAAAAAA"};
   QString pasted;
@@ -279,30 +281,54 @@ TEST_F(Table, RowEqualsVelornCalcCheck) {
     arguments += " " + sequence;
   }
   paste(pasted);
-  const std::string output = CaptureCommand(std::string(VELORN_CALC) + " check" + arguments);
-  std::istringstream lines(output);
-  std::string line;
-  ASSERT_TRUE(std::getline(lines, line));
-  ASSERT_EQ(
-      "name\tseq\tlen\tgc\ttm\thairpin_dg\thairpin_tm\tself_any_dg\tself_any_tm\t"
-      "self_end_dg\tself_end_tm",
-      line);
+  struct Setting {
+    const char* box;
+    double value;
+    const char* option;
+  };
+  const std::vector<std::vector<Setting>> runs = {
+      {},
+      {{"monovalent", 20, "--mv 20"},
+       {"divalent", 3, "--dv 3"},
+       {"dntp", 0.2, "--dntp 0.2"},
+       {"oligo", 250, "--dna 250"},
+       {"dmso", 2, "--dmso 2"},
+       {"formamide", 0.3, "--formamide 0.3"},
+       {"temperature", 55, "--temp 55"}},
+  };
   const int columns[] = {Model::kName,   Model::kSequence,  Model::kLength,    Model::kGc,
                          Model::kTm,     Model::kHairpinDg, Model::kHairpinTm, Model::kSelfDg,
                          Model::kSelfTm, Model::kSelfEndDg, Model::kSelfEndTm};
-  int row = 0;
-  while (std::getline(lines, line)) {
-    ASSERT_LT(row, model().primerCount());
-    const QStringList fields = QString::fromStdString(line).split(u'\t');
-    ASSERT_EQ(11, fields.size()) << line;
-    for (int i = 0; i < 11; ++i) {
-      QString shown = cell(row, columns[i]);
-      if (shown == QStringLiteral("\u2014")) shown.clear();  // no structure: empty in the tool
-      EXPECT_EQ(fields[i], shown) << "row " << row << " column " << i;
+  for (const std::vector<Setting>& run : runs) {
+    std::string options;
+    for (const Setting& setting : run) {
+      widget<QDoubleSpinBox>(setting.box).setValue(setting.value);
+      options += std::string(" ") + setting.option;
     }
-    ++row;
+    SCOPED_TRACE(options);
+    const std::string output =
+        CaptureCommand(std::string(VELORN_CALC) + " check" + options + arguments);
+    std::istringstream lines(output);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    ASSERT_EQ(
+        "name\tseq\tlen\tgc\ttm\thairpin_dg\thairpin_tm\tself_any_dg\tself_any_tm\t"
+        "self_end_dg\tself_end_tm",
+        line);
+    int row = 0;
+    while (std::getline(lines, line)) {
+      ASSERT_LT(row, model().primerCount());
+      const QStringList fields = QString::fromStdString(line).split(u'\t');
+      ASSERT_EQ(11, fields.size()) << line;
+      for (int i = 0; i < 11; ++i) {
+        QString shown = cell(row, columns[i]);
+        if (shown == QStringLiteral("\u2014")) shown.clear();  // no structure: empty in the tool
+        EXPECT_EQ(fields[i], shown) << "row " << row << " column " << i;
+      }
+      ++row;
+    }
+    EXPECT_EQ(static_cast<int>(sequences.size()), row);
   }
-  EXPECT_EQ(static_cast<int>(sequences.size()), row);
 }
 
 TEST(PasteParser, NormalisesAndKeepsWhatIsNotABase) {
