@@ -4,8 +4,10 @@
 //     Counters: setup_ms, the time the change holds the GUI thread before the
 //     window takes events again; longest_stall_ms, the longest gap between
 //     two ticks of a 1 ms timer on the GUI thread meanwhile (how long a
-//     keystroke could wait). Goal: the window stays responsive (stalls of a
-//     frame, 16 ms, at most).
+//     keystroke could wait); setup_cpu_ms and gui_cpu_ms, the GUI thread's own
+//     CPU time for the change and until every row is updated (the rest of a
+//     stall is other threads and processes taking its core). Goal: the
+//     window stays responsive (stalls of a frame, 16 ms, at most).
 //   BM_PrimerRow: the figures of one row (Tm, both Tm models, hairpin, two
 //     self-dimers) for a 25-mer, on one thread.
 
@@ -97,6 +99,7 @@ void BM_ConditionChange(benchmark::State& state) {
   });
   double setupMs = 0;
   double setupCpuMs = 0;
+  double guiCpuMs = 0;
   double worstStallMs = 0;
   bool up = true;
   for (auto _ : state) {
@@ -109,6 +112,7 @@ void BM_ConditionChange(benchmark::State& state) {
     setupMs = std::max(setupMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     setupCpuMs = std::max(setupCpuMs, threadCpuMs() - cpuBefore);
     waitForAllRows(model);
+    guiCpuMs = std::max(guiCpuMs, threadCpuMs() - cpuBefore);
     ticker.stop();
     worstStallMs = std::max(worstStallMs, static_cast<double>(longestGap) / 1e6);
     QApplication::processEvents();  // the last rows repainted
@@ -117,6 +121,7 @@ void BM_ConditionChange(benchmark::State& state) {
   if (model.waitingRows() != 0) state.SkipWithError("rows left waiting");
   state.counters["setup_ms"] = setupMs;
   state.counters["setup_cpu_ms"] = setupCpuMs;
+  state.counters["gui_cpu_ms"] = guiCpuMs;
   state.counters["longest_stall_ms"] = worstStallMs;
   state.counters["rows"] = static_cast<double>(model.primerCount());
 }

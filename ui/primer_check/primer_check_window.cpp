@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSettings>
+#include <algorithm>
 #include <exception>
 
 #include "core/errors.h"
@@ -135,7 +136,15 @@ void PrimerCheckWindow::connectHandlers() {
           &PrimerCheckWindow::headerClick);
   connect(ui_->primers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &PrimerCheckWindow::updateDetails);
-  connect(model_, &QAbstractItemModel::dataChanged, this, &PrimerCheckWindow::updateDetails);
+  // Figures arriving for rows that are not selected change nothing below the table.
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& first, const QModelIndex& last) {
+            const QList<int> rows = selectedRows();
+            if (std::any_of(rows.begin(), rows.end(),
+                            [&](int row) { return row >= first.row() && row <= last.row(); })) {
+              updateDetails();
+            }
+          });
   connect(model_, &QAbstractItemModel::dataChanged, this, &PrimerCheckWindow::updateStatus);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &PrimerCheckWindow::updateDetails);
   connect(model_, &QAbstractItemModel::layoutChanged, this, &PrimerCheckWindow::updateDetails);

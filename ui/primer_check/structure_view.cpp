@@ -49,11 +49,16 @@ void StructureView::showStructures(const QList<Shown>& structures, double temper
   for (const Shown& shown : structures) {
     texts << StructureText(shown.what, *shown.structure, temperature);
   }
-  text_.setPlainText(texts.join(u'\n'));
+  show(texts.join(u'\n'));
 }
 
 void StructureView::showMessage(const QString& message) {
-  text_.setPlainText(message);
+  show(message);
+}
+
+// Laying out the text again costs more than comparing it.
+void StructureView::show(const QString& text) {
+  if (text_.toPlainText() != text) text_.setPlainText(text);
 }
 
 QString StructureView::text() const {

@@ -36,6 +36,8 @@ class StructureView : public QObject {
   QString text() const;
 
  private:
+  void show(const QString& text);
+
   QPlainTextEdit& text_;
   QPushButton& copy_;
 };
