@@ -188,6 +188,16 @@ TEST_F(Flags, PairPanelForExactlyTwoSelectedRows) {
                      QString::fromStdString(Fixed(end.dg)), QString::fromStdString(Fixed(end.tm))),
             lines[3]);
   EXPECT_FALSE(lines[2].contains(QStringLiteral("stable")));
+
+  // New conditions: the pair follows at once.
+  widget<QDoubleSpinBox>("divalent").setValue(4);
+  thermo::Conditions more;
+  more.divalent = 4;
+  const thermo::Structure anyThen = thermo::Dimer(forward, reverse, more);
+  EXPECT_EQ(QStringLiteral("Hetero-dimer: \u0394G %1 kcal/mol, Tm %2 \u00B0C")
+                .arg(QString::fromStdString(Fixed(anyThen.dg)),
+                     QString::fromStdString(Fixed(anyThen.tm))),
+            pair.text().split(u'\n')[2]);
 }
 
 TEST_F(Flags, AStableHeteroDimerIsMarkedInTextAndColour) {

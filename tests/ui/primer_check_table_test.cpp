@@ -120,6 +120,13 @@ TEST_F(Table, TypingIntoTheEmptyLastRowAddsAPrimerFromTheKeyboard) {
   EXPECT_EQ("19", cell(0, Model::kLength));
   EXPECT_EQ(tmOf("GAAGGTGAAGGTCGGAGTC"), cell(0, Model::kTm).toStdString());
   EXPECT_EQ("", cell(0, Model::kFlags));
+  // Figures right-aligned, text left-aligned.
+  for (int column = 0; column < Model::kColumnCount; ++column) {
+    const bool figure = column >= Model::kLength && column <= Model::kSelfEndTm;
+    const auto alignment =
+        Qt::Alignment(table().model()->index(0, column).data(Qt::TextAlignmentRole).toInt());
+    EXPECT_EQ(figure, bool(alignment & Qt::AlignRight)) << column;
+  }
   // Down reaches the new empty row, where a sequence alone starts a primer too.
   press(Qt::Key_Down);
   typeKeys(QStringLiteral("ACGTTGCAAC"));
