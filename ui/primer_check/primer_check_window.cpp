@@ -44,6 +44,11 @@ int columnCharacters(int column) {
   }
 }
 
+// "1 primer", "3 primers".
+QString primers(qsizetype count) {
+  return count == 1 ? QStringLiteral("1 primer") : QStringLiteral("%1 primers").arg(count);
+}
+
 }  // namespace
 
 std::unique_ptr<QSettings> OpenWindowSettings() {
@@ -277,7 +282,7 @@ void PrimerCheckWindow::copyClick() {
   model_->computeWaitingNow();
   const QStringList lines = TsvLines(*model_, ConditionsLine(model_->settings()), selectedRows());
   QApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
-  ui_->statusText->setText(QStringLiteral("Copied %1 primers.").arg(lines.size() - 2));
+  ui_->statusText->setText(QStringLiteral("Copied %1.").arg(primers(lines.size() - 2)));
 }
 
 void PrimerCheckWindow::saveCsvClick() {
@@ -295,7 +300,7 @@ void PrimerCheckWindow::saveCsvClick() {
     dialogs_.reportError(QStringLiteral("Cannot save %1: %2").arg(shown, failure.what()));
     return;
   }
-  ui_->statusText->setText(QStringLiteral("Saved %1 primers.").arg(model_->primerCount()));
+  ui_->statusText->setText(QStringLiteral("Saved %1.").arg(primers(model_->primerCount())));
 }
 
 void PrimerCheckWindow::updateStatus() {
@@ -304,7 +309,7 @@ void PrimerCheckWindow::updateStatus() {
     ui_->statusText->setText(
         QStringLiteral("Computing %1 of %2 primers\u2026").arg(waiting).arg(model_->primerCount()));
   } else if (ui_->statusText->text().startsWith(QStringLiteral("Computing"))) {
-    ui_->statusText->setText(QStringLiteral("%1 primers.").arg(model_->primerCount()));
+    ui_->statusText->setText(primers(model_->primerCount()) + u'.');
   }
 }
 
