@@ -16,6 +16,7 @@
 #include "io/text_file.h"
 #include "ui/primer_check/conditions_panel.h"
 #include "ui/primer_check/pair_panel.h"
+#include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/primer_export.h"
 #include "ui/primer_check/primer_table_model.h"
 #include "ui/primer_check/structure_view.h"
@@ -26,7 +27,6 @@
 namespace velorn::primer_check {
 namespace {
 
-const QColor kStableColour(255, 214, 140);
 constexpr int kSaveDelayMs = 500;
 
 // Widths of the text columns in characters; the figure columns are as wide
@@ -369,7 +369,7 @@ void PrimerCheckWindow::updateDetails() {
   const PairFigures& pair = pairFigures(*first, *second);
   const PairSummary summary = SummarisePair(nameOf(rows[0]), nameOf(rows[1]), pair, temperature);
   ui_->pairText->setText(summary.text);
-  if (summary.stable) palette.setColor(QPalette::Window, kStableColour);
+  if (summary.stable) palette.setColor(QPalette::Window, kFlagColour);
   ui_->pairText->setPalette(palette);
   if (!pair.problem.empty()) {
     structure_->showMessage(QString::fromStdString(pair.problem));

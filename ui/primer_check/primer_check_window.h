@@ -9,6 +9,7 @@
 // One file per concern:
 //   primer_check_window.*  the form (.ui) and the handlers of its buttons and keys
 //   primer_table_model.*   the table, recomputed off the event loop when large
+//   primer_columns.*       what each column shows, the flag colours and icons
 //   primer_analysis.*      the figures of a row and of a pair, from core/thermo
 //   primer_flags.*         which figure is a problem, and why
 //   conditions_panel.*     the Conditions panel, its settings and the conditions line

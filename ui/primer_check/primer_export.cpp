@@ -1,12 +1,11 @@
 #include "ui/primer_check/primer_export.h"
 
 #include "io/text_file.h"
+#include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/primer_table_model.h"
 
 namespace velorn::primer_check {
 namespace {
-
-const QString kNoStructure = QStringLiteral("\u2014");
 
 bool isTextColumn(int column) {
   return column == PrimerTableModel::kName || column == PrimerTableModel::kSequence ||
@@ -26,7 +25,7 @@ QStringList rowFields(const PrimerTableModel& model, int row) {
   QStringList fields;
   for (int column = 0; column < PrimerTableModel::kColumnCount; ++column) {
     QString text = model.cellText(row, column);
-    if (text == kNoStructure) text.clear();
+    if (text == kNoStructureText) text.clear();
     if (isTextColumn(column)) text = guardFormula(text);
     fields << text;
   }

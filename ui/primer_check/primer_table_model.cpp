@@ -6,137 +6,17 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "core/numbers.h"
+#include "ui/primer_check/primer_columns.h"
 
 namespace velorn::primer_check {
 namespace {
 
 // Rows a worker computes before it hands them back.
 constexpr std::size_t kChunkRows = 16;
-
-// Okabe and Ito's orange, lightened so black text stays readable; the icon and
-// the Flags column say the same without colour.
-const QColor kFlagColour(255, 214, 140);
-// Rows whose figures cannot be computed.
-const QColor kProblemColour(215, 215, 215);
-const QColor kPlaceholderColour(128, 128, 128);
-
-const QString kWaiting = QStringLiteral("\u2026");      // "…" while being computed
-const QString kNoStructure = QStringLiteral("\u2014");  // "—" when none forms
-
-QIcon drawnIcon(bool warning) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(Qt::black, 1.2));
-  if (warning) {
-    // A triangle with "!": the shape of a warning sign.
-    QPainterPath triangle;
-    triangle.moveTo(8, 1.5);
-    triangle.lineTo(15, 14.5);
-    triangle.lineTo(1, 14.5);
-    triangle.closeSubpath();
-    painter.setBrush(QColor(230, 159, 0));
-    painter.drawPath(triangle);
-    painter.drawLine(QPointF(8, 6), QPointF(8, 10));
-    painter.drawPoint(QPointF(8, 12.5));
-  } else {
-    // A circle with a cross: cannot be computed.
-    painter.setBrush(QColor(160, 160, 160));
-    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    painter.drawLine(QPointF(5, 5), QPointF(11, 11));
-    painter.drawLine(QPointF(11, 5), QPointF(5, 11));
-  }
-  return QIcon(pixmap);
-}
-
-const QIcon& warningIcon() {
-  static const QIcon icon = drawnIcon(true);
-  return icon;
-}
-
-const QIcon& problemIcon() {
-  static const QIcon icon = drawnIcon(false);
-  return icon;
-}
-
-bool isStructureColumn(int column) {
-  return column >= PrimerTableModel::kHairpinDg && column <= PrimerTableModel::kSelfEndTm;
-}
-
-bool isNumberColumn(int column) {
-  return column >= PrimerTableModel::kLength && column <= PrimerTableModel::kSelfEndTm;
-}
-
-const std::optional<thermo::Structure>& structureOf(const PrimerFigures& figures, int column) {
-  switch (column) {
-    case PrimerTableModel::kHairpinDg:
-    case PrimerTableModel::kHairpinTm:
-      return figures.hairpin;
-    case PrimerTableModel::kSelfDg:
-    case PrimerTableModel::kSelfTm:
-      return figures.selfAny;
-    default:
-      return figures.selfEnd;
-  }
-}
-
-bool isDgColumn(int column) {
-  return column == PrimerTableModel::kHairpinDg || column == PrimerTableModel::kSelfDg ||
-         column == PrimerTableModel::kSelfEndDg;
-}
-
-// The figure of a column; a structure that does not form counts as the
-// least stable one (dG +inf, Tm -inf) so it sorts beside the weak ones.
-std::optional<double> figureOf(const PrimerFigures& figures, int column) {
-  switch (column) {
-    case PrimerTableModel::kLength:
-      if (figures.length) return *figures.length;
-      return std::nullopt;
-    case PrimerTableModel::kGc:
-      return figures.gcPercent;
-    case PrimerTableModel::kTm:
-      return figures.tm;
-    case PrimerTableModel::kOligoPageTm:
-      return figures.oligoPageTm;
-    default:
-      break;
-  }
-  if (!isStructureColumn(column)) return std::nullopt;
-  const auto& structure = structureOf(figures, column);
-  if (!structure) return std::nullopt;
-  if (!structure->found) {
-    const double inf = std::numeric_limits<double>::infinity();
-    return isDgColumn(column) ? inf : -inf;
-  }
-  return isDgColumn(column) ? structure->dg : structure->tm;
-}
-
-// Which flags colour which cells.
-bool marks(FlagKind kind, int column) {
-  switch (kind) {
-    case FlagKind::gcContent:
-      return column == PrimerTableModel::kGc;
-    case FlagKind::hairpin:
-      return column == PrimerTableModel::kHairpinDg || column == PrimerTableModel::kHairpinTm;
-    case FlagKind::selfDimer:
-      return column == PrimerTableModel::kSelfDg || column == PrimerTableModel::kSelfTm;
-    case FlagKind::selfEnd:
-      return column == PrimerTableModel::kSelfEndDg || column == PrimerTableModel::kSelfEndTm;
-    case FlagKind::clamp:
-      return column == PrimerTableModel::kSequence;
-  }
-  return false;
-}
 
 // The core reads bytes; a letter outside ASCII is named here, whole.
 std::optional<std::string> nonAsciiProblem(const QString& sequence) {
@@ -333,7 +213,7 @@ QString PrimerTableModel::cellText(int row, int column) const {
   if (column == kName) return r.name;
   if (column == kSequence) return r.sequence;
   const PrimerFigures* f = figures(row);
-  if (!f) return kWaiting;
+  if (!f) return kWaitingText;
   if (column == kFlags) {
     QStringList parts;
     if (!f->problem.empty()) parts << QString::fromStdString(f->problem);
@@ -342,12 +222,12 @@ QString PrimerTableModel::cellText(int row, int column) const {
     if (!words.isEmpty()) parts << words.join(QStringLiteral(", "));
     return parts.join(QStringLiteral("; "));
   }
-  if (isStructureColumn(column)) {
-    const auto& structure = structureOf(*f, column);
+  if (IsStructureColumn(column)) {
+    const auto& structure = StructureOfColumn(*f, column);
     if (!structure) return {};
-    if (!structure->found) return kNoStructure;
+    if (!structure->found) return kNoStructureText;
   }
-  const std::optional<double> value = figureOf(*f, column);
+  const std::optional<double> value = FigureOfColumn(*f, column);
   if (!value) return {};
   if (column == kLength) return QString::number(*f->length);
   return QString::fromStdString(FormatFixed(*value, 2));
@@ -381,11 +261,11 @@ QVariant PrimerTableModel::data(const QModelIndex& index, int role) const {
       if (column == kSequence) return r.sequence;
       if (column == kFlags) return cellText(row, column);
       if (!f) return {};
-      const std::optional<double> value = figureOf(*f, column);
+      const std::optional<double> value = FigureOfColumn(*f, column);
       return value ? QVariant(*value) : QVariant();
     }
     case Qt::TextAlignmentRole:
-      if (isNumberColumn(column)) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+      if (IsFigureColumn(column)) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
       return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::FontRole:
       if (column == kSequence) return sequenceFont();
@@ -403,7 +283,7 @@ QVariant PrimerTableModel::data(const QModelIndex& index, int role) const {
       !f->problem.empty() && (column == kFlags || (column == kSequence && f->bases.empty()));
   QStringList reasons;
   for (const PrimerFlag& flag : r.flags) {
-    if (column == kFlags || marks(flag.kind, column)) {
+    if (column == kFlags || FlagMarks(flag.kind, column)) {
       reasons << QString::fromStdString(flag.reason);
     }
   }
@@ -414,13 +294,13 @@ QVariant PrimerTableModel::data(const QModelIndex& index, int role) const {
       if (!reasons.isEmpty()) return kFlagColour;
       return {};
     case Qt::DecorationRole:
-      if (problemCell) return problemIcon();
-      if (!reasons.isEmpty()) return warningIcon();
+      if (problemCell) return ProblemIcon();
+      if (!reasons.isEmpty()) return FlagIcon();
       return {};
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
       if (!reasons.isEmpty()) return reasons.join(u'\n');
-      if (isStructureColumn(column) && cellText(row, column) == kNoStructure) {
+      if (IsStructureColumn(column) && cellText(row, column) == kNoStructureText) {
         return column <= kHairpinTm ? QStringLiteral("No hairpin forms")
                                     : QStringLiteral("No dimer forms");
       }
