@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,8 @@
 #include "core/thermo/duplex.h"
 #include "files.h"
 #include "primer_check_fixture.h"
+#include "ui/primer_check/primer_columns.h"
+#include "ui/screenshots.h"
 #include "window_fixture.h"
 
 namespace velorn::testing {
@@ -150,6 +153,34 @@ TEST_F(ToolsMenuTest, AddFromOligoPageCopiesTheNameAndSequenceShownThere) {
   EXPECT_EQ(1, opened->model().primerCount());
   EXPECT_EQ("The Oligo analysis page has no sequence.",
             opened->findChild<QLabel*>("statusText")->text());
+}
+
+// ./dev screenshots: the window with a PCR pair and its probe, a hairpin flag in sight.
+TEST_F(ToolsMenuTest, ScreenshotsShowThePrimerCheckWindowWithAFlag) {
+  TempDir shots;
+  ASSERT_TRUE(WriteScreenshots(*form, QString::fromStdString(shots.path().string())));
+  PrimerCheckWindow* opened = openedWindow();
+  ASSERT_NE(nullptr, opened);
+  EXPECT_EQ(3, opened->model().primerCount());
+  bool hairpin = false;
+  for (int row = 0; row < 3; ++row) {
+    hairpin = hairpin || opened->model()
+                             .cellText(row, primer_check::PrimerTableModel::kFlags)
+                             .contains(QStringLiteral("hairpin"));
+  }
+  EXPECT_TRUE(hairpin);
+  for (const char* name : {"10-primer-check-pair.png", "11-primer-check-probe.png"}) {
+    SCOPED_TRACE(name);
+    const QImage image(QString::fromStdString((shots / name).string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(opened->size(), image.size());
+    int flagged = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x)
+        flagged += image.pixelColor(x, y) == primer_check::kFlagColour;
+    }
+    EXPECT_GT(flagged, 100) << "no flagged cell in sight";
+  }
 }
 
 }  // namespace
