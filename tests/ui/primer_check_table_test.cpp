@@ -160,6 +160,33 @@ TEST_F(Table, EditingASequenceInPlaceRecomputesItsRowOnly) {
   EXPECT_EQ(otherTm, cell(1, Model::kTm));
 }
 
+TEST_F(Table, LinesPastedIntoACellEditorBecomePrimers) {
+  paste(QStringLiteral("A1 ACGTTGCAAC\nB2 GGCCAATTGG"));
+  table().setFocus();
+  table().setCurrentIndex(model().index(0, Model::kSequence));
+  press(Qt::Key_F2);
+  QApplication::clipboard()->setText(QStringLiteral("X1\tTTGGCCAAGG\nX2\tCCAAGGTTGA\n"));
+  press(Qt::Key_A, Qt::ControlModifier);
+  press(Qt::Key_V, Qt::ControlModifier);
+  press(Qt::Key_Return);
+  ASSERT_EQ(3, model().primerCount());
+  EXPECT_EQ("X1", cell(0, Model::kName));
+  EXPECT_EQ("TTGGCCAAGG", cell(0, Model::kSequence));
+  EXPECT_EQ(tmOf("TTGGCCAAGG"), cell(0, Model::kTm).toStdString());
+  EXPECT_EQ("X2", cell(1, Model::kName));
+  EXPECT_EQ(tmOf("CCAAGGTTGA"), cell(1, Model::kTm).toStdString());
+  EXPECT_EQ("B2", cell(2, Model::kName));
+  // Into the empty last row: added at the end.
+  table().setCurrentIndex(model().index(3, Model::kName));
+  press(Qt::Key_F2);
+  QApplication::clipboard()->setText(QStringLiteral(">P1\nGAAGGTGAAG\nGTCGGAGTC\n"));
+  press(Qt::Key_V, Qt::ControlModifier);
+  press(Qt::Key_Return);
+  ASSERT_EQ(4, model().primerCount());
+  EXPECT_EQ("P1", cell(3, Model::kName));
+  EXPECT_EQ(tmOf("GAAGGTGAAGGTCGGAGTC"), cell(3, Model::kTm).toStdString());
+}
+
 TEST_F(Table, DeletingRowsByKeyAndButton) {
   paste(QStringLiteral("A1 ACGTTGCAAC\nB2 GGCCAATTGG\nC3 TTGGCCAAGG\nD4 CCAAGGTTGA"));
   selectRows({1, 3});

@@ -315,8 +315,15 @@ bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, 
   const int column = index.column();
   if (column != kName && column != kSequence) return false;
   QString text = value.toString();
-  text = column == kSequence ? NormaliseSequence(text) : text.trimmed();
   const int row = index.row();
+  // Lines pasted into a cell are primers, as pasted into the table.
+  if (text.contains(u'\n') || text.contains(u'\r') || text.contains(u'\t')) {
+    const QList<PrimerInput> primers = ParsePrimers(text);
+    if (primers.isEmpty()) return false;
+    replaceWithPrimers(row, primers);
+    return true;
+  }
+  text = column == kSequence ? NormaliseSequence(text) : text.trimmed();
   const bool added = isNewRow(row);
   if (added) {
     if (text.isEmpty()) return false;
@@ -366,6 +373,38 @@ void PrimerTableModel::appendPrimers(const QList<PrimerInput>& primers) {
   std::vector<int> added;
   for (int row = first; row < primerCount(); ++row) added.push_back(row);
   recompute(added);
+}
+
+void PrimerTableModel::replaceWithPrimers(int row, const QList<PrimerInput>& primers) {
+  if (isNewRow(row)) {
+    appendPrimers(primers);
+    return;
+  }
+  Row& first = rows_[static_cast<std::size_t>(row)];
+  first.name = primers.front().name.trimmed();
+  first.sequence = NormaliseSequence(primers.front().sequence);
+  ++first.revision;
+  const int more = static_cast<int>(primers.size()) - 1;
+  if (more > 0) {
+    beginInsertRows({}, row + 1, row + more);
+    std::vector<Row> added;
+    for (qsizetype i = 1; i < primers.size(); ++i) {
+      Row primer;
+      primer.id = nextId_++;
+      primer.name = primers[i].name.trimmed();
+      primer.sequence = NormaliseSequence(primers[i].sequence);
+      primer.revision = 1;
+      added.push_back(std::move(primer));
+    }
+    rows_.insert(rows_.begin() + row + 1, std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+    reindex();
+    endInsertRows();
+  }
+  std::vector<int> changed;
+  for (int i = row; i <= row + more; ++i) changed.push_back(i);
+  recompute(changed);
+  emitRowChanged(row);
 }
 
 bool PrimerTableModel::removeRows(int row, int count, const QModelIndex& parent) {

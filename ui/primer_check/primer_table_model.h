@@ -58,7 +58,9 @@ class PrimerTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // Name and sequence; on the empty last row a new primer is added.
+  // Name and sequence; on the empty last row a new primer is added. Text
+  // with line breaks or tabs is read as pasted primers: the row becomes the
+  // first of them and the others follow it.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
   bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
@@ -116,6 +118,8 @@ class PrimerTableModel : public QAbstractTableModel {
   void store(Row& row, quint64 revision, quint64 generation,
              std::shared_ptr<const PrimerFigures> figures);
   void apply(quint64 generation, const std::vector<Result>& results);
+  // The primer of `row` becomes the first of `primers`, the others follow it.
+  void replaceWithPrimers(int row, const QList<PrimerInput>& primers);
   void reindex();
   void emitRowChanged(int row);
   void announceIfDone();
