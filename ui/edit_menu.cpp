@@ -17,9 +17,12 @@ void copySelection(QLineEdit& edit) {
   if (edit.hasSelectedText()) edit.copy();
 }
 
+// Ctrl+K is Tools > Primer check; a text field would take it to delete to
+// the end of the line.
 bool isMenuKey(const QKeyEvent& key) {
   if (key.modifiers() != Qt::ControlModifier) return false;
-  return key.key() == Qt::Key_C || key.key() == Qt::Key_X || key.key() == Qt::Key_V;
+  return key.key() == Qt::Key_C || key.key() == Qt::Key_X || key.key() == Qt::Key_V ||
+         key.key() == Qt::Key_K;
 }
 
 }  // namespace

@@ -6,11 +6,17 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
 
 #include "dialogs/dialog_screenshots.h"
+#include "ui/primer_check/paste_parser.h"
+#include "ui/primer_check/primer_check_window.h"
+#include "ui/primer_check/primer_table_model.h"
 #include "ui/velorn.h"
 
 namespace velorn {
@@ -23,11 +29,39 @@ Widget& child(TForm1& form, const char* name) {
   return *widget;
 }
 
-bool grab(TForm1& form, const QDir& dir, const char* name) {
+bool grab(QWidget& form, const QDir& dir, const char* name) {
   QApplication::processEvents();
   const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
   const bool ok = form.grab().save(path);
   std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "cannot write", qPrintable(path));
+  return ok;
+}
+
+// Tools > Primer check with a PCR pair and its probe: restriction-tailed
+// lacZ primers, the forward one with a hairpin in its EcoRI tail.
+bool grabPrimerCheck(TForm1& form, const QDir& dir) {
+  // The default conditions, whatever the developer's own settings hold.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  form.findChild<QAction*>(QStringLiteral("Primercheck1"))->trigger();
+  primer_check::PrimerCheckWindow* window = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<primer_check::PrimerCheckWindow*>(top)) window = found;
+  }
+  if (!window) return false;
+  primer_check::PrimerTableModel& model = window->model();
+  model.appendPrimers(
+      primer_check::ParsePrimers(QStringLiteral("lacZ-EcoRI-F\tCCGGAATTCCGGATGACCATGATTACGCC\n"
+                                                "lacZ-BamHI-R\tCGCGGATCCTTATTTTTGACACCAGACC\n"
+                                                "lacZ-probe\tGTGCTGCAAGGCGATTAAGTTGGGTAACG\n")));
+  auto* table = window->findChild<QTableView*>(QStringLiteral("primers"));
+  table->selectRow(0);
+  table->selectionModel()->select(model.index(1, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  bool ok = grab(*window, dir, "10-primer-check-pair");
+  table->selectRow(2);
+  ok = grab(*window, dir, "11-primer-check-probe") && ok;
+  window->close();
   return ok;
 }
 
@@ -62,6 +96,7 @@ bool WriteScreenshots(TForm1& form, const QString& directory) {
   ok = grab(form, dir, "5-revcomp-stale") && ok;
   // The Options, Information and About windows, children of the main window.
   ok = WriteDialogScreenshots(form, directory) && ok;
+  ok = grabPrimerCheck(form, dir) && ok;
   return ok;
 }
 

@@ -13,6 +13,7 @@
 #include "io/settings.h"
 #include "ui/platform/qt_print_target.h"
 #include "ui/platform/qt_sound_output.h"
+#include "ui/primer_check/primer_check_window.h"
 #include "ui/selection_colours.h"
 #include "ui/sequence_memo.h"
 
@@ -190,6 +191,8 @@ void TForm1::connectHandlers() {
   connect(ui_->informations, &QAction::triggered, this,
           [this] { run(&TForm1::informationsClick); });
   connect(ui_->About1, &QAction::triggered, this, [this] { run(&TForm1::About1Click); });
+  connect(ui_->Primercheck1, &QAction::triggered, this,
+          [this] { run(&TForm1::Primercheck1Click); });
   connect(ui_->Button7, &QPushButton::clicked, this, [this] { run(&TForm1::Button7Click); });
   connect(ui_->Button8, &QPushButton::clicked, this, [this] { run(&TForm1::Button8Click); });
 }

@@ -13,6 +13,7 @@
 //   probe_page.cpp    Probe analysis
 //   revcomp_page.cpp  Rev. comp.
 //   edit_menu.cpp     Edit > Copy, Cut, Paste and their keys
+//   tools_menu.cpp    Tools > Primer check, a window of its own (ui/primer_check/)
 
 #include <QMainWindow>
 #include <functional>
@@ -35,6 +36,10 @@ class TForm1;
 }
 
 namespace velorn {
+
+namespace primer_check {
+class PrimerCheckWindow;
+}
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -122,6 +127,9 @@ class TForm1 : public QMainWindow {
   void installEditKeyFilter();
   bool filterEditKeys(QObject* watched, QEvent* event);
 
+  // Tools menu (tools_menu.cpp).
+  void Primercheck1Click();
+
   void connectHandlers();
   void prepareFields();
   void reportTooLong(qsizetype maxLength);
@@ -155,6 +163,9 @@ class TForm1 : public QMainWindow {
   bool activated_ = false;
   // What `create` takes from the command line.
   std::optional<std::string> firstArgument_;
+
+  // Made at its first opening; it reads the Oligo page through a callback only.
+  std::unique_ptr<primer_check::PrimerCheckWindow> primerCheck_;
 
   PrintTargetFactory makePrintTarget_;
   SoundOutputFactory makeSoundOutput_;

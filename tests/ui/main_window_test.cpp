@@ -123,13 +123,27 @@ TEST_F(MainWindowTest, MenuInDisplayOrder) {
       items << entry;
     }
   }
-  EXPECT_EQ(QStringList({"File1=File", "  Openoligonucleotide1=Open oligonucleotide",
-                         "  Saveoligo1=Save oligonucleotide", "  N2",
-                         "  Exportoligonucleotidedata1=Export oligonucleotide data", "  N3",
-                         "  Printresults1=Print results", "  N1", "  Exit1=Exit", "Edit1=Edit",
-                         "  Copy1=Copy Ctrl+C", "  Cut1=Cut Ctrl+X", "  Paste1=Paste Ctrl+V",
-                         "  N4", "  Options1=Options", "Help1=Help", "  informations=Informations",
-                         "  N5", "  About1=About..."}),
+  EXPECT_EQ(QStringList({"File1=File",
+                         "  Openoligonucleotide1=Open oligonucleotide",
+                         "  Saveoligo1=Save oligonucleotide",
+                         "  N2",
+                         "  Exportoligonucleotidedata1=Export oligonucleotide data",
+                         "  N3",
+                         "  Printresults1=Print results",
+                         "  N1",
+                         "  Exit1=Exit",
+                         "Edit1=Edit",
+                         "  Copy1=Copy Ctrl+C",
+                         "  Cut1=Cut Ctrl+X",
+                         "  Paste1=Paste Ctrl+V",
+                         "  N4",
+                         "  Options1=Options",
+                         "Tools1=Tools",
+                         "  Primercheck1=Primer check… Ctrl+K",
+                         "Help1=Help",
+                         "  informations=Informations",
+                         "  N5",
+                         "  About1=About..."}),
             items);
 }
 

@@ -1,0 +1,187 @@
+#include "ui/primer_check/conditions_panel.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
+#include <QPushButton>
+#include <QSettings>
+
+#include <cmath>
+
+#include "core/thermo/conditions.h"
+
+namespace velorn::primer_check {
+namespace {
+
+using thermo::SaltCorrection;
+
+struct Range {
+  double minimum, maximum, step;
+};
+
+// Wide enough for any buffer a user may try; the core says what is unusable.
+constexpr Range kConcentrationMm{0, 10000, 0.1};
+constexpr Range kOligoNm{0, 1e7, 10};
+constexpr Range kPercent{0, 100, 1};
+constexpr Range kMolar{0, 20, 0.1};
+constexpr Range kCelsius{-50, 150, 1};
+constexpr int kDecimals = 2;
+
+void prepare(QDoubleSpinBox* box, const Range& range) {
+  // "." whatever the locale, as every number of the program.
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::OmitGroupSeparator);
+  box->setLocale(c);
+  box->setDecimals(kDecimals);
+  box->setRange(range.minimum, range.maximum);
+  box->setSingleStep(range.step);
+  box->setKeyboardTracking(true);  // every keystroke recomputes, as the main window does
+}
+
+QString number(double value) {
+  return QString::number(value, 'g', 12);
+}
+
+const char* const kGroup = "conditions";
+
+}  // namespace
+
+QString SaltCorrectionTitle(SaltCorrection correction) {
+  switch (correction) {
+    case SaltCorrection::santalucia:
+      return QStringLiteral("SantaLucia 1998");
+    case SaltCorrection::owczarzy:
+      return QStringLiteral("Owczarzy 2004");
+    case SaltCorrection::schildkraut:
+      return QStringLiteral("Schildkraut 1965");
+  }
+  return {};
+}
+
+ConditionsPanel::ConditionsPanel(const Controls& controls, QObject* parent)
+    : QObject(parent), controls_(controls) {
+  prepare(controls_.monovalent, kConcentrationMm);
+  prepare(controls_.divalent, kConcentrationMm);
+  prepare(controls_.dntp, kConcentrationMm);
+  prepare(controls_.oligo, kOligoNm);
+  prepare(controls_.dmso, kPercent);
+  prepare(controls_.formamide, kMolar);
+  prepare(controls_.temperature, kCelsius);
+  controls_.saltCorrection->clear();
+  for (SaltCorrection correction :
+       {SaltCorrection::santalucia, SaltCorrection::owczarzy, SaltCorrection::schildkraut}) {
+    controls_.saltCorrection->addItem(
+        SaltCorrectionTitle(correction),
+        QString::fromLatin1(thermo::SaltCorrectionName(correction).data(),
+                            static_cast<qsizetype>(thermo::SaltCorrectionName(correction).size())));
+  }
+  showSettings(ThermoSettings{});
+
+  const auto emitChanged = [this] {
+    if (!showing_) emit changed();
+  };
+  for (QDoubleSpinBox* box :
+       {controls_.monovalent, controls_.divalent, controls_.dntp, controls_.oligo, controls_.dmso,
+        controls_.formamide, controls_.temperature}) {
+    connect(box, &QDoubleSpinBox::valueChanged, this, emitChanged);
+  }
+  connect(controls_.saltCorrection, &QComboBox::currentIndexChanged, this, emitChanged);
+  connect(controls_.defaults, &QPushButton::clicked, this,
+          [this] { setSettings(ThermoSettings{}); });
+}
+
+ThermoSettings ConditionsPanel::settings() const {
+  ThermoSettings settings;
+  thermo::Conditions& c = settings.conditions;
+  c.monovalent = controls_.monovalent->value();
+  c.divalent = controls_.divalent->value();
+  c.dntp = controls_.dntp->value();
+  c.dna = controls_.oligo->value();
+  c.dmso = controls_.dmso->value();
+  c.formamide = controls_.formamide->value();
+  c.temperature = controls_.temperature->value();
+  const QByteArray name = controls_.saltCorrection->currentData().toString().toLatin1();
+  thermo::ParseSaltCorrection(std::string_view(name.constData(), name.size()),
+                              settings.saltCorrection);
+  return settings;
+}
+
+void ConditionsPanel::setSettings(const ThermoSettings& settings) {
+  const ThermoSettings before = this->settings();
+  showSettings(settings);
+  if (!(this->settings() == before)) emit changed();
+}
+
+void ConditionsPanel::showSettings(const ThermoSettings& settings) {
+  showing_ = true;
+  const thermo::Conditions& c = settings.conditions;
+  controls_.monovalent->setValue(c.monovalent);
+  controls_.divalent->setValue(c.divalent);
+  controls_.dntp->setValue(c.dntp);
+  controls_.oligo->setValue(c.dna);
+  controls_.dmso->setValue(c.dmso);
+  controls_.formamide->setValue(c.formamide);
+  controls_.temperature->setValue(c.temperature);
+  const std::string_view name = thermo::SaltCorrectionName(settings.saltCorrection);
+  controls_.saltCorrection->setCurrentIndex(controls_.saltCorrection->findData(
+      QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
+  showing_ = false;
+}
+
+void ConditionsPanel::load(QSettings& store) {
+  ThermoSettings loaded;
+  thermo::Conditions& c = loaded.conditions;
+  store.beginGroup(QLatin1String(kGroup));
+  const auto read = [&store](const char* key, double& value) {
+    bool ok = false;
+    const double stored = store.value(QLatin1String(key)).toDouble(&ok);
+    if (ok && std::isfinite(stored)) value = stored;
+  };
+  read("monovalent_mM", c.monovalent);
+  read("divalent_mM", c.divalent);
+  read("dntp_mM", c.dntp);
+  read("oligo_nM", c.dna);
+  read("dmso_percent", c.dmso);
+  read("formamide_M", c.formamide);
+  read("temperature_C", c.temperature);
+  const QByteArray name = store.value(QStringLiteral("salt_correction")).toString().toLatin1();
+  thermo::ParseSaltCorrection(std::string_view(name.constData(), name.size()),
+                              loaded.saltCorrection);
+  store.endGroup();
+  setSettings(loaded);
+}
+
+void ConditionsPanel::save(QSettings& store) const {
+  const ThermoSettings current = settings();
+  const thermo::Conditions& c = current.conditions;
+  store.beginGroup(QLatin1String(kGroup));
+  store.setValue(QStringLiteral("monovalent_mM"), c.monovalent);
+  store.setValue(QStringLiteral("divalent_mM"), c.divalent);
+  store.setValue(QStringLiteral("dntp_mM"), c.dntp);
+  store.setValue(QStringLiteral("oligo_nM"), c.dna);
+  store.setValue(QStringLiteral("dmso_percent"), c.dmso);
+  store.setValue(QStringLiteral("formamide_M"), c.formamide);
+  store.setValue(QStringLiteral("temperature_C"), c.temperature);
+  const std::string_view name = thermo::SaltCorrectionName(current.saltCorrection);
+  store.setValue(QStringLiteral("salt_correction"),
+                 QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  store.endGroup();
+}
+
+QString ConditionsLine(const ThermoSettings& settings) {
+  const thermo::Conditions& c = settings.conditions;
+  QString line = QStringLiteral(
+                     "Tm: SantaLucia 1998, %1 salt; hairpins and dimers: "
+                     "SantaLucia & Hicks 2004; ")
+                     .arg(SaltCorrectionTitle(settings.saltCorrection));
+  line += QStringLiteral("%1 mM Na\u207A, %2 mM Mg\u00B2\u207A, %3 mM dNTP, %4 nM oligo")
+              .arg(number(c.monovalent), number(c.divalent), number(c.dntp), number(c.dna));
+  if (c.dmso != 0) line += QStringLiteral(", %1 % DMSO").arg(number(c.dmso));
+  if (c.formamide != 0) line += QStringLiteral(", %1 mol/l formamide").arg(number(c.formamide));
+  line += QStringLiteral("; \u0394G in kcal/mol at %1 \u00B0C. ").arg(number(c.temperature));
+  line += QStringLiteral("Oligo-page Tm: Breslauer 1986, %1 mM Na\u207A, %2 nM oligo only.")
+              .arg(number(c.monovalent), number(c.dna));
+  return line;
+}
+
+}  // namespace velorn::primer_check

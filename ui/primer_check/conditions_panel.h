@@ -1,0 +1,62 @@
+#pragma once
+
+// The Conditions panel: its spin boxes and salt-correction list bound to one
+// ThermoSettings, the "Defaults" button, the settings kept between runs, and
+// the line under the table that names the models and the conditions.
+
+#include <QObject>
+#include <QString>
+
+#include "ui/primer_check/primer_analysis.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QPushButton;
+class QSettings;
+
+namespace velorn::primer_check {
+
+class ConditionsPanel : public QObject {
+  Q_OBJECT
+
+ public:
+  // The panel's controls, made by the window's form.
+  struct Controls {
+    QDoubleSpinBox* monovalent;   // mM
+    QDoubleSpinBox* divalent;     // mM
+    QDoubleSpinBox* dntp;         // mM
+    QDoubleSpinBox* oligo;        // nM
+    QDoubleSpinBox* dmso;         // %
+    QDoubleSpinBox* formamide;    // mol/l
+    QDoubleSpinBox* temperature;  // °C
+    QComboBox* saltCorrection;
+    QPushButton* defaults;
+  };
+  ConditionsPanel(const Controls& controls, QObject* parent);
+
+  ThermoSettings settings() const;
+  // Shows these settings; emits changed() once if they differ from what is shown.
+  void setSettings(const ThermoSettings& settings);
+
+  // The group of keys the panel keeps in the user's configuration. A value
+  // that is missing or unreadable keeps the default.
+  void load(QSettings& store);
+  void save(QSettings& store) const;
+
+ signals:
+  void changed();
+
+ private:
+  void showSettings(const ThermoSettings& settings);
+
+  Controls controls_;
+  bool showing_ = false;  // setting the controls from code: one changed() at the end
+};
+
+// "Tm: SantaLucia 1998, Owczarzy 2004 salt; structures: ...; 50 mM Na⁺, ...".
+QString ConditionsLine(const ThermoSettings& settings);
+
+// The salt correction as a reader meets it: "SantaLucia 1998", ...
+QString SaltCorrectionTitle(thermo::SaltCorrection correction);
+
+}  // namespace velorn::primer_check

@@ -1,0 +1,142 @@
+#include "ui/primer_check/primer_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "core/melting.h"
+#include "core/thermo/duplex.h"
+
+namespace velorn::primer_check {
+namespace {
+
+constexpr double kMillimolar = 1e-3;  // mol/l per mM
+constexpr double kNanomolar = 1e-9;   // mol/l per nM
+
+bool isGc(char base) {
+  return base == 'G' || base == 'C';
+}
+
+int countGc(std::string_view bases) {
+  int count = 0;
+  for (char base : bases) count += isGc(base) ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+bool operator==(const ThermoSettings& a, const ThermoSettings& b) {
+  const thermo::Conditions& x = a.conditions;
+  const thermo::Conditions& y = b.conditions;
+  return x.monovalent == y.monovalent && x.divalent == y.divalent && x.dntp == y.dntp &&
+         x.dna == y.dna && x.dmso == y.dmso && x.dmsoFactor == y.dmsoFactor &&
+         x.formamide == y.formamide && x.temperature == y.temperature &&
+         a.saltCorrection == b.saltCorrection;
+}
+
+ClampCheck CheckThreePrimeClamp(std::string_view bases) {
+  ClampCheck check;
+  const std::size_t n = bases.size();
+  check.gcInLastTwo = countGc(bases.substr(n - std::min<std::size_t>(n, 2)));
+  check.gcInLastFive = countGc(bases.substr(n - std::min<std::size_t>(n, 5)));
+  check.ok = n == 0 || (check.gcInLastTwo > 0 && check.gcInLastFive <= 3);
+  return check;
+}
+
+double OligoPageSalt(const thermo::Conditions& conditions) {
+  return conditions.monovalent * kMillimolar;
+}
+
+double OligoPagePrimer(const thermo::Conditions& conditions) {
+  return conditions.dna * kNanomolar;
+}
+
+PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& settings) {
+  PrimerFigures figures;
+  auto read = thermo::ReadPlainSequence(sequence);
+  if (const auto* error = std::get_if<thermo::SequenceError>(&read)) {
+    figures.problem = error->message;
+    return figures;
+  }
+  figures.bases = std::get<thermo::PlainSequence>(read).bases;
+  const std::string_view bases = figures.bases;
+  figures.length = static_cast<int>(bases.size());
+  figures.gcPercent = 100.0 * countGc(bases) / static_cast<double>(bases.size());
+  figures.clamp = CheckThreePrimeClamp(bases);
+
+  const std::string badConditions = thermo::CheckConditions(settings.conditions);
+  if (!badConditions.empty()) {
+    figures.problem = "Conditions: " + badConditions;
+    return figures;
+  }
+  if (bases.size() < 2) {
+    figures.problem = "Too short: a duplex needs at least 2 bases.";
+    return figures;
+  }
+  figures.tm = thermo::DuplexTm(bases, settings.conditions, thermo::NnTable::santalucia1998,
+                                settings.saltCorrection)
+                   .tm;
+  const double salt = OligoPageSalt(settings.conditions);
+  // The seeded model has no salt term for a zero salt concentration.
+  if (salt > 0) {
+    figures.oligoPageTm = NearestNeighbourTm(bases, salt, OligoPagePrimer(settings.conditions));
+  }
+  if (bases.size() > thermo::kMaxStructureLength) {
+    figures.problem = "Longer than " + std::to_string(thermo::kMaxStructureLength) +
+                      " bases: no hairpin or dimer is computed.";
+    return figures;
+  }
+  figures.hairpin = thermo::Hairpin(bases, settings.conditions);
+  figures.selfAny = thermo::Dimer(bases, bases, settings.conditions, thermo::DimerMode::any);
+  figures.selfEnd = thermo::Dimer(bases, bases, settings.conditions, thermo::DimerMode::end1);
+  return figures;
+}
+
+PairFigures ComputePair(const PrimerFigures& first, const PrimerFigures& second,
+                        const ThermoSettings& settings) {
+  PairFigures pair;
+  if (first.tm && second.tm) pair.tmDifference = std::fabs(*first.tm - *second.tm);
+  if (first.bases.empty() || second.bases.empty()) {
+    pair.problem = "A primer of the pair cannot be read.";
+    return pair;
+  }
+  const std::string badConditions = thermo::CheckConditions(settings.conditions);
+  if (!badConditions.empty()) {
+    pair.problem = "Conditions: " + badConditions;
+    return pair;
+  }
+  if (first.bases.size() > thermo::kMaxStructureLength ||
+      second.bases.size() > thermo::kMaxStructureLength) {
+    pair.problem = "A primer is longer than " + std::to_string(thermo::kMaxStructureLength) +
+                   " bases: no dimer is computed.";
+    return pair;
+  }
+  pair.heteroAny =
+      thermo::Dimer(first.bases, second.bases, settings.conditions, thermo::DimerMode::any);
+  const thermo::Structure end1 =
+      thermo::Dimer(first.bases, second.bases, settings.conditions, thermo::DimerMode::end1);
+  const thermo::Structure end2 =
+      thermo::Dimer(first.bases, second.bases, settings.conditions, thermo::DimerMode::end2);
+  const bool secondWins = end2.found && (!end1.found || end2.dg < end1.dg);
+  pair.heteroEnd = secondWins ? end2 : end1;
+  pair.heteroEndStrand = pair.heteroEnd->found ? (secondWins ? 2 : 1) : 0;
+  return pair;
+}
+
+std::vector<NamedStructure> StructuresByStability(const PrimerFigures& figures) {
+  std::vector<NamedStructure> shown;
+  if (figures.hairpin) shown.push_back({&*figures.hairpin, "Hairpin"});
+  if (figures.selfAny) shown.push_back({&*figures.selfAny, "Self-dimer"});
+  if (figures.selfEnd &&
+      (!figures.selfAny || figures.selfEnd->drawing != figures.selfAny->drawing)) {
+    shown.push_back({&*figures.selfEnd, "3' self-dimer"});
+  }
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const NamedStructure& a, const NamedStructure& b) {
+                     if (a.structure->found != b.structure->found) return a.structure->found;
+                     return a.structure->found && a.structure->dg < b.structure->dg;
+                   });
+  return shown;
+}
+
+}  // namespace velorn::primer_check

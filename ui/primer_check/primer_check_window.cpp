@@ -1,0 +1,386 @@
+#include "ui/primer_check/primer_check_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QSettings>
+#include <algorithm>
+#include <exception>
+
+#include "core/errors.h"
+#include "io/text_file.h"
+#include "ui/primer_check/conditions_panel.h"
+#include "ui/primer_check/pair_panel.h"
+#include "ui/primer_check/primer_columns.h"
+#include "ui/primer_check/primer_export.h"
+#include "ui/primer_check/primer_table_model.h"
+#include "ui/primer_check/structure_view.h"
+#include "ui/user_dialogs.h"
+
+#include "ui_primer_check_window.h"
+
+namespace velorn::primer_check {
+namespace {
+
+constexpr int kSaveDelayMs = 500;
+
+// Widths of the text columns in characters; the figure columns are as wide
+// as their titles.
+int columnCharacters(int column) {
+  switch (column) {
+    case PrimerTableModel::kName:
+      return 12;
+    case PrimerTableModel::kSequence:
+      return 30;
+    case PrimerTableModel::kFlags:
+      return 30;
+    default:
+      return 0;
+  }
+}
+
+// "1 primer", "3 primers".
+QString primers(qsizetype count) {
+  return count == 1 ? QStringLiteral("1 primer") : QStringLiteral("%1 primers").arg(count);
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> OpenWindowSettings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                     QStringLiteral("Velorn"), QStringLiteral("primer-check"));
+}
+
+PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ui_(std::make_unique<Ui::PrimerCheckWindow>()),
+      dialogs_(dialogs) {
+  ui_->setupUi(this);
+  // The main window alone ends the program; this one goes with it.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  // Selectable labels take only clicks; Tab reaches them too, so a keyboard
+  // or screen-reader user can read and copy the figures.
+  ui_->conditionsLine->setFocusPolicy(Qt::StrongFocus);
+  ui_->pairText->setFocusPolicy(Qt::StrongFocus);
+  model_ = new PrimerTableModel(this);
+  conditions_ = new ConditionsPanel(
+      {ui_->monovalent, ui_->divalent, ui_->dntp, ui_->oligo, ui_->dmso, ui_->formamide,
+       ui_->temperature, ui_->saltCorrection, ui_->defaultsButton},
+      this);
+  structure_ = new StructureView(*ui_->structureText, *ui_->copyStructureButton, this);
+  {
+    const std::unique_ptr<QSettings> store = OpenWindowSettings();
+    conditions_->load(*store);
+    restoreGeometry(store->value(QStringLiteral("window/geometry")).toByteArray());
+  }
+  model_->setSettings(conditions_->settings());
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(kSaveDelayMs);
+  connect(&saveTimer_, &QTimer::timeout, this, &PrimerCheckWindow::saveSettings);
+  prepareTable();
+  connectHandlers();
+  ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
+  updateDetails();
+  updateStatus();
+}
+
+PrimerCheckWindow::~PrimerCheckWindow() {
+  if (saveTimer_.isActive()) saveSettings();
+}
+
+void PrimerCheckWindow::prepareTable() {
+  QTableView& table = *ui_->primers;
+  table.setModel(model_);
+  table.setSelectionBehavior(QAbstractItemView::SelectRows);
+  table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Tab leaves the table, so every control stays reachable; the arrows move
+  // between cells, typing or F2 edits the current one.
+  table.setTabKeyNavigation(false);
+  table.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  table.setWordWrap(false);
+  table.installEventFilter(this);
+  QHeaderView& header = *table.horizontalHeader();
+  header.setSectionsClickable(true);
+  header.setSortIndicatorShown(false);
+  header.setStretchLastSection(true);
+  const QFontMetrics metrics(table.font());
+  const QFontMetrics titles(header.font());
+  const QFontMetrics sequences(PrimerTableModel::sequenceFont());
+  // Room for the flag icon beside a figure.
+  const int padding = 22;
+  for (int column = 0; column < PrimerTableModel::kColumnCount; ++column) {
+    int width = 0;
+    const QString title = model_->headerData(column, Qt::Horizontal).toString();
+    for (const QString& line : title.split(u'\n'))
+      width = std::max(width, titles.horizontalAdvance(line));
+    const QFontMetrics& cells = column == PrimerTableModel::kSequence ? sequences : metrics;
+    width = std::max(width, columnCharacters(column) * cells.averageCharWidth());
+    header.resizeSection(column, width + padding);
+  }
+  table.verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+  table.setCurrentIndex(model_->index(0, PrimerTableModel::kName));
+}
+
+void PrimerCheckWindow::connectHandlers() {
+  connect(conditions_, &ConditionsPanel::changed, this, &PrimerCheckWindow::conditionsChanged);
+  connect(ui_->pasteButton, &QPushButton::clicked, this, &PrimerCheckWindow::pasteClick);
+  connect(ui_->addFromOligoButton, &QPushButton::clicked, this,
+          &PrimerCheckWindow::addFromOligoClick);
+  connect(ui_->deleteButton, &QPushButton::clicked, this, &PrimerCheckWindow::deleteClick);
+  connect(ui_->moveUpButton, &QPushButton::clicked, this, [this] { moveClick(-1); });
+  connect(ui_->moveDownButton, &QPushButton::clicked, this, [this] { moveClick(1); });
+  connect(ui_->copyButton, &QPushButton::clicked, this, &PrimerCheckWindow::copyClick);
+  connect(ui_->saveCsvButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveCsvClick);
+  connect(ui_->primers->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &PrimerCheckWindow::headerClick);
+  connect(ui_->primers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &PrimerCheckWindow::updateDetails);
+  // Figures arriving for rows that are not selected change nothing below the table.
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& first, const QModelIndex& last) {
+            const QList<int> rows = selectedRows();
+            if (std::any_of(rows.begin(), rows.end(),
+                            [&](int row) { return row >= first.row() && row <= last.row(); })) {
+              updateDetails();
+            }
+          });
+  connect(model_, &QAbstractItemModel::dataChanged, this, &PrimerCheckWindow::updateStatus);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &PrimerCheckWindow::updateDetails);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, &PrimerCheckWindow::updateDetails);
+  connect(model_, &PrimerTableModel::allRowsUpdated, this, &PrimerCheckWindow::updateStatus);
+}
+
+void PrimerCheckWindow::conditionsChanged() {
+  model_->setSettings(conditions_->settings());
+  ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
+  // Written once the typing pauses (and when the window goes), not at every key.
+  saveTimer_.start();
+  updateDetails();
+  updateStatus();
+}
+
+void PrimerCheckWindow::saveSettings() {
+  saveTimer_.stop();
+  const std::unique_ptr<QSettings> store = OpenWindowSettings();
+  conditions_->save(*store);
+  store->setValue(QStringLiteral("window/geometry"), saveGeometry());
+}
+
+void PrimerCheckWindow::closeEvent(QCloseEvent* event) {
+  saveSettings();
+  QWidget::closeEvent(event);
+}
+
+bool PrimerCheckWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != ui_->primers || event->type() != QEvent::KeyPress) {
+    return QWidget::eventFilter(watched, event);
+  }
+  // Keys of the table itself; an open cell editor has the keys to itself.
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->matches(QKeySequence::Paste)) {
+    pasteClick();
+  } else if (key->matches(QKeySequence::Copy)) {
+    copyClick();
+  } else if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Delete) {
+    deleteClick();
+  } else if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Up) {
+    moveClick(-1);
+  } else if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Down) {
+    moveClick(1);
+  } else {
+    return QWidget::eventFilter(watched, event);
+  }
+  return true;
+}
+
+void PrimerCheckWindow::pasteClick() {
+  const QList<PrimerInput> primers = ParsePrimers(QApplication::clipboard()->text());
+  if (primers.isEmpty()) {
+    ui_->statusText->setText(QStringLiteral("The clipboard holds no primers."));
+    return;
+  }
+  const int first = model_->primerCount();
+  model_->appendPrimers(primers);
+  ui_->primers->selectionModel()->select(
+      QItemSelection(model_->index(first, 0),
+                     model_->index(model_->primerCount() - 1, PrimerTableModel::kColumnCount - 1)),
+      QItemSelectionModel::ClearAndSelect);
+  ui_->primers->scrollTo(model_->index(first, 0));
+  updateStatus();
+}
+
+void PrimerCheckWindow::addFromOligoClick() {
+  const PrimerInput primer = oligoPage_ ? oligoPage_() : PrimerInput{};
+  if (NormaliseSequence(primer.sequence).isEmpty()) {
+    ui_->statusText->setText(QStringLiteral("The Oligo analysis page has no sequence."));
+    return;
+  }
+  model_->appendPrimers({primer});
+  const int row = model_->primerCount() - 1;
+  ui_->primers->selectRow(row);
+  ui_->primers->scrollTo(model_->index(row, 0));
+  updateStatus();
+}
+
+QList<int> PrimerCheckWindow::selectedRows() const {
+  QList<int> rows;
+  for (const QModelIndex& index : ui_->primers->selectionModel()->selectedRows()) {
+    if (index.row() < model_->primerCount()) rows << index.row();
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void PrimerCheckWindow::deleteClick() {
+  const QList<int> rows = selectedRows();
+  if (rows.isEmpty()) return;
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) model_->removeRow(*row);
+  const int next = std::min(rows.front(), model_->primerCount());
+  ui_->primers->setCurrentIndex(model_->index(next, PrimerTableModel::kName));
+  ui_->primers->selectRow(next);
+  updateStatus();
+}
+
+void PrimerCheckWindow::moveClick(int step) {
+  const QList<int> rows = selectedRows();
+  if (rows.isEmpty()) return;
+  const int first = rows.front();
+  const int count = rows.back() - first + 1;
+  // Only a block of neighbours moves together.
+  if (count != rows.size()) return;
+  const int target = first + step;
+  if (target < 0 || target + count > model_->primerCount()) return;
+  const int destination = step < 0 ? target : first + count + 1;
+  if (!model_->moveRows({}, first, count, {}, destination)) return;
+  // Hand-made order: the table is no longer sorted by a column.
+  sortColumn_ = -1;
+  ui_->primers->horizontalHeader()->setSortIndicatorShown(false);
+  ui_->primers->setCurrentIndex(model_->index(target, ui_->primers->currentIndex().column()));
+  ui_->primers->selectionModel()->select(
+      QItemSelection(model_->index(target, 0),
+                     model_->index(target + count - 1, PrimerTableModel::kColumnCount - 1)),
+      QItemSelectionModel::ClearAndSelect);
+}
+
+void PrimerCheckWindow::headerClick(int column) {
+  sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder;
+  sortColumn_ = column;
+  model_->sort(column, sortOrder_);
+  QHeaderView& header = *ui_->primers->horizontalHeader();
+  header.setSortIndicator(column, sortOrder_);
+  header.setSortIndicatorShown(true);
+}
+
+void PrimerCheckWindow::copyClick() {
+  model_->computeWaitingNow();
+  const QStringList lines = TsvLines(*model_, ConditionsLine(model_->settings()), selectedRows());
+  QApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
+  ui_->statusText->setText(QStringLiteral("Copied %1.").arg(primers(lines.size() - 2)));
+}
+
+void PrimerCheckWindow::saveCsvClick() {
+  if (!dialogs_.chooseSaveFile(saveDialog_)) return;
+  const std::filesystem::path path(saveDialog_.fileName);
+  const QString shown = QFile::decodeName(saveDialog_.fileName.c_str());
+  if (FileExists(path) &&
+      !dialogs_.askWarning(QStringLiteral("%1 already exists.\nReplace it?").arg(shown))) {
+    return;
+  }
+  model_->computeWaitingNow();
+  try {
+    SaveLines(path, CsvLines(*model_, ConditionsLine(model_->settings()), {}));
+  } catch (const std::exception& failure) {
+    dialogs_.reportError(QStringLiteral("Cannot save %1: %2").arg(shown, failure.what()));
+    return;
+  }
+  ui_->statusText->setText(QStringLiteral("Saved %1.").arg(primers(model_->primerCount())));
+}
+
+void PrimerCheckWindow::updateStatus() {
+  const int waiting = model_->waitingRows();
+  if (waiting > 0) {
+    ui_->statusText->setText(
+        QStringLiteral("Computing %1 of %2 primers\u2026").arg(waiting).arg(model_->primerCount()));
+  } else if (ui_->statusText->text().startsWith(QStringLiteral("Computing"))) {
+    ui_->statusText->setText(primers(model_->primerCount()) + u'.');
+  }
+}
+
+const PairFigures& PrimerCheckWindow::pairFigures(const PrimerFigures& first,
+                                                  const PrimerFigures& second) {
+  const ThermoSettings& settings = model_->settings();
+  if (!pairCache_ || pairCache_->first != first.bases || pairCache_->second != second.bases ||
+      !(pairCache_->settings == settings)) {
+    pairCache_ =
+        PairCache{first.bases, second.bases, settings, ComputePair(first, second, settings)};
+  }
+  return pairCache_->figures;
+}
+
+void PrimerCheckWindow::updateDetails() {
+  const QList<int> rows = selectedRows();
+  const double temperature = model_->settings().conditions.temperature;
+  QPalette palette = ui_->pairText->palette();
+  palette.setColor(QPalette::Window, ui_->pairBox->palette().color(QPalette::Window));
+  if (rows.size() != 2) {
+    ui_->pairText->setText(QStringLiteral("Select two primers to see them as a pair."));
+    ui_->pairText->setPalette(palette);
+  }
+  const auto nameOf = [this](int row) {
+    const QString name = model_->primer(row).name;
+    return name.isEmpty() ? QStringLiteral("row %1").arg(row + 1) : name;
+  };
+  if (rows.size() == 1) {
+    const PrimerFigures* figures = model_->figures(rows.front());
+    if (!figures) {
+      structure_->showMessage(QStringLiteral("Computing\u2026"));
+    } else if (!figures->problem.empty() && !figures->hairpin) {
+      structure_->showMessage(QString::fromStdString(figures->problem));
+    } else {
+      QList<StructureView::Shown> shown;
+      for (const NamedStructure& named : StructuresByStability(*figures)) {
+        shown.append(
+            {QStringLiteral("%1 of %2").arg(QLatin1String(named.kind), nameOf(rows.front())),
+             named.structure});
+      }
+      structure_->showStructures(shown, temperature);
+    }
+    return;
+  }
+  if (rows.size() != 2) {
+    structure_->showMessage(QStringLiteral(
+        "Select a primer to see its most stable structure, or two to see their dimer."));
+    return;
+  }
+  const PrimerFigures* first = model_->figures(rows[0]);
+  const PrimerFigures* second = model_->figures(rows[1]);
+  if (!first || !second) {
+    ui_->pairText->setText(QStringLiteral("Computing\u2026"));
+    structure_->showMessage(QStringLiteral("Computing\u2026"));
+    return;
+  }
+  const PairFigures& pair = pairFigures(*first, *second);
+  const PairSummary summary = SummarisePair(nameOf(rows[0]), nameOf(rows[1]), pair, temperature);
+  ui_->pairText->setText(summary.text);
+  if (summary.stable) palette.setColor(QPalette::Window, kFlagColour);
+  ui_->pairText->setPalette(palette);
+  if (!pair.problem.empty()) {
+    structure_->showMessage(QString::fromStdString(pair.problem));
+    return;
+  }
+  const QString names = QStringLiteral("%1 and %2").arg(nameOf(rows[0]), nameOf(rows[1]));
+  QList<StructureView::Shown> shown{{QStringLiteral("Hetero-dimer of ") + names, &*pair.heteroAny}};
+  if (pair.heteroEnd->drawing != pair.heteroAny->drawing) {
+    shown.append({QStringLiteral("3' hetero-dimer of ") + names, &*pair.heteroEnd});
+  }
+  structure_->showStructures(shown, temperature);
+}
+
+}  // namespace velorn::primer_check

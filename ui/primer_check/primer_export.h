@@ -1,0 +1,34 @@
+#pragma once
+
+// The table as text: tab-separated for the clipboard, CSV for a file. Both
+// start with the conditions line, then the header row, then one line per
+// primer, with the columns and the figures exactly as the table shows them
+// (empty where the table shows "—" for no structure).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+namespace velorn::primer_check {
+
+class PrimerTableModel;
+
+// The rows of `rows` (all primers when empty), in the order given. Each
+// line of the result is one output line, without its line end.
+QStringList TsvLines(const PrimerTableModel& model, const QString& conditionsLine,
+                     const QList<int>& rows);
+QStringList CsvLines(const PrimerTableModel& model, const QString& conditionsLine,
+                     const QList<int>& rows);
+
+// One CSV field: quoted when it holds a comma, a quote or a line break
+// (RFC 4180). A text that a spreadsheet would run as a formula (=, +, -, @
+// first) is written behind an apostrophe, which spreadsheets do not show.
+QString CsvField(const QString& text);
+
+// Writes the lines as UTF-8, each followed by CR LF. The file is replaced only
+// once the new content is complete on the disk; on failure it throws
+// PlatformError with the platform's text and an existing file is unchanged.
+void SaveLines(const std::filesystem::path& path, const QStringList& lines);
+
+}  // namespace velorn::primer_check

@@ -1,0 +1,594 @@
+#include "ui/primer_check/primer_table_model.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QFont>
+#include <algorithm>
+#include <cmath>
+
+#include "core/numbers.h"
+#include "ui/primer_check/primer_columns.h"
+
+namespace velorn::primer_check {
+namespace {
+
+// Rows a worker computes before it hands them back.
+constexpr std::size_t kChunkRows = 16;
+
+// The core reads bytes; a letter outside ASCII is named here, whole.
+std::optional<std::string> nonAsciiProblem(const QString& sequence) {
+  for (qsizetype i = 0; i < sequence.size(); ++i) {
+    if (sequence[i].unicode() >= 0x80) {
+      return QStringLiteral("'%1' at position %2 is not a base (A, C, G, T).")
+          .arg(sequence[i])
+          .arg(i + 1)
+          .toStdString();
+    }
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const PrimerFigures> compute(const std::string& sequence,
+                                             const ThermoSettings& settings) {
+  return std::make_shared<const PrimerFigures>(ComputePrimer(sequence, settings));
+}
+
+std::shared_ptr<const PrimerFigures> computeRow(const QString& sequence,
+                                                const ThermoSettings& settings) {
+  if (auto problem = nonAsciiProblem(sequence)) {
+    auto figures = std::make_shared<PrimerFigures>();
+    figures->problem = *problem;
+    return figures;
+  }
+  return compute(sequence.toStdString(), settings);
+}
+
+// Nice value of the worker threads: the GUI thread comes first, so the window
+// takes keys while the table is recomputed, and the workers still get a share
+// of a busy machine. (Measured with bench_primer_check: at 0 the GUI thread
+// waited up to 80 ms behind them, at 10 about 25 ms, on a machine loaded 19
+// on 15 cores.)
+constexpr int kWorkerNice = 10;
+
+// On Linux each thread has its own nice value. Once per worker thread.
+void lowerWorkerPriority() {
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
+}
+
+}  // namespace
+
+struct PrimerTableModel::Job {
+  struct Item {
+    quint64 id;
+    quint64 revision;
+    std::string sequence;
+  };
+  quint64 generation;
+  ThermoSettings settings;
+  std::vector<Item> items;
+};
+
+PrimerTableModel::PrimerTableModel(QObject* parent)
+    : QAbstractTableModel(parent), wanted_(std::make_shared<std::atomic<quint64>>(generation_)) {
+  // One core stays free for the window itself.
+  workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+}
+
+PrimerTableModel::~PrimerTableModel() {
+  // The workers post their results to this object: none may still run once it goes.
+  wanted_->store(0);
+  workers_.clear();
+  workers_.waitForDone();
+}
+
+int PrimerTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : primerCount() + 1;
+}
+
+int PrimerTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QString PrimerTableModel::columnTitle(int column) {
+  switch (column) {
+    case kName:
+      return QStringLiteral("Name");
+    case kSequence:
+      return QStringLiteral("Sequence (5'\u21923')");
+    case kLength:
+      return QStringLiteral("Length");
+    case kGc:
+      return QStringLiteral("GC %");
+    case kTm:
+      return QStringLiteral("Tm \u00B0C");
+    case kOligoPageTm:
+      return QStringLiteral("Oligo-page Tm \u00B0C");
+    case kHairpinDg:
+      return QStringLiteral("Hairpin \u0394G");
+    case kHairpinTm:
+      return QStringLiteral("Hairpin Tm \u00B0C");
+    case kSelfDg:
+      return QStringLiteral("Self-dimer \u0394G");
+    case kSelfTm:
+      return QStringLiteral("Self-dimer Tm \u00B0C");
+    case kSelfEndDg:
+      return QStringLiteral("3' self-dimer \u0394G");
+    case kSelfEndTm:
+      return QStringLiteral("3' self-dimer Tm \u00B0C");
+    case kFlags:
+      return QStringLiteral("Flags");
+  }
+  return {};
+}
+
+QFont PrimerTableModel::sequenceFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
+QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical) {
+    if (role == Qt::DisplayRole) {
+      return section < primerCount() ? QVariant(section + 1) : QVariant(QStringLiteral("*"));
+    }
+    return {};
+  }
+  if (role == Qt::DisplayRole) {
+    // Two lines keep the figure columns narrow; the exports use one.
+    QString title = columnTitle(section);
+    if (section >= kOligoPageTm && section <= kSelfEndTm) {
+      title.replace(QStringLiteral(" Tm"), QStringLiteral("\nTm"));
+      title.replace(QStringLiteral(" \u0394G"), QStringLiteral("\n\u0394G"));
+    }
+    return title;
+  }
+  if (role == Qt::ToolTipRole) {
+    switch (section) {
+      case kTm:
+        return QStringLiteral(
+            "Duplex Tm, SantaLucia 1998 with the chosen salt correction, "
+            "Mg\u00B2\u207A, dNTP, DMSO and formamide");
+      case kOligoPageTm:
+        return QStringLiteral(
+            "Tm as the Oligo analysis page computes it (Breslauer 1986, "
+            "Rychlik 1990) from the Na\u207A and oligo concentrations");
+      case kHairpinDg:
+      case kSelfDg:
+      case kSelfEndDg:
+        return QStringLiteral("kcal/mol at the annealing temperature; \u2014 when none forms");
+      case kSelfEndTm:
+        return QStringLiteral("Tm of the self-dimer anchored at the 3' end");
+      case kFlags:
+        return QStringLiteral("What needs a look; the reasons are in the tooltips");
+      default:
+        return {};
+    }
+  }
+  return {};
+}
+
+Qt::ItemFlags PrimerTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == kName || index.column() == kSequence) result |= Qt::ItemIsEditable;
+  return result;
+}
+
+bool PrimerTableModel::isCurrent(const Row& row) const {
+  return row.figures && row.figuresRevision == row.revision && row.figuresGeneration == generation_;
+}
+
+const PrimerFigures* PrimerTableModel::figures(int row) const {
+  if (row < 0 || row >= primerCount()) return nullptr;
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  return isCurrent(r) ? r.figures.get() : nullptr;
+}
+
+std::vector<PrimerFlag> PrimerTableModel::flagsOf(int row) const {
+  if (!figures(row)) return {};
+  return rows_[static_cast<std::size_t>(row)].flags;
+}
+
+PrimerInput PrimerTableModel::primer(int row) const {
+  if (row < 0 || row >= primerCount()) return {};
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  return {r.name, r.sequence};
+}
+
+int PrimerTableModel::waitingRows() const {
+  return static_cast<int>(
+      std::count_if(rows_.begin(), rows_.end(), [this](const Row& r) { return !isCurrent(r); }));
+}
+
+QString PrimerTableModel::cellText(int row, int column) const {
+  if (row < 0 || row >= primerCount()) return {};
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  if (column == kName) return r.name;
+  if (column == kSequence) return r.sequence;
+  const PrimerFigures* f = figures(row);
+  if (!f) return kWaitingText;
+  if (column == kFlags) {
+    QStringList parts;
+    if (!f->problem.empty()) parts << QString::fromStdString(f->problem);
+    QStringList words;
+    for (const PrimerFlag& flag : r.flags) words << QString::fromStdString(flag.word);
+    if (!words.isEmpty()) parts << words.join(QStringLiteral(", "));
+    return parts.join(QStringLiteral("; "));
+  }
+  if (IsStructureColumn(column)) {
+    const auto& structure = StructureOfColumn(*f, column);
+    if (!structure) return {};
+    if (!structure->found) return kNoStructureText;
+  }
+  const std::optional<double> value = FigureOfColumn(*f, column);
+  if (!value) return {};
+  if (column == kLength) return QString::number(*f->length);
+  return QString::fromStdString(FormatFixed(*value, 2));
+}
+
+QVariant PrimerTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int row = index.row();
+  const int column = index.column();
+  if (isNewRow(row)) {
+    if (column != kName) return {};
+    if (role == Qt::DisplayRole) return QStringLiteral("New primer\u2026");
+    if (role == Qt::ForegroundRole) return kPlaceholderColour;
+    if (role == Qt::ToolTipRole) {
+      return QStringLiteral("Type a name or a sequence here, or paste lines, to add primers");
+    }
+    if (role == Qt::EditRole) return QString();
+    return {};
+  }
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  const PrimerFigures* f = figures(row);
+  switch (role) {
+    case Qt::DisplayRole:
+      return cellText(row, column);
+    case Qt::EditRole:
+      if (column == kName) return r.name;
+      if (column == kSequence) return r.sequence;
+      return cellText(row, column);
+    case kSortRole: {
+      if (column == kName) return r.name;
+      if (column == kSequence) return r.sequence;
+      if (column == kFlags) return cellText(row, column);
+      if (!f) return {};
+      const std::optional<double> value = FigureOfColumn(*f, column);
+      return value ? QVariant(*value) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+      if (IsFigureColumn(column)) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+      return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+      if (column == kSequence) return sequenceFont();
+      return {};
+    default:
+      break;
+  }
+  if (!f) {
+    if (role == Qt::ToolTipRole && column > kSequence) {
+      return QStringLiteral("Being computed for the current sequence and conditions");
+    }
+    return {};
+  }
+  const bool problemCell =
+      !f->problem.empty() && (column == kFlags || (column == kSequence && f->bases.empty()));
+  QStringList reasons;
+  for (const PrimerFlag& flag : r.flags) {
+    if (column == kFlags || FlagMarks(flag.kind, column)) {
+      reasons << QString::fromStdString(flag.reason);
+    }
+  }
+  if (problemCell) reasons.prepend(QString::fromStdString(f->problem));
+  switch (role) {
+    case Qt::BackgroundRole:
+      if (problemCell) return kProblemColour;
+      if (!reasons.isEmpty()) return kFlagColour;
+      return {};
+    case Qt::DecorationRole:
+      if (problemCell) return ProblemIcon();
+      if (!reasons.isEmpty()) return FlagIcon();
+      return {};
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+      if (!reasons.isEmpty()) return reasons.join(u'\n');
+      if (IsStructureColumn(column) && cellText(row, column) == kNoStructureText) {
+        return column <= kHairpinTm ? QStringLiteral("No hairpin forms")
+                                    : QStringLiteral("No dimer forms");
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  const int column = index.column();
+  if (column != kName && column != kSequence) return false;
+  QString text = value.toString();
+  const int row = index.row();
+  // Lines pasted into a cell are primers, as pasted into the table.
+  if (text.contains(u'\n') || text.contains(u'\r') || text.contains(u'\t')) {
+    const QList<PrimerInput> primers = ParsePrimers(text);
+    if (primers.isEmpty()) return false;
+    replaceWithPrimers(row, primers);
+    return true;
+  }
+  text = column == kSequence ? NormaliseSequence(text) : text.trimmed();
+  const bool added = isNewRow(row);
+  if (added) {
+    if (text.isEmpty()) return false;
+    // The empty row becomes the primer and a new empty row follows it, so
+    // the cell being edited stays the current one.
+    beginInsertRows({}, row + 1, row + 1);
+    Row primer;
+    primer.id = nextId_++;
+    rows_.push_back(primer);
+    rowOfId_.insert(primer.id, row);
+    endInsertRows();
+    emit headerDataChanged(Qt::Vertical, row, row + 1);
+  }
+  Row& r = rows_[static_cast<std::size_t>(row)];
+  if (column == kName) {
+    if (r.name == text && !added) return true;
+    r.name = text;
+    // A primer named before its sequence is typed shows that it has none.
+    if (added) {
+      recompute({row});
+    } else {
+      emit dataChanged(index, index);
+    }
+    return true;
+  }
+  if (r.sequence == text && !added) return true;
+  r.sequence = text;
+  ++r.revision;
+  recompute({row});
+  return true;
+}
+
+void PrimerTableModel::appendPrimers(const QList<PrimerInput>& primers) {
+  if (primers.isEmpty()) return;
+  const int first = primerCount();
+  beginInsertRows({}, first, first + static_cast<int>(primers.size()) - 1);
+  for (const PrimerInput& input : primers) {
+    Row added;
+    added.id = nextId_++;
+    added.name = input.name.trimmed();
+    added.sequence = NormaliseSequence(input.sequence);
+    added.revision = 1;
+    rowOfId_.insert(added.id, static_cast<int>(rows_.size()));
+    rows_.push_back(std::move(added));
+  }
+  endInsertRows();
+  std::vector<int> added;
+  for (int row = first; row < primerCount(); ++row) added.push_back(row);
+  recompute(added);
+}
+
+void PrimerTableModel::replaceWithPrimers(int row, const QList<PrimerInput>& primers) {
+  if (isNewRow(row)) {
+    appendPrimers(primers);
+    return;
+  }
+  Row& first = rows_[static_cast<std::size_t>(row)];
+  first.name = primers.front().name.trimmed();
+  first.sequence = NormaliseSequence(primers.front().sequence);
+  ++first.revision;
+  const int more = static_cast<int>(primers.size()) - 1;
+  if (more > 0) {
+    beginInsertRows({}, row + 1, row + more);
+    std::vector<Row> added;
+    for (qsizetype i = 1; i < primers.size(); ++i) {
+      Row primer;
+      primer.id = nextId_++;
+      primer.name = primers[i].name.trimmed();
+      primer.sequence = NormaliseSequence(primers[i].sequence);
+      primer.revision = 1;
+      added.push_back(std::move(primer));
+    }
+    rows_.insert(rows_.begin() + row + 1, std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+    reindex();
+    endInsertRows();
+  }
+  std::vector<int> changed;
+  for (int i = row; i <= row + more; ++i) changed.push_back(i);
+  recompute(changed);
+  emitRowChanged(row);
+}
+
+bool PrimerTableModel::removeRows(int row, int count, const QModelIndex& parent) {
+  if (parent.isValid() || row < 0 || count <= 0) return false;
+  count = std::min(count, primerCount() - row);
+  if (count <= 0) return false;
+  beginRemoveRows({}, row, row + count - 1);
+  rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+  reindex();
+  endRemoveRows();
+  announceIfDone();
+  return true;
+}
+
+bool PrimerTableModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                                const QModelIndex& destinationParent, int destinationChild) {
+  if (sourceParent.isValid() || destinationParent.isValid()) return false;
+  if (sourceRow < 0 || count <= 0 || sourceRow + count > primerCount()) return false;
+  if (destinationChild < 0 || destinationChild > primerCount()) return false;
+  if (destinationChild >= sourceRow && destinationChild <= sourceRow + count) return false;
+  if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild)) return false;
+  const auto first = rows_.begin() + sourceRow;
+  const auto last = first + count;
+  if (destinationChild < sourceRow) {
+    std::rotate(rows_.begin() + destinationChild, first, last);
+  } else {
+    std::rotate(first, last, rows_.begin() + destinationChild);
+  }
+  reindex();
+  endMoveRows();
+  return true;
+}
+
+void PrimerTableModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= kColumnCount || rows_.size() < 2) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<quint64> idsBefore;
+  for (const QModelIndex& index : before) {
+    idsBefore.push_back(
+        index.row() < primerCount() ? rows_[static_cast<std::size_t>(index.row())].id : 0);
+  }
+  // Keys once per row, then a stable sort of the rows by them.
+  struct Keyed {
+    bool missing;
+    double number;
+    QString text;
+    std::size_t row;
+  };
+  std::vector<Keyed> keys;
+  const bool textColumn = column == kName || column == kSequence || column == kFlags;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const QVariant key = data(index(static_cast<int>(i), column), kSortRole);
+    keys.push_back({!key.isValid(), textColumn ? 0.0 : key.toDouble(),
+                    textColumn ? key.toString() : QString(), i});
+  }
+  const bool ascending = order == Qt::AscendingOrder;
+  std::stable_sort(keys.begin(), keys.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.missing != b.missing) return b.missing;
+    if (a.missing) return false;
+    if (textColumn) {
+      const int c = a.text.compare(b.text, Qt::CaseInsensitive);
+      return ascending ? c < 0 : c > 0;
+    }
+    return ascending ? a.number < b.number : a.number > b.number;
+  });
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  for (const Keyed& key : keys) sorted.push_back(std::move(rows_[key.row]));
+  rows_ = std::move(sorted);
+  reindex();
+  QModelIndexList after;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(before.size()); ++i) {
+    const int row = idsBefore[i] ? rowOfId_.value(idsBefore[i]) : primerCount();
+    after << index(row, before[static_cast<qsizetype>(i)].column());
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void PrimerTableModel::setSettings(const ThermoSettings& settings) {
+  if (settings == settings_) return;
+  settings_ = settings;
+  ++generation_;
+  wanted_->store(generation_);
+  std::vector<int> all;
+  for (int row = 0; row < primerCount(); ++row) all.push_back(row);
+  recompute(all);
+  if (!rows_.empty()) {
+    emit dataChanged(index(0, kLength), index(primerCount() - 1, kColumnCount - 1));
+  }
+}
+
+void PrimerTableModel::store(Row& row, quint64 revision, quint64 generation,
+                             std::shared_ptr<const PrimerFigures> figures) {
+  row.figures = std::move(figures);
+  row.figuresRevision = revision;
+  row.figuresGeneration = generation;
+  row.flags = FlagsOf(*row.figures, settings_.conditions.temperature);
+}
+
+void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
+  if (rowIndexes.empty()) return;
+  if (rowIndexes.size() <= static_cast<std::size_t>(kImmediateRows)) {
+    for (int row : rowIndexes) {
+      Row& r = rows_[static_cast<std::size_t>(row)];
+      store(r, r.revision, generation_, computeRow(r.sequence, settings_));
+      emitRowChanged(row);
+    }
+    announceIfDone();
+    return;
+  }
+  auto job = std::make_shared<Job>();
+  job->generation = generation_;
+  job->settings = settings_;
+  for (int row : rowIndexes) {
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    if (auto problem = nonAsciiProblem(r.sequence)) {
+      store(r, r.revision, generation_, computeRow(r.sequence, settings_));
+      continue;
+    }
+    job->items.push_back({r.id, r.revision, r.sequence.toStdString()});
+  }
+  std::shared_ptr<const Job> shared = job;
+  for (std::size_t begin = 0; begin < shared->items.size(); begin += kChunkRows) {
+    const std::size_t end = std::min(shared->items.size(), begin + kChunkRows);
+    workers_.start([this, shared, begin, end, wanted = wanted_] {
+      lowerWorkerPriority();
+      std::vector<Result> results;
+      results.reserve(end - begin);
+      for (std::size_t i = begin; i < end; ++i) {
+        // Newer conditions make this chunk worthless.
+        if (wanted->load() != shared->generation) return;
+        const Job::Item& item = shared->items[i];
+        results.push_back({item.id, item.revision, compute(item.sequence, shared->settings)});
+      }
+      QMetaObject::invokeMethod(
+          this, [this, generation = shared->generation, results] { apply(generation, results); },
+          Qt::QueuedConnection);
+    });
+  }
+  announceIfDone();
+}
+
+void PrimerTableModel::apply(quint64 generation, const std::vector<Result>& results) {
+  if (generation != generation_) return;
+  int first = primerCount();
+  int last = -1;
+  for (const Result& result : results) {
+    const auto found = rowOfId_.constFind(result.id);
+    if (found == rowOfId_.cend()) continue;  // deleted meanwhile
+    Row& r = rows_[static_cast<std::size_t>(*found)];
+    if (r.revision != result.revision) continue;  // edited meanwhile
+    store(r, result.revision, generation, result.figures);
+    first = std::min(first, *found);
+    last = std::max(last, *found);
+  }
+  if (last >= first) emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
+  announceIfDone();
+}
+
+void PrimerTableModel::computeWaitingNow() {
+  bool changed = false;
+  for (Row& r : rows_) {
+    if (isCurrent(r)) continue;
+    store(r, r.revision, generation_, computeRow(r.sequence, settings_));
+    changed = true;
+  }
+  if (!changed) return;
+  emit dataChanged(index(0, 0), index(primerCount() - 1, kColumnCount - 1));
+  emit allRowsUpdated();
+}
+
+void PrimerTableModel::reindex() {
+  rowOfId_.clear();
+  for (std::size_t i = 0; i < rows_.size(); ++i) rowOfId_.insert(rows_[i].id, static_cast<int>(i));
+}
+
+void PrimerTableModel::emitRowChanged(int row) {
+  emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+}
+
+void PrimerTableModel::announceIfDone() {
+  if (waitingRows() == 0) emit allRowsUpdated();
+}
+
+}  // namespace velorn::primer_check
