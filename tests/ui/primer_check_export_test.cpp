@@ -162,6 +162,9 @@ TEST_F(ExportTest, AFailedSaveLeavesTheOldFileIntactAndSaysWhy) {
   const fs::path locked = *settingsDir / "locked";
   fs::create_directory(locked);
   WriteBytes(locked / "old.csv", "locked old\r\n");
+  // A writable file in a read-only folder is rewritten in place: only a file
+  // the user may not write either is a save that must fail.
+  ::chmod((locked / "old.csv").c_str(), 0444);
   ::chmod(locked.c_str(), 0555);
   const fs::path folder = *settingsDir / "folder.csv";
   fs::create_directory(folder);
