@@ -52,20 +52,8 @@ class Input {
   bool owned_ = false;
 };
 
-const std::vector<std::string> kOligoColumns = {"name", "seq_iupac", "rev",         "mw",  "mec",
-                                                "len",  "gc",        "gcgchecksum", "melt"};
 const std::vector<std::string> kProbeColumns = {"name", "len_long", "gc_long", "gcgchecksum_long",
                                                 "melt_long"};
-
-void writeOligo(OligoRecord& page, TableWriter& table, std::string_view name,
-                std::string_view typed, bool range) {
-  using F = OligoField;
-  page.setSequence(typed);
-  AnalyseOligo(page, range);
-  table.row({name, page.field(F::seq_iupac), page.field(F::rev), page.field(F::mw),
-             page.field(F::mec), page.field(F::len), page.field(F::gc), page.field(F::gcgchecksum),
-             page.field(F::melt)});
-}
 
 void writeProbe(ProbeRecord& page, TableWriter& table, std::string_view name) {
   using P = ProbeField;
@@ -113,52 +101,6 @@ ProbeRecord freshProbePage(const ProbeOptions& options) {
 }
 
 }  // namespace
-
-int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
-  // The page would show these once per keystroke; here they stop the run.
-  if (!(ReadNumber(options.salt) > 0)) {
-    report(err, std::string(kBadSalt));
-    return kFailure;
-  }
-  if (!(ReadNumber(options.primer) > 0)) {
-    report(err, std::string(kBadPrimer));
-    return kFailure;
-  }
-  try {
-    OligoRecord page(options.salt, options.primer);
-    TableWriter table(out, options.format, kOligoColumns);
-    if (!options.sequences.empty()) {
-      for (const std::string& s : options.sequences) writeOligo(page, table, "", s, options.range);
-      table.finish();
-      return 0;
-    }
-    LineReader reader(inputFd);
-    std::string_view line;
-    if (reader.peek() != '>') {
-      while (reader.next(line)) writeOligo(page, table, "", line, options.range);
-      table.finish();
-      return 0;
-    }
-    std::string name, sequence;
-    bool open = false;
-    while (reader.next(line)) {
-      if (!line.empty() && line.front() == '>') {
-        if (open) writeOligo(page, table, name, sequence, options.range);
-        name.assign(line.substr(1));
-        sequence.clear();
-        open = true;
-      } else {
-        sequence.append(line);
-      }
-    }
-    if (open) writeOligo(page, table, name, sequence, options.range);
-    table.finish();
-    return 0;
-  } catch (const std::exception& e) {
-    report(err, e.what());
-    return kFailure;
-  }
-}
 
 int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
   const double salt =

@@ -33,84 +33,80 @@ void appendJsonString(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
-                         std::size_t freeTextColumns)
-    : out_(out), format_(format), columns_(std::move(columns)), freeTextColumns_(freeTextColumns) {
-  buffer_.reserve(kFlushAt + 4096);
+RowFormatter::RowFormatter(Format format, std::vector<std::string> columns,
+                           std::size_t freeTextColumns)
+    : format_(format), columns_(std::move(columns)), freeTextColumns_(freeTextColumns) {}
+
+void RowFormatter::header(std::string& out) const {
   if (format_ == Format::json) {
-    buffer_ += "[";
+    out += "[";
     return;
   }
   bool first = true;
   for (const std::string& c : columns_) {
-    field(c, first);
+    field(out, c, first);
     first = false;
   }
-  buffer_.push_back('\n');
+  out.push_back('\n');
 }
 
-TableWriter::~TableWriter() {
-  if (!finished_) {
-    try {
-      finish();
-    } catch (...) {
-      // The caller that wanted to know has called finish() itself.
-    }
-  }
+void RowFormatter::end(std::string& out, std::size_t rows) const {
+  if (format_ == Format::json) out += rows == 0 ? "]\n" : "\n]\n";
 }
 
-void TableWriter::field(std::string_view text, bool first) {
+void RowFormatter::field(std::string& out, std::string_view text, bool first) const {
   if (format_ == Format::tsv) {
-    if (!first) buffer_.push_back('\t');
+    if (!first) out.push_back('\t');
     // A tab or line break inside a field would shift the columns.
-    const std::size_t at = buffer_.size();
-    buffer_.append(text);
+    const std::size_t at = out.size();
+    out.append(text);
     bool control = false;  // one pass with no branch, then mend the rare field
     for (char c : text) control |= static_cast<unsigned char>(c) <= '\r';
     if (control) {
-      for (std::size_t i = at; i < buffer_.size(); ++i) {
-        char& c = buffer_[i];
+      for (std::size_t i = at; i < out.size(); ++i) {
+        char& c = out[i];
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
       }
     }
     return;
   }
-  if (!first) buffer_.push_back(',');
+  if (!first) out.push_back(',');
   const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) {
-    buffer_.append(text);
+    out.append(text);
     return;
   }
-  buffer_.push_back('"');
+  out.push_back('"');
   for (char c : text) {
-    if (c == '"') buffer_.push_back('"');
-    buffer_.push_back(c);
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
   }
-  buffer_.push_back('"');
+  out.push_back('"');
 }
 
-void TableWriter::row(std::initializer_list<std::string_view> fields) {
+void RowFormatter::row(std::string& out, std::initializer_list<std::string_view> fields,
+                       bool first) const {
   if (format_ == Format::json) {
-    buffer_ += rows_ == 0 ? "\n{" : ",\n{";
+    out += first ? "\n{" : ",\n{";
     std::size_t i = 0;
     for (std::string_view f : fields) {
-      if (i > 0) buffer_.push_back(',');
-      appendJsonString(buffer_, columns_[i]);
-      buffer_.push_back(':');
-      appendJsonString(buffer_, f);
+      if (i > 0) out.push_back(',');
+      appendJsonString(out, columns_[i]);
+      out.push_back(':');
+      appendJsonString(out, f);
       ++i;
     }
-    buffer_.push_back('}');
+    out.push_back('}');
   } else if (format_ == Format::tsv) {
     // One size check for the whole row, then plain copies: rows are short and
     // many. A tab or line break inside a free-text field would shift the
     // columns, so those fields are copied byte by byte.
     std::size_t length = fields.size();
     for (std::string_view f : fields) length += f.size();
-    const std::size_t at = buffer_.size();
-    buffer_.resize(at + length);
-    char* p = buffer_.data() + at;
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    char* p = out.data() + at;
     std::size_t column = 0;
     for (std::string_view f : fields) {
       if (column++ < freeTextColumns_) {
@@ -123,13 +119,34 @@ void TableWriter::row(std::initializer_list<std::string_view> fields) {
     }
     p[-1] = '\n';
   } else {
-    bool first = true;
+    bool firstField = true;
     for (std::string_view f : fields) {
-      field(f, first);
-      first = false;
+      field(out, f, firstField);
+      firstField = false;
     }
-    buffer_.push_back('\n');
+    out.push_back('\n');
   }
+}
+
+TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
+                         std::size_t freeTextColumns)
+    : out_(out), formatter_(format, std::move(columns), freeTextColumns) {
+  buffer_.reserve(kFlushAt + 4096);
+  formatter_.header(buffer_);
+}
+
+TableWriter::~TableWriter() {
+  if (!finished_) {
+    try {
+      finish();
+    } catch (...) {
+      // The caller that wanted to know has called finish() itself.
+    }
+  }
+}
+
+void TableWriter::row(std::initializer_list<std::string_view> fields) {
+  formatter_.row(buffer_, fields, rows_ == 0);
   ++rows_;
   flushIfFull();
 }
@@ -148,7 +165,7 @@ void TableWriter::flush() {
 void TableWriter::finish() {
   if (finished_) return;
   finished_ = true;
-  if (format_ == Format::json) buffer_ += rows_ == 0 ? "]\n" : "\n]\n";
+  formatter_.end(buffer_, rows_);
   flush();
   if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
   if (failed_) throw std::runtime_error("cannot write the output");

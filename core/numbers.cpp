@@ -97,6 +97,11 @@ constexpr std::uint64_t kTens[] = {1,
                                    1000000000000000000,
                                    10000000000000000000u};
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // magnitude / 10^decimals written out, with its sign and at least one digit
 // before the point. The digits go straight to their place: counted first,
 // then written from the last.
@@ -112,10 +117,13 @@ char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimal
     magnitude /= 10;
   }
   if (decimals > 0) *--p = '.';
-  while (p > out) {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
+  while (p - out >= 2) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+    magnitude /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
   }
+  if (p > out) *--p = static_cast<char>('0' + magnitude);
   return end;
 }
 
@@ -129,8 +137,9 @@ std::optional<std::uint64_t> quickRounded(double value, int decimals) {
   if (decimals < 0 || decimals > 15) return std::nullopt;
   const double scaled = std::fabs(value) * kPowersOfTen[decimals];
   if (!(scaled < 4503599627370496.0)) return std::nullopt;  // 2^52
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;  // exact below 2^52
+  // Truncation is the floor here (not negative), and cheaper than floor().
+  const auto whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);  // exact below 2^52
   const double margin = scaled * 0x1p-51 + 0x1p-60;
   if (std::fabs(fraction - 0.5) <= margin) return std::nullopt;
   return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
