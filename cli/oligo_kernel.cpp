@@ -228,10 +228,8 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
   const double* enthalpyRow = kSteps.enthalpy[0];
   const double* entropyRow = kSteps.entropy[0];
   std::uint64_t checksum = 0;
-  unsigned checksumWeight = 0;
   unsigned ambiguous = 0;
-  unsigned inTriplet = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  auto add = [&](std::size_t i, unsigned checksumWeight) {
     const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
     weight += e.weight;
     extinction += e.extinction;
@@ -240,16 +238,23 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     entropy += entropyRow[e.base];
     enthalpyRow = kSteps.enthalpy[e.base];
     entropyRow = kSteps.entropy[e.base];
-    checksumWeight = checksumWeight == 57 ? 1 : checksumWeight + 1;
     checksum += std::uint64_t{checksumWeight} * e.code;
     ambiguous |= e.ambiguous;
     *display++ = e.display;
-    if (++inTriplet == 3) {
-      *display++ = ' ';
-      inTriplet = 0;
-    }
     *--reverse = e.complement;
+  };
+  // Three letters and a blank at a time; the checksum weights run 1..57,
+  // a multiple of three, so they restart only between triplets.
+  std::size_t i = 0;
+  unsigned checksumWeight = 1;
+  for (; i + 3 <= count; i += 3) {
+    add(i, checksumWeight);
+    add(i + 1, checksumWeight + 1);
+    add(i + 2, checksumWeight + 2);
+    *display++ = ' ';
+    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
   }
+  for (; i < count; ++i) add(i, checksumWeight++);
   p += displaySize;
   *p++ = '\t';
   p += count;

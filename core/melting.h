@@ -57,9 +57,10 @@ void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt
 std::uint64_t VariantCount(std::string_view sequence);
 
 // Variant counts up to this are enumerated; above it the exact search is
-// used, which costs about as much as enumerating this many variants of a
-// 20-mer and grows only linearly with the length.
-inline constexpr std::uint64_t kEnumerationLimit = 64;
+// used. On a 20-mer the two cost the same (about 1 us) up to 4 variants; the
+// search stays there for any count, and grows only linearly with the length
+// (bench_core: BM_RangeByVariants*).
+inline constexpr std::uint64_t kEnumerationLimit = 4;
 
 // Whether a range is defined for an IUPAC sequence of at least 2 letters:
 // the denominator S - R ln(primer/4) of the Tm formula is positive for every

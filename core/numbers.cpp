@@ -105,25 +105,45 @@ constexpr char kDigitPairs[] =
 // magnitude / 10^decimals written out, with its sign and at least one digit
 // before the point. The digits go straight to their place: counted first,
 // then written from the last.
-char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimals) {
-  int digits = 1;
-  while (digits < 20 && magnitude >= kTens[digits]) ++digits;
-  if (digits <= decimals) digits = decimals + 1;
-  if (negative) *out++ = '-';
-  char* const end = out + digits + (decimals > 0 ? 1 : 0);
+// The digits of magnitude written backwards from `end`, down to `first`:
+// two at a time, in 32 bits when it fits (cheaper division by constants).
+template <class Unsigned>
+void writeDigits(char* first, char* end, Unsigned magnitude, int decimals) {
   char* p = end;
-  for (int i = 0; i < decimals; ++i) {
+  int fraction = decimals;
+  for (; fraction >= 2; fraction -= 2) {
+    const auto pair = static_cast<std::size_t>(2 * (magnitude % 100));
+    magnitude /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (fraction == 1) {
     *--p = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   }
   if (decimals > 0) *--p = '.';
-  while (p - out >= 2) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+  while (p - first >= 2) {
+    const auto pair = static_cast<std::size_t>(2 * (magnitude % 100));
     magnitude /= 100;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
   }
-  if (p > out) *--p = static_cast<char>('0' + magnitude);
+  if (p > first) *--p = static_cast<char>('0' + magnitude);
+}
+
+char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimals) {
+  // Decimal digits from the binary length (1233 / 4096 ~ log10 2), mended by one compare.
+  const int bits = 64 - std::countl_zero(magnitude | 1);
+  const int guess = (bits * 1233) >> 12;
+  int digits = guess + 1 - (magnitude < kTens[guess] ? 1 : 0);
+  if (digits <= decimals) digits = decimals + 1;
+  if (negative) *out++ = '-';
+  char* const end = out + digits + (decimals > 0 ? 1 : 0);
+  if (magnitude <= 0xffffffffu) {
+    writeDigits(out, end, static_cast<std::uint32_t>(magnitude), decimals);
+  } else {
+    writeDigits(out, end, magnitude, decimals);
+  }
   return end;
 }
 
