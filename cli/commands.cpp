@@ -8,11 +8,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "cli/line_reader.h"
 #include "cli/pages.h"
+#include "cli/probe_stream.h"
+#include "cli/revcomp_stream.h"
 #include "core/numbers.h"
 #include "core/oligo.h"
-#include "core/revcomp.h"
 
 namespace velorn::cli {
 namespace {
@@ -61,37 +61,6 @@ void writeProbe(ProbeRecord& page, TableWriter& table, std::string_view name) {
              page.field(P::melt_long)});
 }
 
-// Splits at line breaks (CR LF, CR or LF); a break at the very end starts no
-// further line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-std::string readAll(int fd) {
-  std::string text;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got > 0) {
-      text.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      return text;
-    } else if (errno != EINTR) {
-      throw std::runtime_error(std::string("read error: ") + std::strerror(errno));
-    }
-  }
-}
-
 ProbeRecord freshProbePage(const ProbeOptions& options) {
   ProbeRecord page;
   if (options.salt) page.typeSalt(*options.salt);
@@ -114,13 +83,8 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
     return kFailure;
   }
   try {
-    std::string text;
-    if (!options.length) {
-      Input input(options.file, inputFd);
-      text = readAll(input.fd());
-    }
-    TableWriter table(out, options.format, kProbeColumns);
     if (options.length) {
+      TableWriter table(out, options.format, kProbeColumns);
       // Typed into the page in its tab order: GC% after length would not
       // change the result, the Tm is recomputed after each.
       ProbeRecord page = freshProbePage(options);
@@ -130,25 +94,13 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
       table.finish();
       return 0;
     }
-    if (text.empty() || text.front() != '>') {
+    Input input(options.file, inputFd);
+    TableWriter table(out, options.format, kProbeColumns);
+    StreamProbeRecords(input.fd(), [&](std::string_view name, const ProbeSums& sums) {
       ProbeRecord page = freshProbePage(options);
-      page.paste(splitLines(text));
-      writeProbe(page, table, "");
-      table.finish();
-      return 0;
-    }
-    const std::vector<std::string_view> lines = splitLines(text);
-    std::size_t i = 0;
-    while (i < lines.size()) {
-      const std::string_view header = lines[i++];
-      std::vector<std::string_view> record;
-      while (i < lines.size() && (lines[i].empty() || lines[i].front() != '>')) {
-        record.push_back(lines[i++]);
-      }
-      ProbeRecord page = freshProbePage(options);
-      page.paste(std::move(record));
-      writeProbe(page, table, header.substr(1));
-    }
+      page.analyse(sums);
+      writeProbe(page, table, name);
+    });
     table.finish();
     return 0;
   } catch (const std::exception& e) {
@@ -160,25 +112,7 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
 int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* err) {
   try {
     Input input(file, inputFd);
-    // The order of the lines is reversed too, so every line is needed first.
-    std::vector<std::string> lines;
-    LineReader reader(input.fd());
-    for (std::string_view line; reader.next(line);) lines.emplace_back(line);
-    std::string buffer;
-    for (const std::string& line : ReverseComplement(lines)) {
-      buffer += line;
-      buffer.push_back('\n');
-      if (buffer.size() >= (1 << 16)) {
-        if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) {
-          throw std::runtime_error("cannot write the output");
-        }
-        buffer.clear();
-      }
-    }
-    if ((!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) ||
-        std::fflush(out) != 0) {
-      throw std::runtime_error("cannot write the output");
-    }
+    StreamReverseComplement(input.fd(), out);
     return 0;
   } catch (const std::exception& e) {
     report(err, e.what());
