@@ -59,16 +59,18 @@ class Backwards {
       if (used_ == buffer_.size()) flush();
       // A run of complements down to the next LF, as much as the block holds.
       const std::size_t take = std::min(k, buffer_.size() - used_);
+      const char* from = data + k - take;
+      const void* found = ::memrchr(from, '\n', take);
+      const std::size_t run =
+          found == nullptr
+              ? take
+              : static_cast<std::size_t>(data + k - 1 - static_cast<const char*>(found));
       char* o = buffer_.data() + used_;
-      const char* in = data + k - 1;
-      std::size_t done = 0;
-      while (done < take && in[-static_cast<std::ptrdiff_t>(done)] != '\n') {
-        o[done] = complement_[static_cast<unsigned char>(in[-static_cast<std::ptrdiff_t>(done)])];
-        ++done;
-      }
-      used_ += done;
-      k -= done;
-      if (done < take) {  // a line break: the end of the line before
+      const unsigned char* in = reinterpret_cast<const unsigned char*>(data + k - 1);
+      for (std::size_t j = 0; j < run; ++j) o[j] = complement_[*(in - j)];
+      used_ += run;
+      k -= run;
+      if (found != nullptr) {  // a line break: the end of the line before
         put('\n');
         --k;
         skipCr_ = true;

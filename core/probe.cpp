@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "core/iupac.h"
 #include "core/numbers.h"
@@ -21,28 +22,48 @@ constexpr std::array<double, 256> makeGcWeights() {
 }
 constexpr auto kGcWeight = makeGcWeights();
 
-// 0 for GC weight 0, 1 for weight 1, 2 for the fractional ones.
-constexpr std::array<std::uint8_t, 256> makeGcClasses() {
-  std::array<std::uint8_t, 256> table{};
+// What a byte brings: the checksum code of an IUPAC letter of either case
+// (its upper-case code; 0 for every other byte, U included, which is no
+// letter of the probe), and its GC class: 0 for weight 0, 1 for weight 1,
+// 2 for the fractional ones.
+struct ProbeByte {
+  std::uint8_t code;
+  std::uint8_t gcClass;
+};
+constexpr std::array<ProbeByte, 256> makeProbeBytes() {
+  std::array<ProbeByte, 256> table{};
   for (std::size_t i = 0; i < 256; ++i) {
-    table[i] = kGcWeight[i] == 0 ? 0 : kGcWeight[i] == 1 ? 1 : 2;
+    table[i].gcClass = kGcWeight[i] == 0 ? 0 : kGcWeight[i] == 1 ? 1 : 2;
   }
-  return table;
-}
-constexpr auto kGcClass = makeGcClasses();
-
-// The checksum code of an IUPAC letter of either case (its upper-case code),
-// 0 for every other byte, U included: it is no IUPAC letter and so no letter
-// of the probe.
-constexpr std::array<std::uint8_t, 256> makeLetterCodes() {
-  std::array<std::uint8_t, 256> table{};
   for (const OligoLetter& row : OligoLetterTable) {
-    table[static_cast<unsigned char>(row.letter)] = static_cast<std::uint8_t>(row.letter);
-    table[static_cast<unsigned char>(row.letter + 32)] = static_cast<std::uint8_t>(row.letter);
+    table[static_cast<unsigned char>(row.letter)].code = static_cast<std::uint8_t>(row.letter);
+    table[static_cast<unsigned char>(row.letter + 32)].code = static_cast<std::uint8_t>(row.letter);
   }
   return table;
 }
-constexpr auto kLetterCode = makeLetterCodes();
+constexpr auto kProbeBytes = makeProbeBytes();
+
+constexpr std::size_t kProbeBlock = 4096;
+
+// The checksum weights 1..57 repeated, long enough for a block after any of
+// the 57 places in the cycle.
+constexpr std::array<std::uint32_t, kProbeBlock + 57> makeChecksumWeights() {
+  std::array<std::uint32_t, kProbeBlock + 57> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint32_t>(i % 57 + 1);
+  return table;
+}
+constexpr auto kChecksumWeights = makeChecksumWeights();
+
+// Whether a block holds only A, C, G, T (either case) and LF: the common
+// text of a sequence file, which needs no table per byte.
+bool plainLines(const unsigned char* block, std::size_t size) {
+  unsigned other = 0;
+  for (std::size_t j = 0; j < size; ++j) {
+    const unsigned c = block[j] | 0x20u;
+    other += !(c == 'a' || c == 'c' || c == 'g' || c == 't' || block[j] == '\n');
+  }
+  return other == 0;
+}
 
 constexpr double kTmIntercept = 81.5;    // degrees
 constexpr double kGcSlope = 0.41;        // degrees per GC percent
@@ -76,39 +97,57 @@ void ProbeTm(ProbePage& page, ProbeState& state) {
 void ProbeSums::add(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = 0;
-  // While every weight so far was 0 or 1, the sum is a whole number and
-  // adding a block's ones at once gives the very double that adding them one
-  // by one would: most DNA takes this road.
-  constexpr std::size_t kBlock = 4096;
-  while (i < n) {
-    const std::size_t end = std::min(n, i + kBlock);
+  // Per block: the letters' codes gathered, then the checksum as a dot
+  // product with the cycling weights (no chain from byte to byte), and the
+  // GC weights. While every weight so far was 0 or 1, the sum is a whole
+  // number and adding a block's ones at once gives the very double that
+  // adding them one by one would: most DNA takes this road.
+  std::uint8_t codes[kProbeBlock];
+  for (std::size_t i = 0; i < n; i += kProbeBlock) {
+    const std::size_t size = std::min(n - i, kProbeBlock);
+    const unsigned char* block = p + i;
+    std::size_t letters = 0;
     unsigned ones = 0;
     unsigned others = 0;
-    std::size_t letters = 0;
-    for (std::size_t j = i; j < end; ++j) {
-      ones += kGcClass[p[j]] == 1;
-      others += kGcClass[p[j]] == 2;
+    std::uint32_t sum = 0;  // below 4096 x 57 x 89 < 2^32
+    if (plainLines(block, size)) {
+      // Lines of A, C, G and T of either case only: each line's letters
+      // are their own codes once upper-cased; no byte needs a table.
+      for (std::size_t j = 0; j < size; ++j)
+        ones += (block[j] | 0x20) == 'c' || (block[j] | 0x20) == 'g';
+      std::size_t at = 0;
+      while (at < size) {
+        const void* found = std::memchr(block + at, '\n', size - at);
+        const std::size_t end =
+            found == nullptr
+                ? size
+                : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - block);
+        const std::uint32_t* weights = kChecksumWeights.data() + (checksumWeight + letters) % 57;
+        const unsigned char* line = block + at;
+        for (std::size_t j = 0; j < end - at; ++j)
+          sum += weights[j] * std::uint32_t(line[j] & 0xDF);
+        letters += end - at;
+        at = end + 1;
+      }
+    } else {
+      for (std::size_t j = 0; j < size; ++j) {
+        const ProbeByte b = kProbeBytes[block[j]];
+        codes[letters] = b.code;
+        letters += b.code != 0;
+        ones += b.gcClass == 1;
+        others += b.gcClass == 2;
+      }
+      const std::uint32_t* weights = kChecksumWeights.data() + checksumWeight;  // next weight first
+      for (std::size_t j = 0; j < letters; ++j) sum += weights[j] * std::uint32_t{codes[j]};
     }
+    checksum += sum;
+    checksumWeight = static_cast<unsigned>((checksumWeight + letters) % 57);
+    length += letters;
     if (others == 0 && gcWeight < 0x1p52 && gcWeight == std::floor(gcWeight)) {
       gcWeight += ones;
     } else {
-      for (std::size_t j = i; j < end; ++j) gcWeight += kGcWeight[p[j]];
+      for (std::size_t j = 0; j < size; ++j) gcWeight += kGcWeight[block[j]];
     }
-    unsigned w = checksumWeight;
-    std::uint64_t sum = 0;
-    for (std::size_t j = i; j < end; ++j) {
-      const unsigned code = kLetterCode[p[j]];
-      const unsigned isLetter = code != 0;
-      letters += isLetter;
-      w += isLetter;
-      w = w == 58 ? 1 : w;
-      sum += w * code;
-    }
-    checksumWeight = w;
-    checksum += sum;
-    length += letters;
-    i = end;
   }
 }
 

@@ -56,7 +56,7 @@ struct ProbeSums {
   double gcWeight = 0;
   std::size_t length = 0;       // IUPAC letters
   std::uint64_t checksum = 0;   // before the modulus
-  unsigned checksumWeight = 0;  // of the last letter, 1..57
+  unsigned checksumWeight = 0;  // letters so far, modulo 57
   void add(std::string_view text);
 };
 // The rest of AnalyseProbe once the sums are complete: stores length and

@@ -100,7 +100,16 @@ TEST(ProbeStream, RecordsGiveThePagesFieldsWhateverTheBlocks) {
   for (int k = 0; k < 30; ++k) {
     std::string text = k % 2 ? ">first" : "";
     const std::size_t size = k < 10 ? 40 : (1 << 20) + random() % 5000;  // past one block
-    while (text.size() < size) text += pieces[random() % std::size(pieces)];
+    // Some texts are lines of plain bases with a rare other byte, which the
+    // analysis takes by its fast road block by block.
+    const bool mostlyPlain = k % 3 == 0;
+    while (text.size() < size) {
+      if (mostlyPlain && random() % 2000 != 0) {
+        text += random() % 61 == 0 ? "\n" : std::string(1, "ACGTacgt"[random() % 8]);
+      } else {
+        text += pieces[random() % std::size(pieces)];
+      }
+    }
     // The reference: every record's lines pasted into a fresh page.
     std::vector<std::string> expected;
     const std::vector<std::string> lines = [&] {
