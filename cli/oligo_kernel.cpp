@@ -28,7 +28,8 @@ struct Letter {
   char letter = 0;   // upper case
   char display = 0;  // G shown as g
   char complement = 0;
-  std::uint8_t base = 0;  // 1..4 for A C G T, 0 for the ambiguity letters
+  std::uint8_t base = 0;     // 1..4 for A C G T, 0 for the ambiguity letters
+  std::uint8_t baseRow = 0;  // 5 x base: the row of the steps that start here
   std::uint8_t ambiguous = 0;
   std::uint8_t code = 0;  // checksum code, 0 for other bytes
 };
@@ -49,6 +50,7 @@ constexpr std::array<Letter, 256> makeLetters() {
       e.complement = row.complement;
       e.base = upper == 'A' ? 1 : upper == 'C' ? 2 : upper == 'G' ? 3 : upper == 'T' ? 4 : 0;
       e.ambiguous = e.base == 0;
+      e.baseRow = static_cast<std::uint8_t>(5 * e.base);
       e.code = static_cast<std::uint8_t>(upper);
     }
   }
@@ -73,6 +75,22 @@ constexpr Steps makeSteps() {
   return t;
 }
 constexpr Steps kSteps = makeSteps();
+
+// The same steps as flat arrays, indexed 5 x first + second.
+constexpr const double* kStepEnthalpy = &kSteps.enthalpy[0][0];
+constexpr const double* kStepEntropy = &kSteps.entropy[0][0];
+
+// The upper-case IUPAC letter of a byte as typed, 0 for any other byte.
+constexpr std::array<char, 256> makeUpperLetters() {
+  std::array<char, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char upper = UpperAscii(static_cast<char>(byte));
+    if (IupacCodes.find(upper) != std::string_view::npos)
+      table[static_cast<std::size_t>(byte)] = upper;
+  }
+  return table;
+}
+constexpr auto kUpperLetter = makeUpperLetters();
 
 constexpr int groupBit(char upper) {
   return upper == 'A' ? 1 : upper == 'C' ? 2 : upper == 'G' ? 4 : upper == 'T' ? 8 : 0;
@@ -191,9 +209,9 @@ std::size_t OligoRowKernel::letters(char* to, std::span<char> typed) {
         }
       }
     }
-    const Letter& e = kLetters[c];
-    to[kept] = e.letter;
-    kept += e.isLetter;
+    const char letter = kUpperLetter[c];
+    to[kept] = letter;
+    kept += letter != 0;
   }
   return kept;
 }
@@ -225,8 +243,7 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
   double gcWeight = 0;
   double enthalpy = 0;
   double entropy = 0;
-  const double* enthalpyRow = kSteps.enthalpy[0];
-  const double* entropyRow = kSteps.entropy[0];
+  std::size_t previousRow = 0;
   std::uint64_t checksum = 0;
   unsigned ambiguous = 0;
   auto add = [&](std::size_t i, unsigned checksumWeight) {
@@ -234,10 +251,9 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     weight += e.weight;
     extinction += e.extinction;
     gcWeight += e.gcWeight;
-    enthalpy += enthalpyRow[e.base];
-    entropy += entropyRow[e.base];
-    enthalpyRow = kSteps.enthalpy[e.base];
-    entropyRow = kSteps.entropy[e.base];
+    enthalpy += kStepEnthalpy[previousRow + e.base];
+    entropy += kStepEntropy[previousRow + e.base];
+    previousRow = e.baseRow;
     checksum += std::uint64_t{checksumWeight} * e.code;
     ambiguous |= e.ambiguous;
     *display++ = e.display;

@@ -139,6 +139,27 @@ char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimal
   if (digits <= decimals) digits = decimals + 1;
   if (negative) *out++ = '-';
   char* const end = out + digits + (decimals > 0 ? 1 : 0);
+  if (magnitude < 100000000 && decimals < 8) {
+    // Up to eight digits, the common case: four pairs found side by side
+    // rather than one after the other, then set in place.
+    const auto m = static_cast<std::uint32_t>(magnitude);
+    const std::uint32_t high = m / 10000;
+    const std::uint32_t low = m - high * 10000;
+    char all[16] = {};  // the digits, then room so that every copy below has a fixed size
+    std::memcpy(all, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(all + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(all + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(all + 6, kDigitPairs + 2 * (low % 100), 2);
+    // Eight bytes each time: what lands beyond the number is overwritten or
+    // lies past its end, within the room the caller gives.
+    const int whole = digits - decimals;
+    std::memcpy(out, all + 8 - digits, 8);
+    if (decimals > 0) {
+      out[whole] = '.';
+      std::memcpy(out + whole + 1, all + 8 - decimals, 8);
+    }
+    return end;
+  }
   if (magnitude <= 0xffffffffu) {
     writeDigits(out, end, static_cast<std::uint32_t>(magnitude), decimals);
   } else {

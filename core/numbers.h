@@ -31,8 +31,9 @@ int ReadStrictInteger(std::string_view text);
 // and "NAN".
 std::string FormatFixed(double value, int decimals);
 void AppendFixed(std::string& out, double value, int decimals);
-// The same text written at `out`, which has room for kMaxFixedLength bytes;
-// returns the end of what was written. For rows written in place.
+// The same text written at `out`, which has room for kMaxFixedLength bytes
+// (bytes past the returned end may be scribbled on); returns the end of the
+// text. For rows written in place.
 inline constexpr std::size_t kMaxFixedLength = 400;
 char* WriteFixed(char* out, double value, int decimals);
 
