@@ -1,5 +1,6 @@
 // velorn-calc: the analyses of the Oligo, Probe and Rev. comp. pages on the
-// command line, through the same page interfaces the window uses.
+// command line, through the same page interfaces the window uses, and the
+// duplex and secondary-structure thermodynamics (tm, hairpin, dimer, check).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -8,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/parallel_rows.h"
+#include "cli/thermo_commands.h"
 
 #ifndef VELORN_VERSION
 #define VELORN_VERSION "0"
@@ -59,6 +61,15 @@ int main(int argc, char** argv) {
       "revcomp", "Reverse-complement the lines of FILE (or standard input), last line first.");
   revcompCommand->add_option("FILE", revcompFile, "Text file (default: standard input)");
 
+  velorn::cli::TmOptions tm;
+  CLI::App* tmCommand = velorn::cli::AddTmCommand(app, tm);
+  velorn::cli::ThermoOptions hairpin;
+  CLI::App* hairpinCommand = velorn::cli::AddHairpinCommand(app, hairpin);
+  velorn::cli::DimerOptions dimer;
+  CLI::App* dimerCommand = velorn::cli::AddDimerCommand(app, dimer);
+  velorn::cli::ThermoOptions check;
+  CLI::App* checkCommand = velorn::cli::AddCheckCommand(app, check);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -66,5 +77,9 @@ int main(int argc, char** argv) {
   }
   if (*oligoCommand) return velorn::cli::RunOligo(oligo, STDIN_FILENO, stdout, stderr);
   if (*probeCommand) return velorn::cli::RunProbe(probe, STDIN_FILENO, stdout, stderr);
+  if (*tmCommand) return velorn::cli::RunTm(tm, STDIN_FILENO, stdout, stderr);
+  if (*hairpinCommand) return velorn::cli::RunHairpin(hairpin, STDIN_FILENO, stdout, stderr);
+  if (*dimerCommand) return velorn::cli::RunDimer(dimer, STDIN_FILENO, stdout, stderr);
+  if (*checkCommand) return velorn::cli::RunCheck(check, STDIN_FILENO, stdout, stderr);
   return velorn::cli::RunRevcomp(revcompFile, STDIN_FILENO, stdout, stderr);
 }

@@ -29,59 +29,71 @@ const std::vector<std::string> kOligoColumns = {"name", "seq_iupac", "rev",     
 class OligoRows {
  public:
   explicit OligoRows(const OligoOptions& options)
-      : formatter_(options.format, kOligoColumns),
-        page_(options.salt, options.primer),
-        range_(options.range) {
+      : options_(options), page_(options.salt, options.primer) {
     if (options.format == Format::tsv) {
       kernel_ = std::make_unique<OligoRowKernel>(options.salt, options.primer, options.range);
     }
   }
 
-  void row(RowBuffer& out, std::string_view name, std::span<char> typed, bool first) {
-    if (kernel_) {
-      kernel_->row(out, name, typed);
-      return;
-    }
-    using F = OligoField;
-    page_.setSequence(std::string_view(typed.data(), typed.size()));
-    AnalyseOligo(page_, range_);
-    text_.clear();
-    formatter_.row(text_,
-                   {name, page_.field(F::seq_iupac), page_.field(F::rev), page_.field(F::mw),
-                    page_.field(F::mec), page_.field(F::len), page_.field(F::gc),
-                    page_.field(F::gcgchecksum), page_.field(F::melt)},
-                   first);
-    out.append(text_);
-  }
-
+  // The rows of a chunk of input lines or FASTA records.
   std::size_t chunk(std::span<char> chunk, bool records, bool first, RowBuffer& out) {
     std::size_t rows = 0;
-    auto one = [&](std::string_view name, std::span<char> typed) {
-      row(out, name, typed, first && rows == 0);
-      ++rows;
-      out.flushIfFull();
-    };
-    if (records) {
-      ForEachRecord(chunk, one);
-    } else {
-      ForEachLine(chunk, [&](std::span<char> line) { one({}, line); });
-    }
+    each(first, out, [&](auto&& row) {
+      auto counted = [&](std::string_view name, std::span<char> typed) {
+        row(name, typed);
+        ++rows;
+      };
+      if (records) {
+        ForEachRecord(chunk, counted);
+      } else {
+        ForEachLine(chunk, [&](std::span<char> line) { counted({}, line); });
+      }
+    });
     return rows;
   }
 
+  // One row per argument, each as typed.
+  std::size_t arguments(const std::vector<std::string>& typed, RowBuffer& out) {
+    each(true, out, [&](auto&& row) {
+      std::string copy;
+      for (const std::string& s : typed) {
+        copy = s;
+        row({}, copy);
+      }
+    });
+    return typed.size();
+  }
+
  private:
-  RowFormatter formatter_;
+  // Calls `rows(row)` with a row writer for this run's format.
+  template <class Rows>
+  void each(bool first, RowBuffer& out, Rows&& rows) {
+    if (kernel_) {
+      rows([&](std::string_view name, std::span<char> typed) {
+        kernel_->row(out, name, typed);
+        out.flushIfFull();
+      });
+      return;
+    }
+    text_.clear();
+    TableWriter table(text_, options_.format, kOligoColumns, !first);
+    using F = OligoField;
+    rows([&](std::string_view name, std::span<char> typed) {
+      page_.setSequence(std::string_view(typed.data(), typed.size()));
+      AnalyseOligo(page_, options_.range);
+      table.row({name, page_.field(F::seq_iupac), page_.field(F::rev), page_.field(F::mw),
+                 page_.field(F::mec), page_.field(F::len), page_.field(F::gc),
+                 page_.field(F::gcgchecksum), page_.field(F::melt)});
+    });
+    table.finish();
+    out.append(text_);
+  }
+
+  const OligoOptions& options_;
   OligoRecord page_;
-  bool range_;
   std::unique_ptr<OligoRowKernel> kernel_;
   std::string text_;
 };
-
-void writeText(std::FILE* out, const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-    throw std::runtime_error("cannot write the output");
-  }
-}
 
 }  // namespace
 
@@ -96,21 +108,13 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
     return kFailure;
   }
   try {
-    const RowFormatter formatter(options.format, kOligoColumns);
-    std::string text;
-    formatter.header(text);
-    writeText(out, text);
+    TableWriter table(out, options.format, kOligoColumns);
+    table.flushNow();  // the header, before rows written past the table
     std::size_t rows = 0;
     if (!options.sequences.empty()) {
       OligoRows rowsOf(options);
       RowBuffer buffer(out);
-      std::string typed;
-      for (const std::string& s : options.sequences) {
-        typed = s;
-        rowsOf.row(buffer, {}, typed, rows == 0);
-        ++rows;
-        buffer.flushIfFull();
-      }
+      rows = rowsOf.arguments(options.sequences, buffer);
       buffer.flush();
       if (buffer.failed()) throw std::runtime_error("cannot write the output");
     } else {
@@ -123,11 +127,8 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
         };
       });
     }
-    text.clear();
-    formatter.end(text, rows);
-    writeText(out, text);
-    if (std::fflush(out) != 0 || std::ferror(out))
-      throw std::runtime_error("cannot write the output");
+    table.countRows(rows);
+    table.finish();
     return 0;
   } catch (const std::exception& e) {
     report(err, e.what());

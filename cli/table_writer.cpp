@@ -31,108 +31,48 @@ void appendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
 }
 
+// An array of the LF-separated lines of `text`; the empty text gives [].
+void appendJsonLines(std::string& out, std::string_view text) {
+  out.push_back('[');
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (start > 0) out.push_back(',');
+    appendJsonString(out, text.substr(start, end - start));
+    start = end + 1;
+  }
+  out.push_back(']');
+}
+
 }  // namespace
 
-RowFormatter::RowFormatter(Format format, std::vector<std::string> columns,
-                           std::size_t freeTextColumns)
-    : format_(format), columns_(std::move(columns)), freeTextColumns_(freeTextColumns) {}
-
-void RowFormatter::header(std::string& out) const {
+TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
+                         std::size_t freeTextColumns)
+    : out_(out), format_(format), columns_(std::move(columns)), freeTextColumns_(freeTextColumns) {
+  buffer_.reserve(kFlushAt + 4096);
   if (format_ == Format::json) {
-    out += "[";
+    buffer_ += "[";
     return;
   }
   bool first = true;
   for (const std::string& c : columns_) {
-    field(out, c, first);
+    field(c, first);
     first = false;
   }
-  out.push_back('\n');
+  buffer_.push_back('\n');
 }
 
-void RowFormatter::end(std::string& out, std::size_t rows) const {
-  if (format_ == Format::json) out += rows == 0 ? "]\n" : "\n]\n";
-}
+TableWriter::TableWriter(std::string& sink, Format format, std::vector<std::string> columns,
+                         bool continues)
+    : out_(nullptr),
+      sink_(&sink),
+      format_(format),
+      columns_(std::move(columns)),
+      freeTextColumns_(1),
+      rows_(continues ? 1 : 0) {}
 
-void RowFormatter::field(std::string& out, std::string_view text, bool first) const {
-  if (format_ == Format::tsv) {
-    if (!first) out.push_back('\t');
-    // A tab or line break inside a field would shift the columns.
-    const std::size_t at = out.size();
-    out.append(text);
-    bool control = false;  // one pass with no branch, then mend the rare field
-    for (char c : text) control |= static_cast<unsigned char>(c) <= '\r';
-    if (control) {
-      for (std::size_t i = at; i < out.size(); ++i) {
-        char& c = out[i];
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-      }
-    }
-    return;
-  }
-  if (!first) out.push_back(',');
-  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-  if (!quote) {
-    out.append(text);
-    return;
-  }
-  out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
-
-void RowFormatter::row(std::string& out, std::initializer_list<std::string_view> fields,
-                       bool first) const {
-  if (format_ == Format::json) {
-    out += first ? "\n{" : ",\n{";
-    std::size_t i = 0;
-    for (std::string_view f : fields) {
-      if (i > 0) out.push_back(',');
-      appendJsonString(out, columns_[i]);
-      out.push_back(':');
-      appendJsonString(out, f);
-      ++i;
-    }
-    out.push_back('}');
-  } else if (format_ == Format::tsv) {
-    // One size check for the whole row, then plain copies: rows are short and
-    // many. A tab or line break inside a free-text field would shift the
-    // columns, so those fields are copied byte by byte.
-    std::size_t length = fields.size();
-    for (std::string_view f : fields) length += f.size();
-    const std::size_t at = out.size();
-    out.resize(at + length);
-    char* p = out.data() + at;
-    std::size_t column = 0;
-    for (std::string_view f : fields) {
-      if (column++ < freeTextColumns_) {
-        for (char c : f) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-      } else {
-        std::memcpy(p, f.data(), f.size());
-        p += f.size();
-      }
-      *p++ = '\t';
-    }
-    p[-1] = '\n';
-  } else {
-    bool firstField = true;
-    for (std::string_view f : fields) {
-      field(out, f, firstField);
-      firstField = false;
-    }
-    out.push_back('\n');
-  }
-}
-
-TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns,
-                         std::size_t freeTextColumns)
-    : out_(out), formatter_(format, std::move(columns), freeTextColumns) {
-  buffer_.reserve(kFlushAt + 4096);
-  formatter_.header(buffer_);
+void TableWriter::flushNow() {
+  flush();
 }
 
 TableWriter::~TableWriter() {
@@ -145,8 +85,102 @@ TableWriter::~TableWriter() {
   }
 }
 
+void TableWriter::field(std::string_view text, bool first) {
+  if (format_ == Format::tsv) {
+    if (!first) buffer_.push_back('\t');
+    // A tab or line break inside a field would shift the columns.
+    const std::size_t at = buffer_.size();
+    buffer_.append(text);
+    bool control = false;  // one pass with no branch, then mend the rare field
+    for (char c : text) control |= static_cast<unsigned char>(c) <= '\r';
+    if (control) {
+      for (std::size_t i = at; i < buffer_.size(); ++i) {
+        char& c = buffer_[i];
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+      }
+    }
+    return;
+  }
+  if (!first) buffer_.push_back(',');
+  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quote) {
+    buffer_.append(text);
+    return;
+  }
+  buffer_.push_back('"');
+  for (char c : text) {
+    if (c == '"') buffer_.push_back('"');
+    buffer_.push_back(c);
+  }
+  buffer_.push_back('"');
+}
+
 void TableWriter::row(std::initializer_list<std::string_view> fields) {
-  formatter_.row(buffer_, fields, rows_ == 0);
+  writeRow(fields);
+}
+
+void TableWriter::row(const std::vector<std::string>& fields) {
+  writeRow(fields);
+}
+
+void TableWriter::setJsonRowMembers(std::string members) {
+  jsonRowMembers_ = std::move(members);
+}
+
+void TableWriter::setJsonLinesColumn(std::size_t column) {
+  jsonLinesColumn_ = column;
+}
+
+template <class Fields>
+void TableWriter::writeRow(const Fields& fields) {
+  if (format_ == Format::json) {
+    buffer_ += rows_ == 0 ? "\n{" : ",\n{";
+    std::size_t i = 0;
+    for (std::string_view f : fields) {
+      if (i > 0) buffer_.push_back(',');
+      appendJsonString(buffer_, columns_[i]);
+      buffer_.push_back(':');
+      if (i == jsonLinesColumn_) {
+        appendJsonLines(buffer_, f);
+      } else {
+        appendJsonString(buffer_, f);
+      }
+      ++i;
+    }
+    if (!jsonRowMembers_.empty()) {
+      buffer_.push_back(',');
+      buffer_ += jsonRowMembers_;
+    }
+    buffer_.push_back('}');
+  } else if (format_ == Format::tsv) {
+    // One size check for the whole row, then plain copies: rows are short and
+    // many. A tab or line break inside a free-text field would shift the
+    // columns, so those fields are copied byte by byte.
+    std::size_t length = fields.size();
+    for (std::string_view f : fields) length += f.size();
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + length);
+    char* p = buffer_.data() + at;
+    std::size_t column = 0;
+    for (std::string_view f : fields) {
+      if (column++ < freeTextColumns_) {
+        for (char c : f) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+      } else {
+        std::memcpy(p, f.data(), f.size());
+        p += f.size();
+      }
+      *p++ = '\t';
+    }
+    p[-1] = '\n';
+  } else {
+    bool first = true;
+    for (std::string_view f : fields) {
+      field(f, first);
+      first = false;
+    }
+    buffer_.push_back('\n');
+  }
   ++rows_;
   flushIfFull();
 }
@@ -156,16 +190,30 @@ void TableWriter::flushIfFull() {
 }
 
 void TableWriter::flush() {
-  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+  if (sink_ != nullptr) {
+    sink_->append(buffer_);
+  } else if (!buffer_.empty() &&
+             std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
     failed_ = true;
   }
   buffer_.clear();
 }
 
+void TableWriter::abandon() {
+  if (finished_) return;
+  finished_ = true;
+  flush();
+  if (out_ != nullptr) std::fflush(out_);
+}
+
 void TableWriter::finish() {
   if (finished_) return;
   finished_ = true;
-  formatter_.end(buffer_, rows_);
+  if (sink_ != nullptr) {
+    flush();
+    return;
+  }
+  if (format_ == Format::json) buffer_ += rows_ == 0 ? "]\n" : "\n]\n";
   flush();
   if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
   if (failed_) throw std::runtime_error("cannot write the output");

@@ -9,13 +9,13 @@ namespace velorn::thermo {
 // The solution a duplex or a structure is computed in. One set of defaults for
 // every command and window (peers disagree on theirs).
 struct Conditions {
-  double monovalent = 50.0;  // Na+ / K+ equivalent, mM
-  double divalent = 1.5;     // Mg2+, mM
-  double dntp = 0.6;         // total dNTP, mM
-  double dna = 50.0;         // total strand concentration, nM
-  double dmso = 0.0;         // percent (v/v)
-  double dmsoFactor = 0.6;   // degrees Celsius per percent DMSO
-  double formamide = 0.0;    // mol/l
+  double monovalent = 50.0;   // Na+ / K+ equivalent, mM
+  double divalent = 1.5;      // Mg2+, mM
+  double dntp = 0.6;          // total dNTP, mM
+  double dna = 50.0;          // total strand concentration, nM
+  double dmso = 0.0;          // percent (v/v)
+  double dmsoFactor = 0.6;    // degrees Celsius per percent DMSO
+  double formamide = 0.0;     // mol/l
   double temperature = 37.0;  // degrees Celsius, for dG of a duplex or a structure
 };
 
@@ -52,5 +52,8 @@ struct SequenceError {
 // Upper-cases, drops blanks (space, tab, CR, LF), accepts A C G T and U (as T);
 // any other letter or byte is an error. An empty result is an error too.
 std::variant<PlainSequence, SequenceError> ReadPlainSequence(std::string_view typed);
+// The same into `bases` (replaced, its storage reused, so a stream of rows
+// need not allocate); false with `error` set when the text cannot be used.
+bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError& error);
 
 }  // namespace velorn::thermo

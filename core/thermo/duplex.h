@@ -16,10 +16,15 @@ struct DuplexResult {
   double dg;  // kcal/mol at conditions.temperature: dh - (T + 273.15) ds / 1000
 };
 
-// Tm as primer3's oligotm computes it for the same table and salt correction;
-// DMSO and formamide corrections applied last:
+// Tm as primer3's oligotm computes it for the same table and salt correction
+// (core/thermo/nn_tables.h and corrections.h give the sources); DMSO and
+// formamide corrections applied last:
 //   Tm -= dmsoFactor * dmso;  Tm += (0.453 fGC - 2.88) * formamide.
-// Preconditions: CheckConditions(conditions) is empty, bases are plain.
+// With the santalucia and owczarzy corrections a self-complementary duplex
+// counts the whole strand concentration, any other a quarter of it;
+// schildkraut takes a quarter always, as primer3 does. Any length from 2 (primer3's oligotm
+// switches to a GC formula above 36 bases; this does not). Preconditions:
+// CheckConditions(conditions) is empty, bases are plain.
 DuplexResult DuplexTm(std::string_view bases, const Conditions& conditions,
                       NnTable table = NnTable::santalucia1998,
                       SaltCorrection correction = SaltCorrection::santalucia);
@@ -30,5 +35,8 @@ double MonovalentEquivalent(const Conditions& conditions);
 
 // True when `bases` equals its own reverse complement.
 bool IsSelfComplementary(std::string_view bases);
+
+// Fraction of G and C among `bases` (plain, not empty), 0 to 1.
+double GcFraction(std::string_view bases);
 
 }  // namespace velorn::thermo

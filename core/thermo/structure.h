@@ -19,22 +19,28 @@ enum class DimerMode {
 std::string_view DimerModeName(DimerMode mode);  // "any", "end1", "end2"
 bool ParseDimerMode(std::string_view name, DimerMode& mode);
 
-// The most stable secondary structure found by thermodynamic alignment.
+// The most stable secondary structure found by thermodynamic alignment
+// (SantaLucia & Hicks 2004 parameters; search as primer3's ntthal: partial
+// structures ranked by their free energy at 37 C, helix ends by their Tm).
 struct Structure {
   bool found = false;  // false: no structure forms (dg, tm, drawing empty)
   double dh = 0;       // kcal/mol
-  double ds = 0;       // cal/(K mol)
-  double dg = 0;       // kcal/mol at conditions.temperature
-  double tm = 0;       // degrees Celsius
+  double ds = 0;       // cal/(K mol), with the salt entropy term
+  double dg = 0;       // kcal/mol at conditions.temperature: dh - T ds
+  double tm = 0;       // degrees Celsius: dh / (ds + R ln(C/4)) for a dimer
+                       // (R ln C for a self-complementary self-dimer), dh / ds
+                       // for a hairpin
   // Aligned drawing, four lines of equal length in a monospace font:
   // unpaired bases of strand 1, paired bases of strand 1, paired bases of
   // strand 2, unpaired bases of strand 2 (strand 2 written 3' to 5'; for a
-  // hairpin both strands are the one sequence, the loop at the right).
+  // hairpin both strands are the one sequence, the loop at the right; for
+  // DimerMode::end2 strand 1 is the second sequence, as ntthal draws it).
   std::vector<std::string> drawing;
 };
 
-// One line a terminal can show, e.g. "5'-ACGT...-3' / 3'-...-5'" with the
-// pairs marked; empty when no structure forms.
+// One line a terminal can show: the two strands of the drawing, paired bases
+// in capitals, unpaired ones in small letters, gaps as dots, e.g.
+// "5'-aaaaaGGGAAACCC-3' / 3'-.....CCCTTTGGG-5'"; empty when no structure forms.
 std::string StructureOneLine(const Structure& structure);
 
 // The most stable hairpin of `bases` (plain, 1..kMaxStructureLength).

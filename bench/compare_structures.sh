@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Times the most stable hairpin of random 30-mers and dimer (any) of pairs of
+# random 25-mers through Velorn's structure search (bench/structure_batch) and
+# primer3's `ntthal -i`, each in one process on the same input, checks that
+# dG and Tm agree to two decimals, and prints the cost per structure and the
+# ratio.
+#   bench/compare_structures.sh [BUILD_DIR] [COUNT]
+set -euo pipefail
+build=${1:-build/bench}
+count=${2:-2000}
+batch="$build/bench/structure_batch"
+[ -x "$batch" ] || { echo "build the benchmarks first (./dev bench)" >&2; exit 1; }
+command -v ntthal >/dev/null || { echo "primer3's ntthal is not installed (apt-get install primer3)" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+conditions=(-mv 50 -dv 1.5 -n 0.6 -d 50 -t 37)
+
+python3 - "$count" "$work" <<'PY'
+import random, sys
+n, work = int(sys.argv[1]), sys.argv[2]
+random.seed(11)
+seq = lambda k: "".join(random.choice("ACGT") for _ in range(k))
+open(f"{work}/HAIRPIN.txt", "w").write("".join(seq(30) + "\n" for _ in range(n)))
+open(f"{work}/ANY.txt", "w").write("".join(seq(25) + "," + seq(25) + "\n" for _ in range(n)))
+PY
+
+now() { date +%s.%N; }
+for mode in HAIRPIN ANY; do
+  input="$work/$mode.txt"
+  start=$(now)
+  "$batch" -a "$mode" "${conditions[@]}" < "$input" > "$work/ours.txt"
+  mid=$(now)
+  ntthal -i -a "$mode" "${conditions[@]}" < "$input" > "$work/theirs.txt" 2>/dev/null
+  end=$(now)
+  ntthal -i -r -a "$mode" "${conditions[@]}" < "$input" > "$work/theirs_tm.txt" 2>/dev/null
+  python3 - "$work" "$mode" "$count" "$start" "$mid" "$end" <<'PY'
+import re, sys
+work, mode, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+start, mid, end = map(float, sys.argv[4:7])
+full = [(float(a) / 1000, float(b)) for a, b in
+        re.findall(r"dG = (\S+)\s+t = (\S+)", open(f"{work}/theirs.txt").read())]
+it = iter(full)
+theirs = [None if float(t) == 0 else next(it) for t in open(f"{work}/theirs_tm.txt").read().split()]
+ours = [None if l.strip() == "none" else (float(l.split()[2]) / 1000, float(l.split()[3]))
+        for l in open(f"{work}/ours.txt") if l.strip()]
+same = sum(1 for a, b in zip(theirs, ours)
+           if (a is None and b is None) or (a and b and round(a[0], 2) == round(b[0], 2)
+                                             and round(a[1], 2) == round(b[1], 2)))
+ours_us = (mid - start) / n * 1e6
+theirs_us = (end - mid) / n * 1e6
+label = "hairpin of a 30-mer" if mode == "HAIRPIN" else "dimer (any) of two 25-mers"
+print(f"{label}: velorn {ours_us:.1f} us, ntthal -i {theirs_us:.1f} us per structure, "
+      f"ratio {theirs_us / ours_us:.1f}x; dG and Tm equal to two decimals on {same}/{n}")
+PY
+done

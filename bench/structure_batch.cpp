@@ -1,0 +1,69 @@
+// Hairpins or dimers of many sequences in one process, read and written as
+// primer3's `ntthal -i` does (one sequence, or two separated by a comma, a
+// line), so that bench/compare_structures.sh can time and compare both on the
+// same input. Prints "dS dH dG t" (cal/(K mol), cal/mol, cal/mol, C) per line,
+// or "none".
+//   structure_batch -a ANY|END1|END2|HAIRPIN -mv MM -dv MM -n MM -d NM -t C [-draw]
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "core/thermo/structure.h"
+
+int main(int argc, char** argv) {
+  velorn::thermo::Conditions conditions;
+  std::string mode = "ANY";
+  bool draw = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string option = argv[k];
+    if (option == "-draw") {
+      draw = true;
+      continue;
+    }
+    if (k + 1 >= argc) {
+      std::cerr << "missing value after " << option << '\n';
+      return 2;
+    }
+    const std::string value = argv[++k];
+    if (option == "-a")
+      mode = value;
+    else if (option == "-mv")
+      conditions.monovalent = std::atof(value.c_str());
+    else if (option == "-dv")
+      conditions.divalent = std::atof(value.c_str());
+    else if (option == "-n")
+      conditions.dntp = std::atof(value.c_str());
+    else if (option == "-d")
+      conditions.dna = std::atof(value.c_str());
+    else if (option == "-t")
+      conditions.temperature = std::atof(value.c_str());
+    else {
+      std::cerr << "unknown option " << option << '\n';
+      return 2;
+    }
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    velorn::thermo::Structure s;
+    if (mode == "HAIRPIN") {
+      s = velorn::thermo::Hairpin(line, conditions);
+    } else {
+      const std::size_t comma = line.find(',');
+      const std::string first = line.substr(0, comma);
+      const std::string second = comma == std::string::npos ? first : line.substr(comma + 1);
+      const velorn::thermo::DimerMode dimerMode = mode == "END1"   ? velorn::thermo::DimerMode::end1
+                                                  : mode == "END2" ? velorn::thermo::DimerMode::end2
+                                                                   : velorn::thermo::DimerMode::any;
+      s = velorn::thermo::Dimer(first, second, conditions, dimerMode);
+    }
+    if (!s.found) {
+      std::printf("none\n");
+    } else {
+      std::printf("%.3f %.0f %.2f %.4f\n", s.ds, s.dh * 1000, s.dg * 1000, s.tm);
+      if (draw)
+        for (const std::string& l : s.drawing) std::printf("|%s|\n", l.c_str());
+    }
+  }
+  return 0;
+}

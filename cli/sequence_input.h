@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/table_writer.h"
+
+namespace velorn::cli {
+
+// One input to analyse and where it came from, for messages.
+struct InputRecord {
+  enum class Origin { argument, line, fasta };
+  std::string_view name;  // the FASTA header without '>', else empty
+  std::string_view text;  // as typed
+  Origin origin = Origin::argument;
+  std::size_t number = 0;  // 1-based: the argument, the line, or the header's line
+  // "argument 2", "line 7", "record 'x' (line 12)".
+  std::string where() const;
+};
+
+// Calls `visit` for each record: the arguments when there are any, else the
+// lines of `fd`, or its FASTA records (header, then its lines joined) when the
+// input starts with '>'. Outside FASTA a line of nothing but blanks is no
+// record. Stops and returns false as soon as `visit` does; throws
+// std::runtime_error when reading fails.
+bool ForEachRecord(const std::vector<std::string>& arguments, int fd,
+                   const std::function<bool(const InputRecord&)>& visit);
+
+// Computes one row's fields from a record, or returns false with the reason
+// (one sentence) in `error`.
+using RowFunction =
+    std::function<bool(const InputRecord&, std::vector<std::string>& fields, std::string& error)>;
+
+// The loop every thermodynamics command shares. Rows from the arguments are
+// all computed before the first is written, so a bad argument writes nothing.
+// Input is streamed: the rows before a bad record are written, then the run
+// stops with "velorn-calc: <where>: <reason>" on `err` and status 1 (a JSON
+// array is left unclosed). Returns the exit status.
+struct TableSpec {
+  Format format = Format::tsv;
+  std::vector<std::string> columns;
+  std::string jsonRowMembers;  // see TableWriter::setJsonRowMembers
+  std::size_t jsonLinesColumn = static_cast<std::size_t>(-1);
+};
+int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
+            const TableSpec& spec, const RowFunction& compute);
+
+}  // namespace velorn::cli

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/conditions_options.h"
+#include "cli/sequence_input.h"
+#include "core/thermo/conditions.h"
+#include "core/thermo/structure.h"
+
+namespace CLI {
+class App;
+}
+
+// The thermodynamics commands: tm, hairpin, dimer and check. Each row is
+// computed by a pure function of the options and one input record, so rows
+// can be computed in any order and on any thread; Run* stream them.
+namespace velorn::cli {
+
+struct TmOptions : ThermoOptions {
+  thermo::NnTable table = thermo::NnTable::santalucia1998;
+  thermo::SaltCorrection correction = thermo::SaltCorrection::santalucia;
+};
+
+struct DimerOptions : ThermoOptions {
+  thermo::DimerMode mode = thermo::DimerMode::any;
+};
+
+// Each Add* registers the command with its options on `app`; Run* returns the
+// exit status, errors going to `err` as one line.
+CLI::App* AddTmCommand(CLI::App& app, TmOptions& options);
+CLI::App* AddHairpinCommand(CLI::App& app, ThermoOptions& options);
+CLI::App* AddDimerCommand(CLI::App& app, DimerOptions& options);
+CLI::App* AddCheckCommand(CLI::App& app, ThermoOptions& options);
+
+int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+int RunHairpin(const ThermoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+int RunDimer(const DimerOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+int RunCheck(const ThermoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+
+// One row's fields from one record (its text as typed), or false with the
+// reason in `error`.
+//   tm:      name seq len tm dh ds dg
+//   hairpin: name seq dg tm structure
+//   dimer:   name seq1 seq2 dg tm structure (the text holds SEQ1 TAB SEQ2)
+//   check:   name seq len gc tm hairpin_dg hairpin_tm self_any_dg self_any_tm
+//            self_end_dg self_end_tm
+// `structure` is StructureOneLine, or for JSON the drawing's lines joined by LF.
+bool TmRow(const TmOptions& options, const InputRecord& record, std::vector<std::string>& fields,
+           std::string& error);
+bool HairpinRow(const ThermoOptions& options, const InputRecord& record,
+                std::vector<std::string>& fields, std::string& error);
+bool DimerRow(const DimerOptions& options, const InputRecord& record,
+              std::vector<std::string>& fields, std::string& error);
+bool CheckRow(const ThermoOptions& options, const InputRecord& record,
+              std::vector<std::string>& fields, std::string& error);
+
+// Shared by the commands: reads `typed` into plain bases of the length a
+// command accepts, or false with the reason.
+bool ReadBases(std::string_view typed, std::size_t minimum, std::size_t maximum, std::string& bases,
+               std::string& error);
+
+// dG and Tm with two decimals, both empty when no structure forms.
+void AppendStructureFigures(const thermo::Structure& structure, std::vector<std::string>& fields);
+// The structure column: one line for TSV and CSV, the drawing's lines for JSON.
+std::string StructureText(const thermo::Structure& structure, Format format);
+
+}  // namespace velorn::cli

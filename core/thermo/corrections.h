@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+
+#include "core/thermo/conditions.h"
+
+// Corrections of a duplex Tm for the solution: cations (monovalent, Mg2+ bound
+// by dNTP) and the additives DMSO and formamide. Concentrations as in
+// Conditions: cations and dNTP in mM, formamide in mol/l, DMSO in percent.
+
+namespace velorn::thermo {
+
+// Gas constant in cal/(K mol), as SantaLucia (1998) rounds it; the Owczarzy
+// correction uses one more digit (the value primer3's oligotm uses there, and
+// the one its figures are reproduced with).
+inline constexpr double kGasConstant = 1.987;
+inline constexpr double kGasConstantOwczarzy = 1.9872;
+inline constexpr double kZeroCelsius = 273.15;  // K
+
+// von Ahsen N, Wittwer CT, Schütz E (2001) Oligonucleotide melting temperatures
+// under PCR conditions: nearest-neighbor corrections for Mg2+, deoxynucleotide
+// triphosphate, and dimethyl sulfoxide concentrations with comparison to
+// alternative empirical formulas. Clin Chem 47:1956-1961: dNTP binds Mg2+ one
+// to one, and the free Mg2+ weighs as monovalent ions
+//   [Mon+]eq = [Mon+] + 120 sqrt([Mg2+] - [dNTP])      (mM)
+inline constexpr double kVonAhsenDivalentFactor = 120;  // mM^(1/2)
+
+// Mg2+ left free of dNTP, in mM: 0 when dNTP is at or above the Mg2+.
+double FreeDivalent(const Conditions& conditions);
+
+// Schildkraut C, Lifson S (1965) Dependence of the melting temperature of DNA
+// on salt concentration. Biopolymers 3:195-208: degrees per decade of
+// [Na+] in mol/l, added to the Tm at 1 M.
+inline constexpr double kSchildkrautSlope = 16.6;        // K
+double SchildkrautShift(double monovalentEquivalentMm);  // 16.6 log10([Na+]eq / 1 M), K
+
+// SantaLucia (1998), PNAS 95:1460: the entropy of a duplex of N base
+// pairs at [Na+] (mol/l), dS = dS(1 M) + 0.368 (N - 1) ln[Na+].
+inline constexpr double kSantaLuciaSaltEntropy = 0.368;  // cal/(K mol) per phosphate pair
+double SantaLuciaSaltEntropy(std::size_t length, double monovalentEquivalentMm);  // cal/(K mol)
+
+// Owczarzy R, You Y, Moreira BG, Manthey JA, Huang L, Behlke MA, Walder JA
+// (2004) Effects of sodium ions on DNA duplex oligomers: improved predictions
+// of melting temperatures. Biochemistry 43:3537-3554 ([Mon+] in mol/l):
+//   1/Tm = 1/Tm(1 M) + (4.29 fGC - 3.95) 1e-5 ln[Mon+] + 9.40e-6 ln^2[Mon+]
+inline constexpr double kOwczarzy2004GcSlope = 4.29e-5;  // 1/K
+inline constexpr double kOwczarzy2004Offset = -3.95e-5;  // 1/K
+inline constexpr double kOwczarzy2004Square = 9.40e-6;   // 1/K
+//
+// Owczarzy R, Moreira BG, You Y, Behlke MA, Walder JA (2008) Predicting
+// stability of DNA duplexes in solutions containing magnesium and monovalent
+// cations. Biochemistry 47:5336-5353. With R = sqrt([Mg2+]) / [Mon+]
+// (mol/l), the Mg2+ equation applies where Mg2+ dominates:
+//   1/Tm = 1/Tm(1 M) + a + b ln[Mg2+] + fGC (c + d ln[Mg2+])
+//          + (e + f ln[Mg2+] + g ln^2[Mg2+]) / (2 (N - 1))
+// a, d and g depending on [Mon+] for 0.22 <= R < 6; below 0.22 the 2004
+// equation with [Mon+] alone.
+inline constexpr double kOwczarzyRatioMonovalent = 0.22;  // below: monovalent ions decide
+inline constexpr double kOwczarzyRatioDivalent = 6.0;     // from here: Mg2+ alone decides
+inline constexpr double kOwczarzy2008A = 3.92e-5;         // 1/K
+inline constexpr double kOwczarzy2008B = -9.11e-6;
+inline constexpr double kOwczarzy2008C = 6.26e-5;
+inline constexpr double kOwczarzy2008D = 1.42e-5;
+//
+// The divalent treatment is primer3's, the reference the figures are checked
+// against: free Mg2+ as von Ahsen's difference [Mg2+] - [dNTP] (not the paper's
+// binding constant), and the Mg2+ equation without its length term (primer3's integer
+// 1 / (2 (N - 1)) is 0), so e, f and g do not appear; g's modification goes
+// with them.
+//
+// The term added to 1/Tm(1 M), in 1/K, for a duplex of GC fraction `gc`.
+double OwczarzyInverseShift(double gcFraction, const Conditions& conditions);
+
+// DMSO lowers the Tm by conditions.dmsoFactor degrees per percent (0.6 by
+// default; von Ahsen et al. 2001 measured 0.75, others 0.5 to 0.675).
+// Blake RD, Delcourt SG (1996) Thermodynamic effects of formamide on DNA
+// stability. NAR 24:2095-2103: formamide in mol/l shifts it by
+//   (0.453 fGC - 2.88) [formamide]
+inline constexpr double kBlakeDelcourtGcSlope = 0.453;                  // K per (mol/l)
+inline constexpr double kBlakeDelcourtOffset = -2.88;                   // K per (mol/l)
+double AdditiveShift(double gcFraction, const Conditions& conditions);  // K
+
+}  // namespace velorn::thermo

@@ -1,0 +1,343 @@
+// velorn-calc tm, hairpin, dimer and check end to end: the built program, its
+// arguments, input and output. Tm figures are primer3 oligotm's (see
+// thermo_peer_test.cpp for the cross-check itself).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/thermo/structure.h"
+#include "files.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs velorn-calc with shell-quoted arguments and the given standard input.
+Result run(const std::string& args, const std::string& input = "") {
+  velorn::testing::TempDir dir;
+  velorn::testing::WriteBytes(dir / "in", input);
+  const std::string command = std::string(VELORN_CALC) + " " + args + " < " +
+                              (dir / "in").string() + " > " + (dir / "out").string() + " 2> " +
+                              (dir / "err").string();
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, velorn::testing::ReadBytes(dir / "out"),
+          velorn::testing::ReadBytes(dir / "err")};
+}
+
+std::vector<std::vector<std::string>> tsvRows(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(table);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+const std::string kTmHeader = "name\tseq\tlen\ttm\tdh\tds\tdg\n";
+const std::string kDefaultRow = "\tAGCTTGCATGCCTGCAGGTC\t20\t63.73\t-158.20\t-433.45\t-23.77\n";
+
+TEST(VelornCalcTm, RowsFromArgumentsLinesAndFasta) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string input;
+    std::string rows;
+  };
+  const Case cases[] = {
+      // oligotm -tp 1 -sc 1 -mv 50 -dv 1.5 -n 0.6 -d 50: 63.728145 and 18.867527.
+      {"defaults, self-complementary", "tm AGCTTGCATGCCTGCAGGTC acgtacgt", "",
+       kDefaultRow + "\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\n"},
+      {"lines: blanks dropped, U read as T, blank lines skipped", "tm",
+       "agct tgca tgcc tgca ggtc\r\n\n  \nACGUACGU\n",
+       kDefaultRow + "\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\n"},
+      {"fasta records joined over lines", "tm",
+       ">p1 first\nAGCTTGCATG\nCCTGCAGGTC\n>p2\nACGT\nACGT",
+       "p1 first\tAGCTTGCATGCCTGCAGGTC\t20\t63.73\t-158.20\t-433.45\t-23.77\n"
+       "p2\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\n"},
+      // oligotm -tp 1 -sc 1 -mv 100 -dv 0 -d 250: 63.545874; dG at 60 degrees.
+      {"conditions and temperature", "tm --mv 100 --dv 0 --dna 250 --temp 60 AGCTTGCATGCCTGCAGGTC",
+       "", "\tAGCTTGCATGCCTGCAGGTC\t20\t63.55\t-158.20\t-436.90\t-12.65\n"},
+      // oligotm -tp 0 -sc 2 ... 20.238317, less 2 x 0.6 for DMSO and
+      // (0.453 x 0.5 - 2.88) x 0.5 for formamide.
+      {"table, correction, additives",
+       "tm --table breslauer --salt-correction owczarzy --dmso 2 --formamide 0.5 ACGTACGT", "",
+       "\tACGTACGT\t8\t17.71\t-55.80\t-152.50\t-8.50\n"},
+      // oligotm -tp 1 -sc 0 -mv 20 -dv 3 -n 3 -d 50: 32.731478, all Mg2+ bound by dNTP.
+      {"schildkraut, dNTP binds all Mg2+",
+       "tm --salt-correction schildkraut --mv 20 --dv 3 --dntp 3 GATCACAGTCTACACTGC", "",
+       "\tGATCACAGTCTACACTGC\t18\t32.73\t-139.60\t-381.70\t-21.22\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kTmHeader + c.rows);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(VelornCalcTm, CsvAndJsonCarryTheConditions) {
+  const Result csv = run("tm --format csv", ">a, \"b\"\nACGTACGT\n");
+  EXPECT_EQ(csv.out,
+            "name,seq,len,tm,dh,ds,dg\n\"a, \"\"b\"\"\",ACGTACGT,8,18.87,-57.40,-163.16,-6.80\n");
+  const Result json = run("tm --format json --mv 0 --dv 3 --salt-correction owczarzy ACGTACGT");
+  EXPECT_EQ(
+      json.out,
+      "[\n{\"name\":\"\",\"seq\":\"ACGTACGT\",\"len\":\"8\",\"tm\":\"18.74\",\"dh\":\"-57.40\","
+      "\"ds\":\"-158.50\",\"dg\":\"-8.24\",\"conditions\":{\"mv\":0,\"dv\":3,\"dntp\":0.6,"
+      "\"dna\":50,\"dmso\":0,\"dmso_factor\":0.6,\"formamide\":0,\"temp\":37},"
+      "\"table\":\"santalucia\",\"salt_correction\":\"owczarzy\"}\n]\n");
+  EXPECT_EQ(run("tm --format json", "").out, "[]\n");
+  EXPECT_EQ(run("tm", "").out, kTmHeader);
+}
+
+TEST(VelornCalcThermo, HelpShowsEveryDefault) {
+  for (const char* command : {"tm", "hairpin", "dimer", "check"}) {
+    SCOPED_TRACE(command);
+    const Result help = run(std::string(command) + " --help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* shown :
+         {"--mv FLOAT=50 ", "--dv FLOAT=1.5 ", "--dntp FLOAT=0.6 ", "--dna FLOAT=50 ",
+          "--dmso FLOAT=0 ", "--dmso-factor FLOAT=0.6 ", "--formamide FLOAT=0 ", "--temp FLOAT=37 ",
+          "--format tsv|csv|json=tsv"}) {
+      EXPECT_NE(help.out.find(shown), std::string::npos) << shown << " in\n" << help.out;
+    }
+  }
+  EXPECT_NE(run("tm --help").out.find("--table santalucia|breslauer=santalucia"),
+            std::string::npos);
+  EXPECT_NE(
+      run("tm --help").out.find("--salt-correction santalucia|schildkraut|owczarzy=santalucia"),
+      std::string::npos);
+  EXPECT_NE(run("dimer --help").out.find("--mode any|end1|end2=any"), std::string::npos);
+}
+
+TEST(VelornCalcThermo, BadInputStopsAtTheLineWithOneMessage) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string input;
+    std::string out;  // what was written before the bad record
+    std::string message;
+  };
+  const std::string hairpinHeader = "name\tseq\tdg\ttm\tstructure\n";
+  const std::string sixtyOne(61, 'A');
+  const Case cases[] = {
+      {"degenerate letter on line 3: rows before it stay", "tm",
+       "AGCTTGCATGCCTGCAGGTC\n\nACGNT\nACGT\n", kTmHeader + kDefaultRow,
+       "velorn-calc: line 3: 'N' at position 4 is a degenerate base; only A, C, G, T and U can "
+       "be used\n"},
+      {"not a base in an argument: nothing written", "tm ACGT AC-GT", "", "",
+       "velorn-calc: argument 2: '-' at position 3 is not a base (A, C, G, T or U)\n"},
+      {"one base is no duplex", "tm A", "", "",
+       "velorn-calc: argument 1: a duplex needs at least 2 bases, this has 1\n"},
+      {"empty fasta record", "tm", ">one\nACGT\n>two\n>three\nACGT\n",
+       kTmHeader + "one\tACGT\t4\t-46.51\t-22.80\t-67.20\t-1.96\n",
+       "velorn-calc: record 'two' (line 3): the sequence has no bases\n"},
+      {"too long for a hairpin", "hairpin", "ACGT\n" + sixtyOne + "\n",
+       hairpinHeader + "\tACGT\t\t\t\n",
+       "velorn-calc: line 2: 61 bases: hairpins and dimers are computed for at most 60\n"},
+      {"too long for a check", "check " + sixtyOne, "", "",
+       "velorn-calc: argument 1: 61 bases: hairpins and dimers are computed for at most 60\n"},
+      {"dimer line without a tab", "dimer", "ACGT ACGT\n", "name\tseq1\tseq2\tdg\ttm\tstructure\n",
+       "velorn-calc: line 1: expected two sequences separated by one tab\n"},
+      {"dimer second sequence", "dimer ACGT ACGU-", "", "",
+       "velorn-calc: argument 1: second sequence: '-' at position 5 is not a base (A, C, G, T or "
+       "U)\n"},
+      {"negative concentration", "tm --dna -5 ACGT", "", "",
+       "velorn-calc: the strand concentration cannot be negative (-5 nM)\n"},
+      {"no cations at all", "hairpin --mv 0 --dv 0.5 --dntp 0.6 ACGT", "", "",
+       "velorn-calc: no cations: with no monovalent ions and no Mg2+ left free of dNTP the salt "
+       "correction is infinite\n"},
+      {"zero strands", "check --dna 0 ACGT", "", "",
+       "velorn-calc: the strand concentration must be above 0 nM\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.message);
+  }
+  // A JSON array cut short by bad input stays unclosed: no reader takes it
+  // for the whole result.
+  const Result json = run("tm --format json", "ACGT\nACGX\n");
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.out.substr(0, 20), "[\n{\"name\":\"\",\"seq\":\"");
+  EXPECT_EQ(json.out.back(), '}');
+  for (const char* args :
+       {"tm --table turner ACGT", "tm --salt-correction owczarzy2008 ACGT",
+        "dimer --mode end3 ACGT ACGT", "dimer ACGT", "tm --format xml ACGT", "tm --mv abc ACGT"}) {
+    SCOPED_TRACE(args);
+    const Result r = run(args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(VelornCalcThermo, AFullDiskIsAnErrorNotASilentCut) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += "ACGTACGTACGTACGTACGT\n";
+  for (const char* args : {"tm", "check"}) {
+    SCOPED_TRACE(args);
+    velorn::testing::TempDir dir;
+    velorn::testing::WriteBytes(dir / "in", many);
+    const std::string command = std::string(VELORN_CALC) + " " + args + " < " +
+                                (dir / "in").string() + " > /dev/full 2> " + (dir / "err").string();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_EQ(velorn::testing::ReadBytes(dir / "err"), "velorn-calc: cannot write the output\n");
+  }
+}
+
+TEST(VelornCalcStructures, ColumnsAndNoStructure) {
+  const Result hairpin = run("hairpin GGGAAAACCCTTTTGGGTTTTCCC AAAAAAAAAA");
+  ASSERT_EQ(hairpin.status, 0) << hairpin.err;
+  const auto rows = tsvRows(hairpin.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"name", "seq", "dg", "tm", "structure"}));
+  EXPECT_EQ(rows[1][1], "GGGAAAACCCTTTTGGGTTTTCCC");
+  EXPECT_LT(std::stod(rows[1][2]), -5.0);
+  EXPECT_NE(rows[1][4], "");
+  // No base pairs with another A: no structure, and the figures stay empty.
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"", "AAAAAAAAAA", "", "", ""}));
+
+  const Result dimer = run("dimer", "AGCTTGCATGCCTGCAGGTC\tgacctgcaggcatgcaagct\nAAAA\tAAAA\n");
+  ASSERT_EQ(dimer.status, 0) << dimer.err;
+  const auto pairs = tsvRows(dimer.out);
+  ASSERT_EQ(pairs.size(), 3u);
+  EXPECT_EQ(pairs[0], (std::vector<std::string>{"name", "seq1", "seq2", "dg", "tm", "structure"}));
+  EXPECT_EQ(pairs[1][2], "GACCTGCAGGCATGCAAGCT");
+  EXPECT_LT(std::stod(pairs[1][3]), -20.0);
+  EXPECT_EQ(pairs[2], (std::vector<std::string>{"", "AAAA", "AAAA", "", "", ""}));
+}
+
+TEST(VelornCalcStructures, TheConditionsReachTheSearch) {
+  velorn::thermo::Conditions c;
+  c.monovalent = 30;
+  c.divalent = 2;
+  c.dntp = 0.8;
+  c.dna = 200;
+  c.temperature = 45;
+  const std::string options = " --mv 30 --dv 2 --dntp 0.8 --dna 200 --temp 45 ";
+  auto figures = [](const velorn::thermo::Structure& s) {
+    return std::vector<std::string>{s.found ? velorn::FormatFixed(s.dg, 2) : "",
+                                    s.found ? velorn::FormatFixed(s.tm, 2) : ""};
+  };
+  const std::string first = "GGGAAAACCCTTTTGGGTTTTCCC", second = "AGCTTGCATGCCTGCAGGTCAAA";
+  const auto hairpin = tsvRows(run("hairpin" + options + first).out);
+  ASSERT_EQ(hairpin.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(hairpin[1].begin() + 2, hairpin[1].begin() + 4),
+            figures(velorn::thermo::Hairpin(first, c)));
+  const std::pair<const char*, velorn::thermo::DimerMode> modes[] = {
+      {"any", velorn::thermo::DimerMode::any},
+      {"end1", velorn::thermo::DimerMode::end1},
+      {"end2", velorn::thermo::DimerMode::end2}};
+  for (auto [name, mode] : modes) {
+    SCOPED_TRACE(name);
+    const auto dimer =
+        tsvRows(run("dimer --mode " + std::string(name) + options + first + " " + second).out);
+    ASSERT_EQ(dimer.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(dimer[1].begin() + 3, dimer[1].begin() + 5),
+              figures(velorn::thermo::Dimer(first, second, c, mode)));
+  }
+}
+
+TEST(VelornCalcStructures, JsonGivesTheAlignedLines) {
+  const Result json = run("hairpin --format json --temp 25 GGGAAAACCCTTTTGGGTTTTCCC AAAA");
+  ASSERT_EQ(json.status, 0) << json.err;
+  // The drawing: four lines of equal length, as strings of one array.
+  const std::size_t at = json.out.find("\"structure\":[\"");
+  ASSERT_NE(at, std::string::npos) << json.out;
+  const std::size_t end = json.out.find("]", at);
+  const std::string lines = json.out.substr(at + 13, end - at - 13);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '"'), 8) << lines;
+  EXPECT_NE(
+      json.out.find("\"structure\":[],\"conditions\":{\"mv\":50,\"dv\":1.5,\"dntp\":0.6,"
+                    "\"dna\":50,\"dmso\":0,\"dmso_factor\":0.6,\"formamide\":0,\"temp\":25}}"),
+      std::string::npos)
+      << json.out;
+  const Result dimer = run("dimer --format json --mode end2 ACGTACGT ACGTACGT");
+  EXPECT_NE(dimer.out.find(",\"mode\":\"end2\"}"), std::string::npos) << dimer.out;
+}
+
+TEST(VelornCalcCheck, OneRowAgreesWithTheSeparateCommands) {
+  const std::string conditions = " --mv 30 --dv 2 --dntp 0.8 --dna 200 --temp 45 ";
+  for (const char* seq : {"AGCTTGCATGCCTGCAGGTC", "GGGAAAACCCTTTTGGGTTTTCCC", "ACGTACGTTTAC",
+                          "AAAAAAAAAAAAAAAAAAAA"}) {
+    SCOPED_TRACE(seq);
+    const auto check = tsvRows(run("check" + conditions + seq).out);
+    ASSERT_EQ(check.size(), 2u);
+    EXPECT_EQ(check[0], (std::vector<std::string>{"name", "seq", "len", "gc", "tm", "hairpin_dg",
+                                                  "hairpin_tm", "self_any_dg", "self_any_tm",
+                                                  "self_end_dg", "self_end_tm"}));
+    const auto tm = tsvRows(run("tm" + conditions + seq).out);
+    const auto hairpin = tsvRows(run("hairpin" + conditions + seq).out);
+    const std::string self = std::string(" ") + seq + " " + seq;
+    const auto any = tsvRows(run("dimer" + conditions + self).out);
+    const auto end = tsvRows(run("dimer --mode end1" + conditions + self).out);
+    const std::vector<std::string>& row = check[1];
+    EXPECT_EQ(row[2], tm[1][2]);
+    EXPECT_EQ(row[4], tm[1][3]);
+    EXPECT_EQ(row[5], hairpin[1][2]);
+    EXPECT_EQ(row[6], hairpin[1][3]);
+    EXPECT_EQ(row[7], any[1][3]);
+    EXPECT_EQ(row[8], any[1][4]);
+    EXPECT_EQ(row[9], end[1][3]);
+    EXPECT_EQ(row[10], end[1][4]);
+  }
+  EXPECT_EQ(tsvRows(run("check ACGTGG").out)[1][3], "66.67");
+}
+
+TEST(VelornCalcTm, StreamsInTheMemoryOfOneLine) {
+  // 300,000 oligos: a tool holding its input or output would need megabytes
+  // more than for 1,000; a streaming one the same.
+  velorn::testing::TempDir dir;
+  auto write = [&](const char* name, int count) {
+    std::ofstream in(dir / name, std::ios::binary);
+    std::string line = "AGCTTGCATGCCTGCAGGTC\n";
+    for (int i = 0; i < count; ++i) {
+      line[static_cast<std::size_t>(i % 20)] = "ACGT"[i % 4];
+      in << line;
+    }
+  };
+  write("few.txt", 1000);
+  write("many.txt", 300000);
+  auto peakKbAfter = [&](const char* name) {
+    const std::string command = std::string(VELORN_CALC) + " tm < " + (dir / name).string() +
+                                " > " + (dir / "out.txt").string();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+  };
+  const long few = peakKbAfter("few.txt");
+  const long many = peakKbAfter("many.txt");
+  EXPECT_LT(many - few, 3 * 1024) << "peak memory in KB: " << few << " for 1,000, " << many
+                                  << " for 300,000 oligos";
+  const std::string out = velorn::testing::ReadBytes(dir / "out.txt");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300001);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// Cross-checks of the duplex Tm against independent tools, where installed:
+// primer3's oligotm for the tables and salt corrections, Biopython's
+// chem_correction for DMSO and formamide.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/thermo/duplex.h"
+#include "files.h"
+#include "temp_dir.h"
+
+namespace {
+
+using velorn::testing::CaptureCommand;
+using velorn::testing::ProgramInstalled;
+using velorn::thermo::Conditions;
+using velorn::thermo::DuplexTm;
+using velorn::thermo::NnTable;
+using velorn::thermo::SaltCorrection;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// One random case; the concentrations are kept as the text both sides read.
+struct Case {
+  std::string bases;
+  int table;       // oligotm -tp
+  int correction;  // oligotm -sc
+  std::string mv, dv, dntp, dna;
+  Conditions conditions() const {
+    Conditions c;
+    c.monovalent = std::stod(mv);
+    c.divalent = std::stod(dv);
+    c.dntp = std::stod(dntp);
+    c.dna = std::stod(dna);
+    return c;
+  }
+  NnTable nnTable() const { return table == 0 ? NnTable::breslauer1986 : NnTable::santalucia1998; }
+  SaltCorrection saltCorrection() const {
+    return correction == 0   ? SaltCorrection::schildkraut
+           : correction == 1 ? SaltCorrection::santalucia
+                             : SaltCorrection::owczarzy;
+  }
+};
+
+std::string text(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.4g", value);
+  return buffer;
+}
+
+std::string randomBases(std::mt19937& random, int length) {
+  std::string s;
+  for (int k = 0; k < length; ++k) s.push_back("ACGT"[random() % 4]);
+  return s;
+}
+
+std::string reverseComplement(const std::string& s) {
+  std::string r;
+  for (auto it = s.rbegin(); it != s.rend(); ++it) {
+    r.push_back(*it == 'A' ? 'T' : *it == 'C' ? 'G' : *it == 'G' ? 'C' : 'A');
+  }
+  return r;
+}
+
+// Lengths 2 to 36 (oligotm's range), a fifth self-complementary; no cations,
+// some Mg2+ without dNTP, dNTP above Mg2+, strands from 0.5 nM to 0.1 mM.
+Case randomCase(std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  Case c;
+  const int length = 2 + static_cast<int>(random() % 35);
+  if (unit(random) < 0.2) {
+    const std::string half = randomBases(random, std::max(1, length / 2));
+    c.bases = half + reverseComplement(half);
+  } else {
+    c.bases = randomBases(random, length);
+  }
+  c.table = static_cast<int>(random() % 2);
+  c.correction = static_cast<int>(random() % 3);
+  c.dna = text(0.5 * std::pow(10, 5.3 * unit(random)));
+  do {
+    c.mv = unit(random) < 0.2 ? "0" : text(std::pow(10, 3 * unit(random)));
+    c.dv = unit(random) < 0.3 ? "0" : text(20 * unit(random));
+    c.dntp = unit(random) < 0.4 ? "0" : text(5 * unit(random));
+  } while (c.conditions().monovalent == 0 && c.conditions().divalent <= c.conditions().dntp);
+  return c;
+}
+
+std::string oligotmCommand(const Case& c) {
+  return "oligotm -tp " + std::to_string(c.table) + " -sc " + std::to_string(c.correction) +
+         " -mv " + c.mv + " -dv " + c.dv + " -n " + c.dntp + " -d " + c.dna + " " + c.bases;
+}
+
+// Runs the commands in four shells at once; one output line per command.
+std::vector<std::string> runAll(const std::vector<std::string>& commands) {
+  velorn::testing::TempDir dir;
+  constexpr int kShells = 4;
+  std::string all;
+  for (int part = 0; part < kShells; ++part) {
+    std::ofstream script(dir / ("part" + std::to_string(part) + ".sh"));
+    for (std::size_t i = part; i < commands.size(); i += kShells) {
+      script << commands[i] << " 2>&1 | head -n 1 || echo failed\n";
+    }
+    all += "sh " + (dir / ("part" + std::to_string(part) + ".sh")).string() + " > " +
+           (dir / ("out" + std::to_string(part))).string() + " & ";
+  }
+  std::system((all + "wait").c_str());
+  std::vector<std::vector<std::string>> parts(kShells);
+  for (int part = 0; part < kShells; ++part) {
+    std::istringstream lines(velorn::testing::ReadBytes(dir / ("out" + std::to_string(part))));
+    for (std::string line; std::getline(lines, line);) parts[part].push_back(line);
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const auto& p = parts[i % kShells];
+    out.push_back(i / kShells < p.size() ? p[i / kShells] : "missing");
+  }
+  return out;
+}
+
+bool nearRoundingTie(double value) {
+  const double hundredths = value * 100;
+  return std::abs(hundredths - std::floor(hundredths) - 0.5) < 1e-3;
+}
+
+TEST(ThermoPeers, TmEqualsOligotmOverTheWholeRangeOfConditions) {
+  if (!ProgramInstalled("oligotm")) GTEST_SKIP() << "primer3 is not installed";
+  std::mt19937 random(1998);
+  std::vector<Case> cases;
+  for (int i = 0; i < 4000; ++i) cases.push_back(randomCase(random));
+  std::vector<std::string> commands;
+  for (const Case& c : cases) commands.push_back(oligotmCommand(c));
+  const std::vector<std::string> theirs = runAll(commands);
+
+  int compared = 0, selfComplementary = 0, ties = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(commands[i] + " printed " + theirs[i]);
+    double peer = 0;
+    ASSERT_NO_THROW(peer = std::stod(theirs[i]));
+    const double ours = DuplexTm(c.bases, c.conditions(), c.nnTable(), c.saltCorrection()).tm;
+    // oligotm prints six decimals.
+    EXPECT_NEAR(ours, peer, 1e-6);
+    if (nearRoundingTie(peer)) {
+      ++ties;
+    } else {
+      EXPECT_EQ(velorn::FormatFixed(ours, 2), velorn::FormatFixed(peer, 2));
+    }
+    ++compared;
+    selfComplementary += velorn::thermo::IsSelfComplementary(c.bases) ? 1 : 0;
+  }
+  EXPECT_EQ(compared, 4000);
+  EXPECT_GT(selfComplementary, 600);
+  EXPECT_LT(ties, 10);
+}
+
+TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {
+  if (!ProgramInstalled("oligotm")) GTEST_SKIP() << "primer3 is not installed";
+  // Through the options: one run of velorn-calc per set of conditions.
+  std::mt19937 random(2004);
+  for (int set = 0; set < 12; ++set) {
+    Case conditions = randomCase(random);
+    conditions.table = set % 2;
+    conditions.correction = set % 3;
+    std::vector<Case> cases;
+    std::vector<std::string> commands;
+    std::string input;
+    for (int i = 0; i < 30; ++i) {
+      Case c = conditions;
+      c.bases = randomCase(random).bases;
+      cases.push_back(c);
+      commands.push_back(oligotmCommand(c));
+      input += c.bases + "\n";
+    }
+    velorn::testing::TempDir dir;
+    velorn::testing::WriteBytes(dir / "in.txt", input);
+    const std::string args = std::string(" tm --table ") +
+                             (conditions.table == 0 ? "breslauer" : "santalucia") +
+                             " --salt-correction " +
+                             (conditions.correction == 0   ? "schildkraut"
+                              : conditions.correction == 1 ? "santalucia"
+                                                           : "owczarzy") +
+                             " --mv " + conditions.mv + " --dv " + conditions.dv + " --dntp " +
+                             conditions.dntp + " --dna " + conditions.dna;
+    std::istringstream table(
+        CaptureCommand(std::string(VELORN_CALC) + args + " < " + (dir / "in.txt").string()));
+    const std::vector<std::string> theirs = runAll(commands);
+    std::string line;
+    std::getline(table, line);  // header
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(commands[i] + " printed " + theirs[i] + "; velorn-calc" + args);
+      ASSERT_TRUE(std::getline(table, line));
+      std::vector<std::string> fields;
+      std::istringstream row(line);
+      for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
+      ASSERT_EQ(fields.size(), 7u);
+      EXPECT_EQ(fields[1], cases[i].bases);
+      const double peer = std::stod(theirs[i]);
+      if (!nearRoundingTie(peer)) {
+        EXPECT_EQ(fields[3], velorn::FormatFixed(peer, 2));
+      }
+    }
+  }
+}
+
+TEST(ThermoPeers, DmsoAndFormamideEqualBiopythonsChemCorrection) {
+  if (std::system((std::string(kPython) + " -c 'import Bio' > /dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << "Biopython is not installed (apt-get install python3-biopython)";
+  }
+  // Biopython computes the whole Tm by its own code: SantaLucia 1998 table,
+  // salt correction 5 (the santalucia entropy term with von Ahsen's Mg2+),
+  // then chem_correction(fmdmethod=2).
+  std::mt19937 random(1996);
+  std::uniform_real_distribution<double> unit(0, 1);
+  velorn::testing::TempDir dir;
+  std::vector<Case> cases;
+  std::vector<Conditions> solutions;
+  {
+    std::ofstream list(dir / "cases.txt");
+    for (int i = 0; i < 2000; ++i) {
+      Case c = randomCase(random);
+      if (c.bases.size() < 6) c.bases += "GCAT";
+      const std::string dmso = text(10 * unit(random)), factor = text(0.5 + 0.25 * unit(random)),
+                        formamide = text(3 * unit(random));
+      Conditions s = c.conditions();
+      s.dmso = std::stod(dmso);
+      s.dmsoFactor = std::stod(factor);
+      s.formamide = std::stod(formamide);
+      cases.push_back(c);
+      solutions.push_back(s);
+      list << c.bases << ' ' << c.mv << ' ' << c.dv << ' ' << c.dntp << ' ' << c.dna << ' ' << dmso
+           << ' ' << factor << ' ' << formamide << '\n';
+    }
+  }
+  velorn::testing::WriteBytes(dir / "peer.py", R"(import sys, warnings
+warnings.filterwarnings("ignore")
+from Bio.SeqUtils import MeltingTemp as mt
+from Bio.Seq import Seq
+for line in open(sys.argv[1]):
+    s, mv, dv, n, d, dmso, factor, fmd = line.split()
+    mv, dv, n, d, dmso, factor, fmd = map(float, (mv, dv, n, d, dmso, factor, fmd))
+    selfcomp = s == str(Seq(s).reverse_complement())
+    c1, c2 = (d, 0) if selfcomp else (d / 2, d / 2)
+    tm = mt.Tm_NN(s, nn_table=mt.DNA_NN3, Na=mv, Mg=dv, dNTPs=n, dnac1=c1, dnac2=c2,
+                  selfcomp=selfcomp, saltcorr=5)
+    gc = 100.0 * sum(b in "GC" for b in s) / len(s)
+    print(repr(mt.chem_correction(tm, DMSO=dmso, fmd=fmd, DMSOfactor=factor, fmdmethod=2, GC=gc)))
+)");
+  std::istringstream theirs(CaptureCommand(std::string(kPython) + " " + (dir / "peer.py").string() +
+                                           " " + (dir / "cases.txt").string() + " 2>&1"));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const Conditions& s = solutions[i];
+    std::string line;
+    ASSERT_TRUE(std::getline(theirs, line)) << "Biopython stopped at case " << i;
+    SCOPED_TRACE(c.bases + " mv " + c.mv + " dv " + c.dv + " dntp " + c.dntp + " dna " + c.dna +
+                 " dmso " + text(s.dmso) + " x " + text(s.dmsoFactor) + " formamide " +
+                 text(s.formamide) + ": Biopython " + line);
+    const double peer = std::stod(line);
+    const double ours = DuplexTm(c.bases, s).tm;
+    EXPECT_NEAR(ours, peer, 1e-9 * std::max(1.0, std::abs(peer)));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "core/thermo/structure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace velorn::thermo {
+namespace {
+
+Conditions At(double mv, double dv, double dntp, double dna, double temperature) {
+  Conditions c;
+  c.monovalent = mv;
+  c.divalent = dv;
+  c.dntp = dntp;
+  c.dna = dna;
+  c.temperature = temperature;
+  return c;
+}
+
+const Conditions kDefaults;  // 50 mM, 1.5 mM Mg, 0.6 mM dNTP, 50 nM, 37 C
+const Conditions kCoolHighMg = At(20, 10, 0, 250, 25);
+const Conditions kWarmLowSalt = At(10, 3, 0, 1000, 60);
+
+// Expected values printed by primer3's ntthal with the same -mv -dv -n -d -t
+// (dG in kcal/mol, Tm in C); found=false where it finds no structure.
+struct Case {
+  const char* shows;
+  const char* first;
+  const char* second;  // nullptr: hairpin of `first`
+  DimerMode mode;
+  Conditions conditions;
+  bool found;
+  double dg, tm;
+};
+
+const Case kCases[] = {
+    {"stem of five with a loop of five", "GGGGCAAAAAGCCCC", nullptr, DimerMode::any, kDefaults,
+     true, -4.78, 81.48},
+    {"favourable 5' dangling end, no divalent ions", "AGGGGCAAAAAGCCCC", nullptr, DimerMode::any,
+     At(50, 0, 0, 50, 37), true, -4.97, 78.86},
+    {"destabilising 3' dangling end raises the Tm and is taken", "CTGGGCAAAAAGCCCAC", nullptr,
+     DimerMode::any, kDefaults, true, -3.85, 79.85},
+    {"tetraloop with an entropy bonus is passed over for a loop of six", "GGGACTTGTCCC", nullptr,
+     DimerMode::any, kDefaults, true, -0.46, 43.60},
+    {"loop of five", "GGAGGAAAACTCC", nullptr, DimerMode::any, kDefaults, true, -1.78, 57.60},
+    {"two-pair stem", "TCGAAGCCCGTGAA", nullptr, DimerMode::any, kDefaults, true, -0.20, 39.75},
+    {"no pairs at all", "ACACACACACACA", nullptr, DimerMode::any, kDefaults, false, 0, 0},
+    {"hairpin unfavourable at 60 C", "AGGAGGGAGAATTCTC", nullptr, DimerMode::any, kWarmLowSalt,
+     false, 0, 0},
+    {"perfect 15-bp duplex", "GGGAAACCCTTTGGG", "CCCAAAGGGTTTCCC", DimerMode::any, kDefaults, true,
+     -15.68, 49.85},
+    {"5' overhang dangles", "AAAAAGGGAAACCCTTTGGG", "CCCAAAGGGTTTCCC", DimerMode::any, kDefaults,
+     true, -16.28, 51.16},
+    {"two pairs flanked by dangling ends on both sides", "GCACCAGCCTTC", "GCACCAGCCTTC",
+     DimerMode::any, kDefaults, true, -1.86, -54.92},
+    {"self-dimer: short helix beats a longer one through a loop", "TGTTGGTGCTGGTAGC",
+     "TGTTGGTGCTGGTAGC", DimerMode::any, kDefaults, true, -2.88, -33.00},
+    {"3' end of the first strand anchored", "GGGAAACCCTTTGGGAA", "CCCAAAGGGTTTCCC", DimerMode::end1,
+     kDefaults, true, -3.75, -18.03},
+    {"3' end of the second strand anchored", "GGGAAACCCTTTGGGAA", "CCCAAAGGGTTTCCC",
+     DimerMode::end2, kDefaults, true, -16.57, 52.24},
+    {"terminal mismatch chosen by Tm over two dangling ends", "TAAGGTACCCCTCCTGTCTAA",
+     "CACGGATTCAGGCGT", DimerMode::any, kCoolHighMg, true, -5.26, -7.48},
+    {"bulge of two extends the helix", "GTTTACCAATTCGAACGAATTGTGCGCCC",
+     "ATGCAGTCTCCGTCTTCGAATTGGTGGGGTAGATAGT", DimerMode::any, kWarmLowSalt, true, -4.76, 43.55},
+    {"dangling end unfavourable at 37 C is left off, also at 25 C", "GGGAAACCCTTTGGGAG",
+     "TCCCAAAGGGTTTCCC", DimerMode::any, kCoolHighMg, true, -22.13, 59.59},
+    {"self-complementary self-dimer: one strand species, R ln(C)", "GCATACGTATGC", "GCATACGTATGC",
+     DimerMode::end2, kDefaults, true, -11.15, 39.66},
+    {"no pairs between poly-A strands", "AAAA", "AAAA", DimerMode::any, kDefaults, false, 0, 0},
+};
+
+TEST(Structure, MatchesThePeerOnDesignedCases) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.shows);
+    const Structure s =
+        c.second ? Dimer(c.first, c.second, c.conditions, c.mode) : Hairpin(c.first, c.conditions);
+    ASSERT_EQ(s.found, c.found);
+    if (!c.found) {
+      EXPECT_TRUE(s.drawing.empty());
+      EXPECT_EQ(StructureOneLine(s), "");
+      continue;
+    }
+    EXPECT_NEAR(s.dg, c.dg, 0.005 + 1e-9);
+    EXPECT_NEAR(s.tm, c.tm, 0.005 + 1e-9);
+    // The reported dG is dH - T dS at the chosen temperature.
+    EXPECT_NEAR(s.dg, s.dh - (c.conditions.temperature + 273.15) * s.ds / 1000.0, 1e-9);
+  }
+}
+
+TEST(Structure, TemperatureChangesOnlyTheReportedFreeEnergy) {
+  // The same structure is found at any temperature; only dG follows it.
+  Conditions cold = kDefaults, hot = kDefaults;
+  cold.temperature = 20;
+  hot.temperature = 70;
+  const Structure a = Dimer("TAAGGTACCCCTCCTGTCTAA", "CACGGATTCAGGCGT", cold);
+  const Structure b = Dimer("TAAGGTACCCCTCCTGTCTAA", "CACGGATTCAGGCGT", hot);
+  ASSERT_TRUE(a.found && b.found);
+  EXPECT_EQ(a.drawing, b.drawing);
+  EXPECT_DOUBLE_EQ(a.tm, b.tm);
+  EXPECT_GT(b.dg, a.dg);
+}
+
+TEST(Structure, SaltAndStrandConcentrationMoveTheTm) {
+  Conditions more = kDefaults;
+  more.monovalent = 200;
+  const Structure base = Dimer("GGGAAACCCTTTGGG", "CCCAAAGGGTTTCCC", kDefaults);
+  EXPECT_GT(Dimer("GGGAAACCCTTTGGG", "CCCAAAGGGTTTCCC", more).tm, base.tm);
+  Conditions dilute = kDefaults;
+  dilute.dna = 5;
+  EXPECT_LT(Dimer("GGGAAACCCTTTGGG", "CCCAAAGGGTTTCCC", dilute).tm, base.tm);
+  // A hairpin is unimolecular: the strand concentration does not matter.
+  EXPECT_DOUBLE_EQ(Hairpin("GGGGCAAAAAGCCCC", dilute).tm, Hairpin("GGGGCAAAAAGCCCC", kDefaults).tm);
+}
+
+TEST(Structure, DrawsTheAlignment) {
+  const Structure dimer = Dimer("AAAAAGGGAAACCCTTTGGG", "CCCAAAGGGTTTCCC", kDefaults);
+  ASSERT_EQ(dimer.drawing.size(), 4u);
+  EXPECT_EQ(dimer.drawing[0], "AAAAA               ");
+  EXPECT_EQ(dimer.drawing[1], "     GGGAAACCCTTTGGG");
+  EXPECT_EQ(dimer.drawing[2], "     CCCTTTGGGAAACCC");
+  EXPECT_EQ(dimer.drawing[3], "                    ");
+  EXPECT_EQ(StructureOneLine(dimer), "5'-aaaaaGGGAAACCCTTTGGG-3' / 3'-.....CCCTTTGGGAAACCC-5'");
+
+  // Hairpin: 5' tail and stem on top, 3' part below written 3' to 5', loop
+  // at the right.
+  const Structure hairpin = Hairpin("TTTTGGGGCAAAAAGCCCC", kDefaults);
+  ASSERT_EQ(hairpin.drawing.size(), 4u);
+  EXPECT_EQ(hairpin.drawing[0], "TTTT     AAA");
+  EXPECT_EQ(hairpin.drawing[1], "    GGGGC   ");
+  EXPECT_EQ(hairpin.drawing[2], "    CCCCG   ");
+  EXPECT_EQ(hairpin.drawing[3], "         AA ");
+  EXPECT_EQ(StructureOneLine(hairpin), "5'-ttttGGGGCaaa-3' / 3'-....CCCCGaa.-5'");
+
+  // Internal loops and bulges keep both strands in step.
+  const Structure looped =
+      Dimer("TTTTCTCCATGCTATCTGCGTTCATGGA", "TACCTGGACGGAGATGGTTCGGCGAGATG", kCoolHighMg);
+  ASSERT_TRUE(looped.found);
+  for (const std::string& line : looped.drawing) EXPECT_EQ(line.size(), looped.drawing[0].size());
+  std::string first, second;
+  for (std::size_t k = 0; k < looped.drawing[0].size(); ++k) {
+    for (int row : {0, 1})
+      if (looped.drawing[row][k] != ' ') first.push_back(looped.drawing[row][k]);
+    for (int row : {2, 3})
+      if (looped.drawing[row][k] != ' ') second.push_back(looped.drawing[row][k]);
+  }
+  EXPECT_EQ(first, "TTTTCTCCATGCTATCTGCGTTCATGGA");
+  EXPECT_EQ(second, "GTAGAGCGGCTTGGTAGAGGCAGGTCCAT");  // the second strand, 3' to 5'
+}
+
+TEST(Structure, LongestAllowedSequenceAndBeyond) {
+  const std::string sixty(60, 'G'), complement(60, 'C');
+  EXPECT_TRUE(Dimer(sixty, complement, kDefaults).found);
+  EXPECT_FALSE(Dimer(sixty + "G", complement, kDefaults).found);
+  EXPECT_FALSE(Hairpin(std::string(30, 'G') + std::string(31, 'C'), kDefaults).found);
+  EXPECT_FALSE(Hairpin("", kDefaults).found);
+}
+
+TEST(DimerMode, NamesRoundTrip) {
+  for (DimerMode m : {DimerMode::any, DimerMode::end1, DimerMode::end2}) {
+    DimerMode parsed = DimerMode::any;
+    ASSERT_TRUE(ParseDimerMode(DimerModeName(m), parsed));
+    EXPECT_EQ(parsed, m);
+  }
+  DimerMode untouched = DimerMode::end2;
+  EXPECT_FALSE(ParseDimerMode("END1", untouched));
+  EXPECT_FALSE(ParseDimerMode("", untouched));
+  EXPECT_EQ(untouched, DimerMode::end2);
+}
+
+}  // namespace
+}  // namespace velorn::thermo
