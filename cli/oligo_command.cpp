@@ -44,7 +44,9 @@ class OligoRows {
         ++rows;
       };
       if (records) {
-        ForEachRecord(chunk, counted);
+        ForEachRecord(chunk, 1, [&](std::string_view name, std::span<char> typed, std::size_t) {
+          counted(name, typed);
+        });
       } else {
         ForEachLine(chunk, [&](std::span<char> line) { counted({}, line); });
       }
@@ -122,8 +124,8 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
       const bool records = reader.peek() == '>';
       rows = RunChunks(reader, records, options.threads, out, [&options, records]() -> ChunkWork {
         auto state = std::make_shared<OligoRows>(options);
-        return [state, records](std::span<char> chunk, bool first, RowBuffer& buffer) {
-          return state->chunk(chunk, records, first, buffer);
+        return [state, records](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
+          return state->chunk(chunk, records, place.first, buffer);
         };
       });
     }

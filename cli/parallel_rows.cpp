@@ -95,7 +95,7 @@ void writeOut(std::FILE* out, std::string_view bytes) {
 
 struct Job {
   std::vector<char> chunk;
-  bool first = false;
+  ChunkPlace place;
   RowBuffer out;
   std::size_t rows = 0;
   std::exception_ptr error;
@@ -185,7 +185,7 @@ class Workers {
         while (Job* job = queue_.take()) {
           try {
             if (setupError) std::rethrow_exception(setupError);
-            job->rows = work(job->chunk, job->first, job->out);
+            job->rows = work(job->chunk, job->place, job->out);
           } catch (...) {
             job->error = std::current_exception();
           }
@@ -214,12 +214,22 @@ std::size_t RunChunks(ChunkReader& reader, bool records, unsigned threads, std::
                       const std::function<ChunkWork()>& makeWork) {
   constexpr std::size_t kInlineChunk = 1 << 22;  // bytes: a chunk this big is a long line
   std::size_t rows = 0;
-  bool first = true;
+  ChunkPlace place;
+  // The next chunk's place: after this one's lines.
+  auto advance = [&place](const std::vector<char>& chunk) {
+    place.first = false;
+    place.firstLine += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+  };
   ChunkWork local;  // the calling thread's own state, made when first needed
   RowBuffer direct(out);
-  auto workHere = [&](std::vector<char>& chunk, bool isFirst) {
+  auto workHere = [&](std::vector<char>& chunk, const ChunkPlace& at) {
     if (!local) local = makeWork();
-    rows += local(chunk, isFirst, direct);
+    try {
+      rows += local(chunk, at, direct);
+    } catch (...) {
+      direct.flush();
+      throw;
+    }
     direct.flush();
     if (direct.failed()) throw std::runtime_error("cannot write the output");
   };
@@ -227,8 +237,8 @@ std::size_t RunChunks(ChunkReader& reader, bool records, unsigned threads, std::
   if (threads <= 1) {
     std::vector<char> chunk;
     while (reader.next(chunk, records)) {
-      workHere(chunk, first);
-      first = false;
+      workHere(chunk, place);
+      advance(chunk);
     }
     return rows;
   }
@@ -237,18 +247,18 @@ std::size_t RunChunks(ChunkReader& reader, bool records, unsigned threads, std::
   Workers workers(threads, queue, makeWork);
   auto writeOldest = [&] {
     std::unique_ptr<Job> job = queue.popDone();
-    if (job->error) std::rethrow_exception(job->error);
     writeOut(out, job->out.view());
+    if (job->error) std::rethrow_exception(job->error);
     rows += job->rows;
   };
   for (;;) {
     auto job = std::make_unique<Job>();
     if (!reader.next(job->chunk, records)) break;
-    job->first = first;
-    first = false;
+    job->place = place;
+    advance(job->chunk);
     if (job->chunk.size() > kInlineChunk) {
       while (!queue.empty()) writeOldest();
-      workHere(job->chunk, job->first);
+      workHere(job->chunk, job->place);
       continue;
     }
     while (queue.full()) writeOldest();

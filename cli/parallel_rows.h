@@ -49,33 +49,49 @@ void ForEachLine(std::span<char> chunk, Line&& line) {
   }
 }
 
-// Calls `record(name, sequence)` for every FASTA record of a chunk that
-// starts with a ">" line: the name is the header after the ">", the
-// sequence the record's lines joined, gathered in place in the chunk.
+// Calls `record(name, sequence, line)` for every FASTA record of a chunk
+// that starts with a ">" line: the name is the header after the ">", the
+// sequence the record's lines joined, gathered in place in the chunk, and
+// `line` the number of the header's line, counted from `firstLine`.
 template <class Record>
-void ForEachRecord(std::span<char> chunk, Record&& record) {
+void ForEachRecord(std::span<char> chunk, std::size_t firstLine, Record&& record) {
   std::string_view name;
   char* sequence = nullptr;  // start of the joined lines
   char* write = nullptr;
   bool open = false;
-  ForEachLine(chunk, [&](std::span<char> line) {
-    if (!line.empty() && line.front() == '>') {
-      if (open) record(name, std::span<char>(sequence, static_cast<std::size_t>(write - sequence)));
-      name = std::string_view(line.data() + 1, line.size() - 1);
-      sequence = write = line.data() + line.size();
+  std::size_t line = firstLine - 1;
+  std::size_t header = 0;
+  auto emit = [&] {
+    record(name, std::span<char>(sequence, static_cast<std::size_t>(write - sequence)), header);
+  };
+  ForEachLine(chunk, [&](std::span<char> text) {
+    ++line;
+    if (!text.empty() && text.front() == '>') {
+      if (open) emit();
+      name = std::string_view(text.data() + 1, text.size() - 1);
+      sequence = write = text.data() + text.size();
+      header = line;
       open = true;
       return;
     }
     if (!open) return;
-    std::memmove(write, line.data(), line.size());
-    write += line.size();
+    std::memmove(write, text.data(), text.size());
+    write += text.size();
   });
-  if (open) record(name, std::span<char>(sequence, static_cast<std::size_t>(write - sequence)));
+  if (open) emit();
 }
 
-// Work on one chunk: appends its rows to `out` and returns their number.
-// `first` tells the chunk that holds the input's first row.
-using ChunkWork = std::function<std::size_t(std::span<char> chunk, bool first, RowBuffer& out)>;
+// Where a chunk lies in the input: whether it is the first, and the number
+// (from 1) of its first line.
+struct ChunkPlace {
+  bool first = true;
+  std::size_t firstLine = 1;
+};
+
+// Work on one chunk: appends its rows to `out` and returns their number. A
+// work that throws has what it appended written before the exception goes on.
+using ChunkWork =
+    std::function<std::size_t(std::span<char> chunk, const ChunkPlace& place, RowBuffer& out)>;
 
 // Runs `work` over the chunks of the input and writes the outputs in input
 // order to `out`: with one thread in the calling thread, chunk after chunk;

@@ -95,8 +95,9 @@ std::string fieldsOf(const ProbeRecord& page) {
 TEST(ProbeStream, RecordsGiveThePagesFieldsWhateverTheBlocks) {
   TempDir dir;
   std::mt19937_64 random(8);
-  const std::string pieces[] = {"A",  "c",    "G",  "t", "N", "r",    "b", "d",          "u",
-                                "\n", "\r\n", "\r", ">", " ", "\xb0", "(", "\n>x y\r\n", "\n>\n", "*"};
+  const std::string pieces[] = {"A",    "c", "G",          "t",     "N",  "r", "b",
+                                "d",    "u", "\n",         "\r\n",  "\r", ">", " ",
+                                "\xb0", "(", "\n>x y\r\n", "\n>\n", "*"};
   for (int k = 0; k < 30; ++k) {
     std::string text = k % 2 ? ">first" : "";
     const std::size_t size = k < 10 ? 40 : (1 << 20) + random() % 5000;  // past one block
