@@ -122,12 +122,16 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
     } else {
       ChunkReader reader(inputFd, options.chunkBytes);
       const bool records = reader.peek() == '>';
-      rows = RunChunks(reader, records, options.threads, out, [&options, records]() -> ChunkWork {
-        auto state = std::make_shared<OligoRows>(options);
-        return [state, records](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
-          return state->chunk(chunk, records, place.first, buffer);
-        };
-      });
+      rows = RunChunks(
+          reader, records, options.threads, out,
+          [&options, records]() -> ChunkWork {
+            auto state = std::make_shared<OligoRows>(options);
+            return [state, records](std::span<char> chunk, const ChunkPlace& place,
+                                    RowBuffer& buffer) {
+              return state->chunk(chunk, records, place.first, buffer);
+            };
+          },
+          false);
     }
     table.countRows(rows);
     table.finish();

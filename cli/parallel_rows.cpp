@@ -211,14 +211,16 @@ class Workers {
 }  // namespace
 
 std::size_t RunChunks(ChunkReader& reader, bool records, unsigned threads, std::FILE* out,
-                      const std::function<ChunkWork()>& makeWork) {
+                      const std::function<ChunkWork()>& makeWork, bool countLines) {
   constexpr std::size_t kInlineChunk = 1 << 22;  // bytes: a chunk this big is a long line
   std::size_t rows = 0;
   ChunkPlace place;
   // The next chunk's place: after this one's lines.
-  auto advance = [&place](const std::vector<char>& chunk) {
+  auto advance = [&place, countLines](const std::vector<char>& chunk) {
     place.first = false;
-    place.firstLine += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+    if (countLines) {
+      place.firstLine += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+    }
   };
   ChunkWork local;  // the calling thread's own state, made when first needed
   RowBuffer direct(out);

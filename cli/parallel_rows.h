@@ -101,8 +101,10 @@ using ChunkWork =
 // thread straight into the stream, after the chunks before it.
 // `makeWork` gives each thread its own state. Returns the number of rows;
 // throws what a work threw, or std::runtime_error when writing fails.
+// `countLines`: give each chunk its first line's number (a pass over the
+// input in the calling thread, which writes every output: only when needed).
 std::size_t RunChunks(ChunkReader& reader, bool records, unsigned threads, std::FILE* out,
-                      const std::function<ChunkWork()>& makeWork);
+                      const std::function<ChunkWork()>& makeWork, bool countLines = true);
 
 // The threads to use when none are asked for: every core this process may run on.
 unsigned DefaultThreads();
