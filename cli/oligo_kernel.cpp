@@ -226,9 +226,19 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     longRow(out, typed);
     return;
   }
-  if (letters_.size() < n) letters_.resize(n);
-  const std::size_t count = letters(letters_.data(), typed);
-  const char* letters = letters_.data();
+  // Most typed texts are upper-case IUPAC letters already (no group, blank
+  // or lower case): then they are their own letters, read in place.
+  unsigned same = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    same &= kUpperLetter[static_cast<unsigned char>(typed[i])] == typed[i];
+  }
+  std::size_t count = n;
+  const char* letters = typed.data();
+  if (!same) {
+    if (letters_.size() < n) letters_.resize(n);
+    count = this->letters(letters_.data(), typed);
+    letters = letters_.data();
+  }
 
   // Display text (count letters and a blank after every third), a tab, then
   // the reverse complement: both written in the one pass below.
