@@ -31,7 +31,8 @@ struct Letter {
   std::uint8_t base = 0;     // 1..4 for A C G T, 0 for the ambiguity letters
   std::uint8_t baseRow = 0;  // 5 x base: the row of the steps that start here
   std::uint8_t ambiguous = 0;
-  std::uint8_t code = 0;  // checksum code, 0 for other bytes
+  std::uint8_t unclean = 1;  // 0 only for an upper-case IUPAC letter
+  std::uint8_t code = 0;     // checksum code, 0 for other bytes
 };
 
 constexpr std::array<Letter, 256> makeLetters() {
@@ -52,6 +53,7 @@ constexpr std::array<Letter, 256> makeLetters() {
       e.ambiguous = e.base == 0;
       e.baseRow = static_cast<std::uint8_t>(5 * e.base);
       e.code = static_cast<std::uint8_t>(upper);
+      e.unclean = byte != static_cast<unsigned char>(upper);
     }
   }
   return table;
@@ -226,61 +228,59 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     longRow(out, typed);
     return;
   }
+  char* p = out.reserve(name.size() + 2 * n + n / 3 + 8 + kNumbersRoom);
+  p = writeName(p, name);
+  *p++ = '\t';
   // Most typed texts are upper-case IUPAC letters already (no group, blank
-  // or lower case): then they are their own letters, read in place.
-  unsigned same = 1;
-  for (std::size_t i = 0; i < n; ++i) {
-    same &= kUpperLetter[static_cast<unsigned char>(typed[i])] == typed[i];
-  }
-  std::size_t count = n;
+  // or lower case): the first pass takes them as their own letters, and only
+  // when a byte says otherwise are the letters made and the pass run again.
   const char* letters = typed.data();
-  if (!same) {
+  std::size_t count = n;
+  double weight, extinction, gcWeight, enthalpy, entropy;
+  std::uint64_t checksum;
+  unsigned ambiguous;
+  for (;;) {
+    // Display text (count letters and a blank after every third), a tab,
+    // then the reverse complement: both written in this one pass.
+    char* display = p;
+    char* reverse = p + count + count / 3 + 1 + count;  // written from its end
+    weight = extinction = gcWeight = enthalpy = entropy = 0;
+    std::size_t previousRow = 0;
+    checksum = 0;
+    ambiguous = 0;
+    unsigned unclean = 0;
+    auto add = [&](std::size_t i, unsigned checksumWeight) {
+      const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
+      weight += e.weight;
+      extinction += e.extinction;
+      gcWeight += e.gcWeight;
+      enthalpy += kStepEnthalpy[previousRow + e.base];
+      entropy += kStepEntropy[previousRow + e.base];
+      previousRow = e.baseRow;
+      checksum += std::uint64_t{checksumWeight} * e.code;
+      ambiguous |= e.ambiguous;
+      unclean |= e.unclean;
+      *display++ = e.display;
+      *--reverse = e.complement;
+    };
+    // Three letters and a blank at a time; the checksum weights run 1..57,
+    // a multiple of three, so they restart only between triplets.
+    std::size_t i = 0;
+    unsigned checksumWeight = 1;
+    for (; i + 3 <= count; i += 3) {
+      add(i, checksumWeight);
+      add(i + 1, checksumWeight + 1);
+      add(i + 2, checksumWeight + 2);
+      *display++ = ' ';
+      checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
+    }
+    for (; i < count; ++i) add(i, checksumWeight++);
+    if (unclean == 0) break;
     if (letters_.size() < n) letters_.resize(n);
     count = this->letters(letters_.data(), typed);
     letters = letters_.data();
   }
-
-  // Display text (count letters and a blank after every third), a tab, then
-  // the reverse complement: both written in the one pass below.
   const std::size_t displaySize = count + count / 3;
-  char* p = out.reserve(name.size() + 2 * count + count / 3 + 8 + kNumbersRoom);
-  p = writeName(p, name);
-  *p++ = '\t';
-  char* display = p;
-  char* reverse = p + displaySize + 1 + count;  // written from its end
-  double weight = 0;
-  double extinction = 0;
-  double gcWeight = 0;
-  double enthalpy = 0;
-  double entropy = 0;
-  std::size_t previousRow = 0;
-  std::uint64_t checksum = 0;
-  unsigned ambiguous = 0;
-  auto add = [&](std::size_t i, unsigned checksumWeight) {
-    const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
-    weight += e.weight;
-    extinction += e.extinction;
-    gcWeight += e.gcWeight;
-    enthalpy += kStepEnthalpy[previousRow + e.base];
-    entropy += kStepEntropy[previousRow + e.base];
-    previousRow = e.baseRow;
-    checksum += std::uint64_t{checksumWeight} * e.code;
-    ambiguous |= e.ambiguous;
-    *display++ = e.display;
-    *--reverse = e.complement;
-  };
-  // Three letters and a blank at a time; the checksum weights run 1..57,
-  // a multiple of three, so they restart only between triplets.
-  std::size_t i = 0;
-  unsigned checksumWeight = 1;
-  for (; i + 3 <= count; i += 3) {
-    add(i, checksumWeight);
-    add(i + 1, checksumWeight + 1);
-    add(i + 2, checksumWeight + 2);
-    *display++ = ' ';
-    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
-  }
-  for (; i < count; ++i) add(i, checksumWeight++);
   p += displaySize;
   *p++ = '\t';
   p += count;
