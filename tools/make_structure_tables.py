@@ -5,6 +5,7 @@ The numbers are SantaLucia & Hicks (2004) Annu. Rev. Biophys. Biomol. Struct.
 33:415-440 (and Bommarito et al. 2000 for dangling ends), in the layout of
 Debian's primer3 package (/etc/primer3_config/*.dh, *.ds). Run once:
     tools/make_structure_tables.py /etc/primer3_config > core/thermo/structure_tables.cpp
+    clang-format -i core/thermo/structure_tables.cpp
 """
 import sys
 from pathlib import Path
@@ -23,13 +24,18 @@ def value(text, scale=1.0):
     return repr(v) if v != int(v) else f"{int(v)}.0"
 
 
+def nested(values, dims, indent):
+    if len(dims) == 1:
+        return "{" + ", ".join(values) + "}"
+    size = len(values) // dims[0]
+    pad = " " * (indent + 4)
+    parts = [nested(values[k * size:(k + 1) * size], dims[1:], indent + 4) for k in range(dims[0])]
+    return "{\n" + ",\n".join(pad + p for p in parts) + ",\n" + " " * indent + "}"
+
+
 def table(name, values, dims, comment):
-    out = [f"// {comment}", f"const double {name}" + "".join(f"[{d}]" for d in dims) + " = {"]
-    row = dims[-1]
-    for k in range(0, len(values), row):
-        out.append("    " + ", ".join(values[k:k + row]) + ",")
-    out.append("};")
-    return "\n".join(out)
+    head = f"// {comment}\nconst double {name}" + "".join(f"[{d}]" for d in dims) + " = "
+    return head + nested(values, dims, 0) + ";"
 
 
 def columns(name, col):

@@ -403,6 +403,27 @@ std::vector<std::string> DrawDimer(std::string_view first, std::string_view seco
 
 // ---- hairpins -----------------------------------------------------------
 
+// The special hairpin loops by their bases as a number in base 4 (closing
+// pair included); -1 where the loop has no bonus.
+struct SpecialLoopIndex {
+  std::array<signed char, 1 << 10> triloop;
+  std::array<signed char, 1 << 12> tetraloop;
+  SpecialLoopIndex() {
+    triloop.fill(-1);
+    tetraloop.fill(-1);
+    const auto key = [](const char* bases) {
+      int k = 0;
+      for (; *bases; ++bases) k = k * 4 + Code(*bases);
+      return k;
+    };
+    for (std::size_t k = 0; k < kTriloopCount; ++k)
+      triloop[key(kTriloops[k].bases)] = static_cast<signed char>(k);
+    for (std::size_t k = 0; k < kTetraloopCount; ++k)
+      tetraloop[key(kTetraloops[k].bases)] = static_cast<signed char>(k);
+  }
+};
+const SpecialLoopIndex kSpecialLoops;
+
 struct HairpinSearch {
   int n = 0;
   std::array<int, kN> a{};  // 5'->3', 4 at both ends
@@ -417,28 +438,30 @@ struct HairpinSearch {
   int eFrom[kN]{}, eStem[kN]{};
   double rc = 0, kelvin = 0;
 
+  // Bases i.. i+length-1 as a number in base 4.
+  int Key(int i, int length) const {
+    int key = 0;
+    for (int k = 0; k < length; ++k) key = key * 4 + a[i + k];
+    return key;
+  }
+
   Energy HairpinLoop(int i, int j) const {
     const int loop = j - i - 1;
     if (loop < kMinHairpinLoop || loop > kMaxLoop) return {};
     Energy loopEnergy{kHairpinLoopH[loop], kHairpinLoopS[loop]};
     if (loop == 3) {
       loopEnergy = loopEnergy + TerminalAt(a[i], a[j]);
-      const std::string_view key = bases.substr(i - 1, 5);
-      for (std::size_t k = 0; k < kTriloopCount; ++k)
-        if (key == kTriloops[k].bases)
-          loopEnergy = loopEnergy + Energy{kTriloops[k].h, kTriloops[k].s};
+      const int k = kSpecialLoops.triloop[Key(i, 5)];
+      if (k >= 0) loopEnergy = loopEnergy + Energy{kTriloops[k].h, kTriloops[k].s};
     } else {
       loopEnergy = loopEnergy + TerminalMismatch(a[i], a[i + 1], a[j], a[j - 1]);
-      if (loop == 4) {
-        const std::string_view key = bases.substr(i - 1, 6);
-        for (std::size_t k = 0; k < kTetraloopCount; ++k)
-          if (key == kTetraloops[k].bases) {
-            // The peer reads the published bonus entropies (0.001 cal/(K mol))
-            // as cal/(K mol), which rules out every tetraloop with a non-zero
-            // entropy bonus; follow it so that the two agree.
-            if (kTetraloops[k].s != 0) return {};
-            loopEnergy = loopEnergy + Energy{kTetraloops[k].h, 0};
-          }
+      const int k = loop == 4 ? kSpecialLoops.tetraloop[Key(i, 6)] : -1;
+      if (k >= 0) {
+        // The peer reads the published bonus entropies (0.001 cal/(K mol))
+        // as cal/(K mol), which rules out every tetraloop with a non-zero
+        // entropy bonus; follow it so that the two agree.
+        if (kTetraloops[k].s != 0) return {};
+        loopEnergy = loopEnergy + Energy{kTetraloops[k].h, 0};
       }
     }
     return loopEnergy;

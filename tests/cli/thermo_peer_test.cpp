@@ -124,9 +124,10 @@ std::vector<std::string> runAll(const std::vector<std::string>& commands) {
   return out;
 }
 
+// Where the peer's six printed decimals cannot tell the second decimal.
 bool nearRoundingTie(double value) {
   const double hundredths = value * 100;
-  return std::abs(hundredths - std::floor(hundredths) - 0.5) < 1e-3;
+  return std::abs(hundredths - std::floor(hundredths) - 0.5) < 2e-4;  // within 2e-6 degrees
 }
 
 TEST(ThermoPeers, TmEqualsOligotmOverTheWholeRangeOfConditions) {
@@ -158,6 +159,8 @@ TEST(ThermoPeers, TmEqualsOligotmOverTheWholeRangeOfConditions) {
   EXPECT_EQ(compared, 4000);
   EXPECT_GT(selfComplementary, 600);
   EXPECT_LT(ties, 10);
+  std::printf("%d cases, %d self-complementary, %d at a rounding tie of the peer's print\n",
+              compared, selfComplementary, ties);
 }
 
 TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {

@@ -226,9 +226,12 @@ TEST(StructurePeer, HairpinsAgreeWithNtthal) {
   const double near = double(tally.withinHalf) / tally.cases;
   std::printf("hairpins: %d cases, %.1f%% equal to two decimals, %.1f%% within 0.5; worst %s\n",
               tally.cases, 100 * equal, 100 * near, tally.worst.c_str());
-  // Measured 83-85%: see the closing note of the work for the classes left.
-  EXPECT_GE(equal, 0.78);
-  EXPECT_GE(near, 0.78);
+  // 87% on these cases. The rest is mostly one class: next to a small
+  // hairpin loop closed by an A-T pair, where the loop could also close
+  // differently (GGGTTCAAACAACCC), ntthal keeps a larger loop of higher free
+  // energy and lower Tm than the structure found here.
+  EXPECT_GE(equal, 0.85);
+  EXPECT_GE(near, 0.85);
 }
 
 TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
