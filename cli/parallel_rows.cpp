@@ -189,8 +189,6 @@ class Workers {
           } catch (...) {
             job->error = std::current_exception();
           }
-          // The input is no longer needed; only the output waits for its turn.
-          std::vector<char>().swap(job->chunk);
           queue_.finished(job);
         }
       });
@@ -247,14 +245,27 @@ std::size_t RunChunks(ChunkReader& reader, bool records, unsigned threads, std::
 
   JobQueue queue(2 * static_cast<std::size_t>(threads));
   Workers workers(threads, queue, makeWork);
+  // Jobs written are used again, storage and all: the run allocates for the
+  // chunks in flight once, however long the input.
+  std::vector<std::unique_ptr<Job>> spare;
   auto writeOldest = [&] {
     std::unique_ptr<Job> job = queue.popDone();
     writeOut(out, job->out.view());
     if (job->error) std::rethrow_exception(job->error);
     rows += job->rows;
+    job->out.clear();
+    job->rows = 0;
+    job->taken = job->done = false;
+    spare.push_back(std::move(job));
   };
   for (;;) {
-    auto job = std::make_unique<Job>();
+    std::unique_ptr<Job> job;
+    if (spare.empty()) {
+      job = std::make_unique<Job>();
+    } else {
+      job = std::move(spare.back());
+      spare.pop_back();
+    }
     if (!reader.next(job->chunk, records)) break;
     job->place = place;
     advance(job->chunk);

@@ -6,6 +6,7 @@
 namespace velorn::cli {
 
 void RowBuffer::append(std::string_view text) {
+  if (text.empty()) return;
   char* p = reserve(text.size());
   std::memcpy(p, text.data(), text.size());
   size_ += text.size();

@@ -69,7 +69,11 @@ TableWriter::TableWriter(std::string& sink, Format format, std::vector<std::stri
       format_(format),
       columns_(std::move(columns)),
       freeTextColumns_(1),
-      rows_(continues ? 1 : 0) {}
+      rows_(continues ? 1 : 0) {
+  // The rows go straight into the sink's own storage, which a caller keeps
+  // from chunk to chunk: no buffer of its own to allocate each time.
+  buffer_.swap(sink);
+}
 
 void TableWriter::flushNow() {
   flush();
@@ -191,9 +195,10 @@ void TableWriter::flushIfFull() {
 
 void TableWriter::flush() {
   if (sink_ != nullptr) {
-    sink_->append(buffer_);
-  } else if (!buffer_.empty() &&
-             std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+    if (finished_) sink_->swap(buffer_);  // the rows back where they belong
+    return;
+  }
+  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
     failed_ = true;
   }
   buffer_.clear();

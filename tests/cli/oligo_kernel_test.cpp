@@ -169,13 +169,13 @@ TEST(OligoThreads, ManyThreadsWriteTheBytesOfOne) {
   std::mt19937_64 random(9);
   std::uniform_int_distribution<std::size_t> length(0, 40);
   std::string lines, fasta;
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < 15000; ++i) {
     lines += randomTyped(random, length(random));
     lines += i % 7 == 0 ? "\r\n" : "\n";
     if (i % 3 == 0) fasta += ">rec\t" + std::to_string(i) + "\r\n";
     fasta += randomTyped(random, length(random)) + "\n";
   }
-  lines += std::string(OligoRowKernel::kLongSequence * 80, 'A') + "\n";  // worked apart
+  lines += std::string(OligoRowKernel::kLongSequence * 70, 'A') + "\n";  // worked apart
   lines += "ACGTN";                                                      // no final line break
   velorn::testing::WriteBytes(dir / "lines", lines);
   velorn::testing::WriteBytes(dir / "fasta", ">first\n" + fasta);

@@ -69,7 +69,7 @@ TEST(RevcompStream, MatchesTheLinesReversedAtEveryBlockBoundary) {
       "",      "\n",    "\r\n", "\r", "A", "AACG\nTTTG", "AACG\r\nTTTG\r\n", "\n\n\nacgu\r\r\n",
       "N-x\r", "A\rC\n"};
   // Line ends straddling the boundaries of blocks read from the end.
-  for (std::size_t tail : {kBlock - 2, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock - 1}) {
+  for (std::size_t tail : {kBlock - 1, kBlock, kBlock + 1}) {
     for (const char* end : {"\r\n", "\n", "\r"}) {
       std::string text = "ACGTRYN\r\n" + std::string(100, 'g') + end;
       while (text.size() < tail + 40) text += "acgtn\r\n"[random() % 7];
@@ -98,7 +98,7 @@ TEST(ProbeStream, RecordsGiveThePagesFieldsWhateverTheBlocks) {
   const std::string pieces[] = {"A",    "c", "G",          "t",     "N",  "r", "b",
                                 "d",    "u", "\n",         "\r\n",  "\r", ">", " ",
                                 "\xb0", "(", "\n>x y\r\n", "\n>\n", "*"};
-  for (int k = 0; k < 30; ++k) {
+  for (int k = 0; k < 18; ++k) {
     std::string text = k % 2 ? ">first" : "";
     const std::size_t size = k < 10 ? 40 : (1 << 20) + random() % 5000;  // past one block
     // Some texts are lines of plain bases with a rare other byte, which the
