@@ -56,12 +56,17 @@ constexpr auto kChecksumWeights = makeChecksumWeights();
 
 // Whether a block holds only A, C, G, T (either case) and LF: the common
 // text of a sequence file, which needs no table per byte.
-bool plainLines(const unsigned char* block, std::size_t size) {
+// `ones` gets the number of C and G (either case) on the way.
+bool plainLines(const unsigned char* block, std::size_t size, unsigned& ones) {
   unsigned other = 0;
+  unsigned gc = 0;
   for (std::size_t j = 0; j < size; ++j) {
     const unsigned c = block[j] | 0x20u;
-    other += !(c == 'a' || c == 'c' || c == 'g' || c == 't' || block[j] == '\n');
+    const bool strong = c == 'c' || c == 'g';
+    gc += strong;
+    other += !(strong || c == 'a' || c == 't' || block[j] == '\n');
   }
+  ones = gc;
   return other == 0;
 }
 
@@ -110,11 +115,9 @@ void ProbeSums::add(std::string_view text) {
     unsigned ones = 0;
     unsigned others = 0;
     std::uint32_t sum = 0;  // below 4096 x 57 x 89 < 2^32
-    if (plainLines(block, size)) {
+    if (plainLines(block, size, ones)) {
       // Lines of A, C, G and T of either case only: each line's letters
       // are their own codes once upper-cased; no byte needs a table.
-      for (std::size_t j = 0; j < size; ++j)
-        ones += (block[j] | 0x20) == 'c' || (block[j] | 0x20) == 'g';
       std::size_t at = 0;
       while (at < size) {
         const void* found = std::memchr(block + at, '\n', size - at);
@@ -130,6 +133,7 @@ void ProbeSums::add(std::string_view text) {
         at = end + 1;
       }
     } else {
+      ones = 0;
       for (std::size_t j = 0; j < size; ++j) {
         const ProbeByte b = kProbeBytes[block[j]];
         codes[letters] = b.code;
