@@ -1,5 +1,7 @@
 // velorn-calc oligo on a million random 20-mers, split into reading the
-// lines, analysing them, and writing every column.
+// lines, analysing them, and writing every column; the one-pass row kernel
+// against the page's pipeline; the rows on several threads; probe and
+// revcomp streaming 100 MB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +11,13 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/line_reader.h"
+#include "cli/oligo_kernel.h"
 #include "cli/pages.h"
+#include "cli/row_buffer.h"
 
 namespace {
 
@@ -76,5 +81,115 @@ void BM_ReadAnalyseWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kOligos);
 }
 BENCHMARK(BM_ReadAnalyseWrite)->Unit(benchmark::kMillisecond);
+
+// The page's pipeline and the one-pass kernel on the same rows, in memory:
+// what one core does per row with every column.
+std::vector<std::string> memoryOligos() {
+  std::mt19937_64 random(42);
+  std::vector<std::string> oligos(100000, std::string(20, 'A'));
+  for (std::string& s : oligos) {
+    for (char& c : s) c = "ACGT"[random() % 4];
+  }
+  return oligos;
+}
+
+void BM_RowsByPipeline(benchmark::State& state) {
+  const std::vector<std::string> oligos = memoryOligos();
+  velorn::cli::OligoRecord page("50", "250");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& s : oligos) {
+      page.setSequence(s);
+      velorn::AnalyseOligo(page, false);
+      bytes += page.field(velorn::OligoField::melt).size();
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(oligos.size()));
+}
+BENCHMARK(BM_RowsByPipeline)->Unit(benchmark::kMillisecond);
+
+void BM_RowsByKernel(benchmark::State& state) {
+  std::vector<std::string> oligos = memoryOligos();
+  velorn::cli::OligoRowKernel kernel("50", "250", false);
+  velorn::cli::RowBuffer out;
+  for (auto _ : state) {
+    for (std::string& s : oligos) {
+      kernel.row(out, {}, s);
+      if (out.size() > (1 << 16)) out.clear();
+    }
+  }
+  benchmark::DoNotOptimize(out.view().data());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(oligos.size()));
+}
+BENCHMARK(BM_RowsByKernel)->Unit(benchmark::kMillisecond);
+
+// The whole command on N threads, writing to a file: wall time.
+void BM_OligoThreadsToFile(benchmark::State& state) {
+  inputPath();  // made before the clock runs
+  const auto file = std::filesystem::temp_directory_path() / "velorn-bench-rows.tsv";
+  for (auto _ : state) {
+    state.PauseTiming();  // dropping the last run's file is no part of this one
+    std::filesystem::remove(file);
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    state.ResumeTiming();
+    const int fd = ::open(inputPath().c_str(), O_RDONLY);
+    velorn::cli::OligoOptions options;
+    options.threads = static_cast<unsigned>(state.range(0));
+    velorn::cli::RunOligo(options, fd, out, stderr);
+    ::close(fd);
+    std::fclose(out);
+  }
+  std::filesystem::remove(file);
+  state.SetItemsProcessed(state.iterations() * kOligos);
+}
+BENCHMARK(BM_OligoThreadsToFile)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 100 MB of FASTA, 60 bases a line.
+const std::string& longPath() {
+  static const std::string path = [] {
+    const auto p = std::filesystem::temp_directory_path() / "velorn-bench-long.fa";
+    std::ofstream out(p, std::ios::binary);
+    std::mt19937_64 random(5);
+    std::string line(60, 'A');
+    out << ">probe\n";
+    for (int i = 0; i < 100000000 / 60; ++i) {
+      for (char& c : line) c = "ACGT"[random() % 4];
+      out << line << '\n';
+    }
+    return p.string();
+  }();
+  return path;
+}
+
+void BM_Probe100MB(benchmark::State& state) {
+  longPath();  // made before the clock runs
+  std::FILE* devNull = std::fopen("/dev/null", "wb");
+  for (auto _ : state) {
+    velorn::cli::ProbeOptions options;
+    options.file = longPath();
+    velorn::cli::RunProbe(options, -1, devNull, stderr);
+  }
+  std::fclose(devNull);
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(std::filesystem::file_size(longPath())));
+}
+BENCHMARK(BM_Probe100MB)->Unit(benchmark::kMillisecond);
+
+void BM_Revcomp100MB(benchmark::State& state) {
+  longPath();
+  std::FILE* devNull = std::fopen("/dev/null", "wb");
+  for (auto _ : state) velorn::cli::RunRevcomp(longPath(), -1, devNull, stderr);
+  std::fclose(devNull);
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(std::filesystem::file_size(longPath())));
+}
+BENCHMARK(BM_Revcomp100MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,4 +65,49 @@ void BM_Range255NExactSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_Range255NExactSearch)->Unit(benchmark::kMicrosecond);
 
+// Where enumeration stops paying: a 20-mer with 2^k variants (k letters R),
+// by each method. MeltingText enumerates up to kEnumerationLimit variants.
+std::string withRs(int k) {
+  std::string sequence = "AGCTTGCATGCCTGCAGGTC";
+  for (int i = 0; i < k; ++i) sequence[static_cast<std::size_t>(2 * i + 1)] = 'R';
+  return sequence;
+}
+
+void BM_RangeByVariantsEnumeration(benchmark::State& state) {
+  const std::string sequence = withRs(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MeltingTextByEnumeration(sequence, kSalt, kPrimer));
+  }
+  state.counters["variants"] = static_cast<double>(velorn::VariantCount(sequence));
+}
+BENCHMARK(BM_RangeByVariantsEnumeration)->DenseRange(1, 9, 1)->Unit(benchmark::kMicrosecond);
+
+void BM_RangeByVariantsExactSearch(benchmark::State& state) {
+  const std::string sequence = withRs(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MeltingTextByExactSearch(sequence, kSalt, kPrimer));
+  }
+  state.counters["variants"] = static_cast<double>(velorn::VariantCount(sequence));
+}
+BENCHMARK(BM_RangeByVariantsExactSearch)->DenseRange(1, 9, 1)->Unit(benchmark::kMicrosecond);
+
+// What the page pays at each keystroke for the slow cases.
+void BM_MeltingTextRange(benchmark::State& state) {
+  const std::size_t length = static_cast<std::size_t>(state.range(0));
+  std::string sequence(length, 'A');
+  for (std::size_t i = 0; i < length; ++i) sequence[i] = "ACGT"[(i * 7 + i / 3) % 4];
+  for (int i = 0; i < 9; ++i) sequence[static_cast<std::size_t>(i)] = 'N';
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(velorn::MeltingText(sequence, kSalt, kPrimer, true));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MeltingTextRange)
+    ->Arg(20)
+    ->Arg(255)
+    ->Arg(2000)
+    ->Arg(100009)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
 }  // namespace

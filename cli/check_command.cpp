@@ -51,6 +51,7 @@ int RunCheck(const ThermoOptions& options, int inputFd, std::FILE* out, std::FIL
     return 1;
   }
   TableSpec spec;
+  spec.threads = options.threads;
   spec.format = options.format;
   spec.columns = kCheckColumns;
   spec.jsonRowMembers = ConditionsJson(options.conditions);

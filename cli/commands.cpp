@@ -7,14 +7,15 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
-#include "cli/line_reader.h"
 #include "cli/pages.h"
+#include "cli/probe_stream.h"
+#include "cli/revcomp_stream.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/oligo.h"
-#include "core/revcomp.h"
 
 namespace velorn::cli {
 namespace {
@@ -23,13 +24,6 @@ constexpr int kFailure = 1;
 
 void report(std::FILE* err, const std::string& text) {
   std::fprintf(err, "velorn-calc: %s\n", text.c_str());
-}
-
-// The message of a failure that ends a command; running out of memory reads
-// as the window says it, not as the exception's class name.
-std::string failureText(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure)) return kNotEnoughMemory;
-  return failure.what();
 }
 
 // An input file, or the given descriptor when the name is empty or "-".
@@ -61,56 +55,13 @@ class Input {
   bool owned_ = false;
 };
 
-const std::vector<std::string> kOligoColumns = {"name", "seq_iupac", "rev",         "mw",  "mec",
-                                                "len",  "gc",        "gcgchecksum", "melt"};
 const std::vector<std::string> kProbeColumns = {"name", "len_long", "gc_long", "gcgchecksum_long",
                                                 "melt_long"};
-
-void writeOligo(OligoRecord& page, TableWriter& table, std::string_view name,
-                std::string_view typed, bool range) {
-  using F = OligoField;
-  page.setSequence(typed);
-  AnalyseOligo(page, range);
-  table.row({name, page.field(F::seq_iupac), page.field(F::rev), page.field(F::mw),
-             page.field(F::mec), page.field(F::len), page.field(F::gc), page.field(F::gcgchecksum),
-             page.field(F::melt)});
-}
 
 void writeProbe(ProbeRecord& page, TableWriter& table, std::string_view name) {
   using P = ProbeField;
   table.row({name, page.field(P::len_long), page.field(P::gc_long), page.field(P::gcgchecksum_long),
              page.field(P::melt_long)});
-}
-
-// Splits at line breaks (CR LF, CR or LF); a break at the very end starts no
-// further line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-std::string readAll(int fd) {
-  std::string text;
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got > 0) {
-      text.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      return text;
-    } else if (errno != EINTR) {
-      throw std::runtime_error(std::string("read error: ") + std::strerror(errno));
-    }
-  }
 }
 
 ProbeRecord freshProbePage(const ProbeOptions& options) {
@@ -122,56 +73,6 @@ ProbeRecord freshProbePage(const ProbeOptions& options) {
 }
 
 }  // namespace
-
-int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
-  // The page would show these once per keystroke; here they stop the run.
-  if (!(ReadNumber(options.salt) > 0)) {
-    report(err, std::string(kBadSalt));
-    return kFailure;
-  }
-  if (!(ReadNumber(options.primer) > 0)) {
-    report(err, std::string(kBadPrimer));
-    return kFailure;
-  }
-  try {
-    OligoRecord page(options.salt, options.primer);
-    if (!options.sequences.empty()) {
-      TableWriter table(out, options.format, kOligoColumns);
-      for (const std::string& s : options.sequences) writeOligo(page, table, "", s, options.range);
-      table.finish();
-      return 0;
-    }
-    // The first read comes before the header row, so that an input that
-    // cannot be read (a directory) gives its error alone.
-    LineReader reader(inputFd);
-    const bool fasta = reader.peek() == '>';
-    TableWriter table(out, options.format, kOligoColumns);
-    std::string_view line;
-    if (!fasta) {
-      while (reader.next(line)) writeOligo(page, table, "", line, options.range);
-      table.finish();
-      return 0;
-    }
-    std::string name, sequence;
-    bool open = false;
-    while (reader.next(line)) {
-      if (!line.empty() && line.front() == '>') {
-        if (open) writeOligo(page, table, name, sequence, options.range);
-        name.assign(line.substr(1));
-        sequence.clear();
-        open = true;
-      } else {
-        sequence.append(line);
-      }
-    }
-    if (open) writeOligo(page, table, name, sequence, options.range);
-    table.finish();
-    return 0;
-  } catch (const std::exception& e) {
-    report(err, failureText(e));
-    return kFailure;
-  }
-}
 
 int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
   const double salt =
@@ -185,13 +86,8 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
     return kFailure;
   }
   try {
-    std::string text;
-    if (!options.length) {
-      Input input(options.file, inputFd);
-      text = readAll(input.fd());
-    }
-    TableWriter table(out, options.format, kProbeColumns);
     if (options.length) {
+      TableWriter table(out, options.format, kProbeColumns);
       // Typed into the page in its tab order: GC% after length would not
       // change the result, the Tm is recomputed after each.
       ProbeRecord page = freshProbePage(options);
@@ -201,29 +97,21 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
       table.finish();
       return 0;
     }
-    if (text.empty() || text.front() != '>') {
+    Input input(options.file, inputFd);
+    // The header waits for the first record, read before it, so that an input
+    // that cannot be read (a directory) gives its error alone.
+    std::optional<TableWriter> table;
+    StreamProbeRecords(input.fd(), [&](std::string_view name, const ProbeSums& sums) {
+      if (!table) table.emplace(out, options.format, kProbeColumns);
       ProbeRecord page = freshProbePage(options);
-      page.paste(splitLines(text));
-      writeProbe(page, table, "");
-      table.finish();
-      return 0;
-    }
-    const std::vector<std::string_view> lines = splitLines(text);
-    std::size_t i = 0;
-    while (i < lines.size()) {
-      const std::string_view header = lines[i++];
-      std::vector<std::string_view> record;
-      while (i < lines.size() && (lines[i].empty() || lines[i].front() != '>')) {
-        record.push_back(lines[i++]);
-      }
-      ProbeRecord page = freshProbePage(options);
-      page.paste(std::move(record));
-      writeProbe(page, table, header.substr(1));
-    }
-    table.finish();
+      page.analyse(sums);
+      writeProbe(page, *table, name);
+    });
+    if (!table) table.emplace(out, options.format, kProbeColumns);
+    table->finish();
     return 0;
   } catch (const std::exception& e) {
-    report(err, failureText(e));
+    report(err, FailureText(e));
     return kFailure;
   }
 }
@@ -231,28 +119,10 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
 int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* err) {
   try {
     Input input(file, inputFd);
-    // The order of the lines is reversed too, so every line is needed first.
-    std::vector<std::string> lines;
-    LineReader reader(input.fd());
-    for (std::string_view line; reader.next(line);) lines.emplace_back(line);
-    std::string buffer;
-    for (const std::string& line : ReverseComplement(lines)) {
-      buffer += line;
-      buffer.push_back('\n');
-      if (buffer.size() >= (1 << 16)) {
-        if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) {
-          throw std::runtime_error(OutputErrorText(errno));
-        }
-        buffer.clear();
-      }
-    }
-    if ((!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) ||
-        std::fflush(out) != 0) {
-      throw std::runtime_error(OutputErrorText(errno));
-    }
+    StreamReverseComplement(input.fd(), out);
     return 0;
   } catch (const std::exception& e) {
-    report(err, failureText(e));
+    report(err, FailureText(e));
     return kFailure;
   }
 }

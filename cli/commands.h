@@ -15,6 +15,8 @@ struct OligoOptions {
   bool range = false;          // as if "Tm determination" had been pressed
   Format format = Format::tsv;
   std::vector<std::string> sequences;  // none: read the input
+  unsigned threads = 1;                // 1: every row in the calling thread
+  std::size_t chunkBytes = 1 << 17;    // input handed to a thread at a time
 };
 
 struct ProbeOptions {
@@ -28,6 +30,7 @@ struct ProbeOptions {
 };
 
 // Each returns the exit status; errors go to `err` as one line.
+// RunOligo lives in oligo_command.cpp.
 int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* err);

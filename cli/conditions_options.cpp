@@ -1,5 +1,7 @@
 #include "cli/conditions_options.h"
 
+#include "cli/parallel_rows.h"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 
@@ -29,6 +31,11 @@ void AddConditionOptions(CLI::App& command, ThermoOptions& options) {
   command.add_option("--formamide", c.formamide, "Formamide in mol/l")->capture_default_str();
   command.add_option("--temp", c.temperature, "Temperature of dG in degrees C")
       ->capture_default_str();
+  options.threads = DefaultThreads();
+  command
+      .add_option("--threads", options.threads,
+                  "Threads to compute rows on; rows keep the input order (default: every core)")
+      ->check(CLI::Range(1u, 1024u));
   command
       .add_option_function<std::string>(
           "--format",

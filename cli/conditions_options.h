@@ -18,10 +18,11 @@ struct ThermoOptions {
   thermo::Conditions conditions;
   Format format = Format::tsv;
   std::vector<std::string> sequences;  // none: read the input
+  unsigned threads = 1;                // for rows read from the input
 };
 
-// Adds --mv, --dv, --dntp, --dna, --dmso, --dmso-factor, --formamide, --temp
-// and --format to `command`, each with its default shown in --help.
+// Adds --mv, --dv, --dntp, --dna, --dmso, --dmso-factor, --formamide, --temp,
+// --format and --threads to `command`, each with its default shown in --help.
 void AddConditionOptions(CLI::App& command, ThermoOptions& options);
 
 // "\"conditions\":{\"mv\":50,...,\"temp\":37}" for JSON rows: the values the

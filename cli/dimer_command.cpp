@@ -70,6 +70,7 @@ int RunDimer(const DimerOptions& options, int inputFd, std::FILE* out, std::FILE
     return 1;
   }
   TableSpec spec;
+  spec.threads = options.threads;
   spec.format = options.format;
   spec.columns = kDimerColumns;
   spec.jsonRowMembers = ConditionsJson(options.conditions) + ",\"mode\":\"" +

@@ -41,6 +41,7 @@ int RunHairpin(const ThermoOptions& options, int inputFd, std::FILE* out, std::F
     return 1;
   }
   TableSpec spec;
+  spec.threads = options.threads;
   spec.format = options.format;
   spec.columns = kHairpinColumns;
   spec.jsonRowMembers = ConditionsJson(options.conditions);

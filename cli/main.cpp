@@ -9,6 +9,7 @@
 #include <map>
 
 #include "cli/commands.h"
+#include "cli/parallel_rows.h"
 #include "cli/thermo_commands.h"
 
 #ifndef VELORN_VERSION
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
   oligoCommand->add_option("--format", oligo.format, "Output format: tsv, csv or json")
       ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
   oligoCommand->add_option("SEQUENCE", oligo.sequences, "Sequences as typed");
+  oligo.threads = velorn::cli::DefaultThreads();
+  oligoCommand
+      ->add_option("--threads", oligo.threads,
+                   "Threads to compute rows on; rows keep the input order (default: every core)")
+      ->check(CLI::Range(1u, 1024u));
 
   velorn::cli::ProbeOptions probe;
   CLI::App* probeCommand = app.add_subcommand(

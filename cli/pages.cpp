@@ -55,6 +55,11 @@ void ProbeRecord::typeLength(std::string_view text) {
   setText(ProbeField::len_long, text);
 }
 
+void ProbeRecord::analyse(const ProbeSums& sums) {
+  lines_.clear();
+  FinishProbeAnalysis(*this, state, sums);
+}
+
 void ProbeRecord::paste(std::vector<std::string_view> lines) {
   lines_ = std::move(lines);
   AnalyseProbe(*this, state);

@@ -49,6 +49,8 @@ class ProbeRecord final : public ProbePage {
   void typeLength(std::string_view text);
   // Pastes lines into the empty memo: the memo's change runs the analysis.
   void paste(std::vector<std::string_view> lines);
+  // The same analysis from sums gathered while the text streamed past.
+  void analyse(const ProbeSums& sums);
 
   const std::string& field(ProbeField f) const { return fields_[static_cast<std::size_t>(f)]; }
   const std::string& saltLong() const { return saltLong_; }

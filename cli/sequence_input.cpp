@@ -1,9 +1,11 @@
 #include "cli/sequence_input.h"
+#include "cli/table_writer.h"
 
 #include <memory>
 #include <stdexcept>
 
 #include "cli/line_reader.h"
+#include "cli/parallel_rows.h"
 
 namespace velorn::cli {
 namespace {
@@ -16,11 +18,48 @@ void report(std::FILE* err, const std::string& text) {
   std::fprintf(err, "velorn-calc: %s\n", text.c_str());
 }
 
+void setUp(TableWriter& table, const TableSpec& spec) {
+  if (!spec.jsonRowMembers.empty()) table.setJsonRowMembers(spec.jsonRowMembers);
+  table.setJsonLinesColumn(spec.jsonLinesColumn);
+}
+
 std::unique_ptr<TableWriter> makeTable(std::FILE* out, const TableSpec& spec) {
   auto table = std::make_unique<TableWriter>(out, spec.format, spec.columns);
-  if (!spec.jsonRowMembers.empty()) table->setJsonRowMembers(spec.jsonRowMembers);
-  table->setJsonLinesColumn(spec.jsonLinesColumn);
+  setUp(*table, spec);
   return table;
+}
+
+// A bad record stops the run; the rows before it are written first.
+struct StoppedAt : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The records of one chunk of input lines, or of FASTA records, with the
+// numbers of their lines, as ForEachRecord gives them.
+template <class Visit>
+void forEachRecordIn(std::span<char> chunk, bool fasta, std::size_t firstLine, Visit&& visit) {
+  InputRecord record;
+  std::size_t lineNumber = firstLine - 1;
+  if (!fasta) {
+    record.origin = InputRecord::Origin::line;
+    ForEachLine(chunk, [&](std::span<char> line) {
+      ++lineNumber;
+      const std::string_view text(line.data(), line.size());
+      if (isBlank(text)) return;
+      record.number = lineNumber;
+      record.text = text;
+      visit(record);
+    });
+    return;
+  }
+  record.origin = InputRecord::Origin::fasta;
+  ForEachRecord(chunk, firstLine,
+                [&](std::string_view name, std::span<char> sequence, std::size_t header) {
+                  record.name = name;
+                  record.text = std::string_view(sequence.data(), sequence.size());
+                  record.number = header;
+                  visit(record);
+                });
 }
 
 }  // namespace
@@ -89,6 +128,60 @@ bool ForEachRecord(const std::vector<std::string>& arguments, int fd,
   return true;
 }
 
+namespace {
+
+// The input's rows computed on several threads, written in input order: the
+// same bytes and the same stop at a bad record as one thread gives.
+int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableSpec& spec,
+                     const RowFunction& compute) {
+  std::unique_ptr<TableWriter> table;
+  try {
+    ChunkReader reader(inputFd);
+    const bool fasta = reader.peek() == '>';
+    table = makeTable(out, spec);
+    table->flushNow();  // the header, before rows written past the table
+    auto makeWork = [&spec, &compute, fasta]() -> ChunkWork {
+      auto fields = std::make_shared<std::vector<std::string>>();
+      auto text = std::make_shared<std::string>();
+      return [&spec, &compute, fasta, fields, text](std::span<char> chunk, const ChunkPlace& place,
+                                                    RowBuffer& buffer) {
+        text->clear();
+        TableWriter rows(*text, spec.format, spec.columns, !place.first);
+        setUp(rows, spec);
+        std::size_t count = 0;
+        std::string error, where;
+        try {
+          forEachRecordIn(chunk, fasta, place.firstLine, [&](const InputRecord& record) {
+            if (!compute(record, *fields, error)) {
+              where = record.where();
+              throw StoppedAt(where + ": " + error);
+            }
+            rows.row(*fields);
+            ++count;
+          });
+        } catch (...) {
+          rows.finish();
+          buffer.append(*text);
+          throw;
+        }
+        rows.finish();
+        buffer.append(*text);
+        return count;
+      };
+    };
+    const std::size_t count = RunChunks(reader, fasta, spec.threads, out, makeWork);
+    table->countRows(count);
+    table->finish();
+    return 0;
+  } catch (const std::exception& e) {
+    if (table) table->abandon();
+    report(err, FailureText(e));
+    return 1;
+  }
+}
+
+}  // namespace
+
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
             const TableSpec& spec, const RowFunction& compute) {
   std::vector<std::string> fields;
@@ -114,6 +207,7 @@ int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* o
       table->finish();
       return 0;
     }
+    if (spec.threads > 1) return runRowsOnThreads(inputFd, out, err, spec, compute);
     table = makeTable(out, spec);
     const bool good = ForEachRecord(arguments, inputFd, [&](const InputRecord& record) {
       if (!compute(record, fields, error)) {
@@ -132,7 +226,7 @@ int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* o
     return 0;
   } catch (const std::exception& e) {
     if (table) table->abandon();
-    report(err, e.what());
+    report(err, FailureText(e));
     return 1;
   }
 }

@@ -45,6 +45,9 @@ struct TableSpec {
   std::vector<std::string> columns;
   std::string jsonRowMembers;  // see TableWriter::setJsonRowMembers
   std::size_t jsonLinesColumn = static_cast<std::size_t>(-1);
+  // Threads for rows read from the input; 1: one after the other in the
+  // calling thread. The rows keep the input's order and bytes either way.
+  unsigned threads = 1;
 };
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
             const TableSpec& spec, const RowFunction& compute);

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "core/cp1252.h"
+#include "core/errors.h"
 
 namespace velorn::cli {
 namespace {
@@ -47,6 +49,11 @@ void appendJsonLines(std::string& out, std::string_view text) {
 
 }  // namespace
 
+std::string FailureText(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return std::string(kNotEnoughMemory);
+  return failure.what();
+}
+
 std::string OutputErrorText(int errorNumber) {
   std::string text = "cannot write the output";
   if (errorNumber != 0) text += std::string(": ") + std::strerror(errorNumber);
@@ -66,6 +73,22 @@ TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string>
     first = false;
   }
   buffer_.push_back('\n');
+}
+
+TableWriter::TableWriter(std::string& sink, Format format, std::vector<std::string> columns,
+                         bool continues)
+    : out_(nullptr),
+      sink_(&sink),
+      format_(format),
+      columns_(std::move(columns)),
+      rows_(continues ? 1 : 0) {
+  // The rows go straight into the sink's own storage, which a caller keeps
+  // from chunk to chunk: no buffer of its own to allocate each time.
+  buffer_.swap(sink);
+}
+
+void TableWriter::flushNow() {
+  flush();
 }
 
 TableWriter::~TableWriter() {
@@ -177,6 +200,10 @@ void TableWriter::flushIfFull() {
 }
 
 void TableWriter::flush() {
+  if (sink_ != nullptr) {
+    if (finished_) sink_->swap(buffer_);  // the rows back where they belong
+    return;
+  }
   if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
     if (!failed_) error_ = errno;
     failed_ = true;
@@ -188,12 +215,16 @@ void TableWriter::abandon() {
   if (finished_) return;
   finished_ = true;
   flush();
-  std::fflush(out_);
+  if (out_ != nullptr) std::fflush(out_);
 }
 
 void TableWriter::finish() {
   if (finished_) return;
   finished_ = true;
+  if (sink_ != nullptr) {
+    flush();
+    return;
+  }
   if (format_ == Format::json) buffer_ += rows_ == 0 ? "]\n" : "\n]\n";
   flush();
   if (std::fflush(out_) != 0 || std::ferror(out_)) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@ enum class Format { tsv, csv, json };
 // "cannot write the output", with the system's text for errorNumber (such as
 // "File too large" past the file-size limit) when it is not 0.
 std::string OutputErrorText(int errorNumber);
+// The message of a failure that ends a command; running out of memory reads
+// as the window says it, not as the exception's class name.
+std::string FailureText(const std::exception& failure);
 
 // Writes rows of text fields to a stream through one buffer. TSV and CSV keep
 // the bytes as they are; JSON turns them from Windows-1252 into UTF-8.
@@ -20,7 +24,16 @@ class TableWriter {
  public:
   // In TSV, a tab or line break inside any field is written as a blank.
   TableWriter(std::FILE* out, Format format, std::vector<std::string> columns);
+  // Rows only, appended to `sink` instead of a stream (no header, no end):
+  // rows formatted on another thread, written in order later. `continues`:
+  // the table already has rows before these.
+  TableWriter(std::string& sink, Format format, std::vector<std::string> columns, bool continues);
   ~TableWriter();
+  // Writes what is buffered (the header, say) to the stream now.
+  void flushNow();
+  // `count` rows were written to the stream past this writer (they count
+  // for the JSON end).
+  void countRows(std::size_t count) { rows_ += count; }
   void row(std::initializer_list<std::string_view> fields);
   void row(const std::vector<std::string>& fields);
   // JSON only, set before the first row: `members` (JSON object members such
@@ -43,6 +56,7 @@ class TableWriter {
   void flushIfFull();
   void flush();
   std::FILE* out_;
+  std::string* sink_ = nullptr;
   Format format_;
   std::vector<std::string> columns_;
   std::string jsonRowMembers_;

@@ -72,6 +72,7 @@ int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err)
     return 1;
   }
   TableSpec spec;
+  spec.threads = options.threads;
   spec.format = options.format;
   spec.columns = kTmColumns;
   spec.jsonRowMembers = ConditionsJson(options.conditions) + ",\"table\":\"" +

@@ -17,7 +17,7 @@ inline bool IsIupacLetter(char letter) {
 }
 
 // Upper-cases a to z only; every other byte is left as it is, whatever the locale.
-inline char UpperAscii(char c) {
+constexpr char UpperAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 

@@ -277,25 +277,47 @@ void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt
   }
 }
 
-std::optional<TmExtremes> ExactTmExtremes(std::string_view sequence, double salt, double primer) {
-  if (sequence.size() < 2) return std::nullopt;
-  const std::vector<std::uint8_t> masks = masksOf(sequence);
-  for (std::uint8_t m : masks) {
-    if (m == 0) return std::nullopt;
-  }
-  const double offset = kInitiationEntropy - conditionsFor(salt, primer).entropyTerm;
-  // The ratio is monotone in Tm only while its denominator is positive for
-  // every variant: check it on the variant of least entropy.
+namespace {
+
+// Whether every variant's Tm lies on the same branch of the formula: its
+// denominator R ln(primer/4) - S is negative for every variant exactly when
+// it is for the variant of least entropy. Only primer concentrations of
+// thousands of mol/l and above break it.
+bool denominatorsNegative(const std::vector<std::uint8_t>& masks, double offset) {
   double lessEntropy[5][5]{};
   for (int a = 1; a <= 4; ++a) {
     for (int b = 1; b <= 4; ++b) lessEntropy[a][b] = -kSteps.entropy[a][b];
   }
-  if (!(sumsOf(bestPath(masks, lessEntropy)).entropy + offset > 0)) return std::nullopt;
+  return sumsOf(bestPath(masks, lessEntropy)).entropy + offset > 0;
+}
+
+double offsetFor(double salt, double primer) {
+  return kInitiationEntropy - conditionsFor(salt, primer).entropyTerm;
+}
+
+}  // namespace
+
+bool RangeIsDefined(std::string_view sequence, double salt, double primer) {
+  if (sequence.size() < 2) return false;
+  const std::vector<std::uint8_t> masks = masksOf(sequence);
+  for (std::uint8_t m : masks) {
+    if (m == 0) return false;
+  }
+  return denominatorsNegative(masks, offsetFor(salt, primer));
+}
+
+std::optional<TmExtremes> ExactTmExtremes(std::string_view sequence, double salt, double primer) {
+  if (!RangeIsDefined(sequence, salt, primer)) return std::nullopt;
+  const std::vector<std::uint8_t> masks = masksOf(sequence);
+  const double offset = offsetFor(salt, primer);
   return TmExtremes{lettersOf(extremeRatio(masks, offset, -1)),
                     lettersOf(extremeRatio(masks, offset, +1))};
 }
 
 std::string MeltingTextByEnumeration(std::string_view sequence, double salt, double primer) {
+  // The same domain as the exact search: where the variants' Tm lie on both
+  // branches of the formula, neither gives a range.
+  if (!RangeIsDefined(sequence, salt, primer)) return std::string(kRangeOutOfBounds);
   RangeSearch state;
   ExpandDegenerate(state, sequence, salt, primer);
   return rangeText(state.minimumSequence, state.maximumSequence, salt, primer);

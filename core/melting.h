@@ -56,14 +56,22 @@ void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt
 // Number of plain variants of an IUPAC sequence, saturating at UINT64_MAX.
 std::uint64_t VariantCount(std::string_view sequence);
 
-// Variant counts up to this are enumerated; above it the exact search is used.
-inline constexpr std::uint64_t kEnumerationLimit = 262144;  // 4^9
+// Variant counts up to this are enumerated; above it the exact search is
+// used. On a 20-mer the two cost the same (about 1 us) up to 4 variants; the
+// search stays there for any count, and grows only linearly with the length
+// (bench_core: BM_RangeByVariants*).
+inline constexpr std::uint64_t kEnumerationLimit = 4;
+
+// Whether a range is defined for an IUPAC sequence of at least 2 letters:
+// the denominator S - R ln(primer/4) of the Tm formula is positive for every
+// variant, so that a higher H/S ratio always means a higher Tm. It fails only
+// for primer concentrations of about 10^5 mol/l and more; then neither
+// search gives a range. Linear in the length.
+bool RangeIsDefined(std::string_view sequence, double salt, double primer);
 
 // The variants of lowest and highest Tm, found exactly without enumeration
 // (Dinkelbach's fractional programming over a 4-state dynamic programme, cost
-// linear in the length). Empty when its precondition fails: the denominator
-// S - R ln(primer/4) must be positive for every variant, which only fails for
-// primer concentrations of hundreds of mol/l.
+// linear in the length). Empty when the range is not defined.
 struct TmExtremes {
   std::string minimumSequence;
   std::string maximumSequence;
@@ -71,7 +79,7 @@ struct TmExtremes {
 std::optional<TmExtremes> ExactTmExtremes(std::string_view sequence, double salt, double primer);
 
 // Shown when the range has no value: no variant's Tm lies within the
-// search's (-1000, 1000) start bounds, or the exact search cannot apply.
+// search's (-1000, 1000) start bounds, or the range is not defined.
 inline constexpr std::string_view kRangeOutOfBounds = "out of range";
 
 // The text for the Tm field. `sequence` holds IUPAC letters only, at least 2;

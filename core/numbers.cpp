@@ -1,5 +1,7 @@
 #include "core/numbers.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -44,42 +46,126 @@ std::size_t decimalShapeLength(std::string_view text) {
   return i;
 }
 
-// When |value| x 10^decimals lies exactly halfway between two integers,
-// the larger of them; otherwise nothing. Exact: the product is checked with fma.
-std::optional<std::uint64_t> halfwayMagnitude(double value, int decimals) {
-  if (decimals < 0 || decimals > 15) return std::nullopt;
-  double scale = 2;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  const double twice = std::fabs(value) * scale;
-  if (!(twice < 9007199254740992.0) || std::fma(std::fabs(value), scale, -twice) != 0) {
-    return std::nullopt;
-  }
-  if (twice != std::floor(twice)) return std::nullopt;
-  const auto whole = static_cast<std::uint64_t>(twice);
-  if (whole % 2 == 0) return std::nullopt;
-  return (whole + 1) / 2;
+// Whether |value| x 10^decimals lies exactly halfway between two integers.
+// Exact at every magnitude: with |value| = j x 2^k, j odd, the product is
+// j x 5^decimals x 2^(decimals + k), and j x 5^decimals is odd, so it ends in
+// one half exactly when decimals + k = -1.
+bool isHalfway(double value, int decimals) {
+  if (!std::isfinite(value) || value == 0) return false;
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
+  auto j = static_cast<std::uint64_t>(std::ldexp(fraction, 53));    // exact: 53 bits
+  int k = exponent - 53;
+  const int zeros = std::countr_zero(j);
+  j >>= zeros;
+  k += zeros;
+  return decimals + k == -1;
 }
 
-// magnitude / 10^decimals written out, with its sign and at least one digit
-// before the point.
-char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimals) {
-  char digits[24];
-  char* d = digits + sizeof digits;
-  int written = 0;
-  do {
-    *--d = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++written;
-  } while (magnitude != 0 || written <= decimals);
-  if (negative) *out++ = '-';
-  const char* end = digits + sizeof digits;
-  const char* point = end - decimals;
-  while (d < point) *out++ = *d++;
-  if (decimals > 0) {
-    *out++ = '.';
-    while (d < end) *out++ = *d++;
+// Adds one unit in the last place to a run of decimal digits (a "." is skipped);
+// returns false when the carry runs off the front.
+bool incrementDigits(char* first, char* last) {
+  for (char* d = last; d-- > first;) {
+    if (*d == '.') continue;
+    if (*d != '9') {
+      ++*d;
+      return true;
+    }
+    *d = '0';
   }
-  return out;
+  return false;
+}
+
+constexpr std::uint64_t kTens[] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000,
+                                   10000000000000000,
+                                   100000000000000000,
+                                   1000000000000000000,
+                                   10000000000000000000u};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// magnitude / 10^decimals written out, with its sign and at least one digit
+// before the point. The digits go straight to their place: counted first,
+// then written from the last.
+// The digits of magnitude written backwards from `end`, down to `first`:
+// two at a time, in 32 bits when it fits (cheaper division by constants).
+template <class Unsigned>
+void writeDigits(char* first, char* end, Unsigned magnitude, int decimals) {
+  char* p = end;
+  int fraction = decimals;
+  for (; fraction >= 2; fraction -= 2) {
+    const auto pair = static_cast<std::size_t>(2 * (magnitude % 100));
+    magnitude /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (fraction == 1) {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  while (p - first >= 2) {
+    const auto pair = static_cast<std::size_t>(2 * (magnitude % 100));
+    magnitude /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (p > first) *--p = static_cast<char>('0' + magnitude);
+}
+
+char* writeScaled(char* out, bool negative, std::uint64_t magnitude, int decimals) {
+  // Decimal digits from the binary length (1233 / 4096 ~ log10 2), mended by one compare.
+  const int bits = 64 - std::countl_zero(magnitude | 1);
+  const int guess = (bits * 1233) >> 12;
+  int digits = guess + 1 - (magnitude < kTens[guess] ? 1 : 0);
+  if (digits <= decimals) digits = decimals + 1;
+  if (negative) *out++ = '-';
+  char* const end = out + digits + (decimals > 0 ? 1 : 0);
+  if (magnitude < 100000000 && decimals < 8) {
+    // Up to eight digits, the common case: four pairs found side by side
+    // rather than one after the other, then set in place.
+    const auto m = static_cast<std::uint32_t>(magnitude);
+    const std::uint32_t high = m / 10000;
+    const std::uint32_t low = m - high * 10000;
+    char all[16] = {};  // the digits, then room so that every copy below has a fixed size
+    std::memcpy(all, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(all + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(all + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(all + 6, kDigitPairs + 2 * (low % 100), 2);
+    // Eight bytes each time: what lands beyond the number is overwritten or
+    // lies past its end, within the room the caller gives.
+    const int whole = digits - decimals;
+    std::memcpy(out, all + 8 - digits, 8);
+    if (decimals > 0) {
+      out[whole] = '.';
+      std::memcpy(out + whole + 1, all + 8 - decimals, 8);
+    }
+    return end;
+  }
+  if (magnitude <= 0xffffffffu) {
+    writeDigits(out, end, static_cast<std::uint32_t>(magnitude), decimals);
+  } else {
+    writeDigits(out, end, magnitude, decimals);
+  }
+  return end;
 }
 
 constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -92,8 +178,9 @@ std::optional<std::uint64_t> quickRounded(double value, int decimals) {
   if (decimals < 0 || decimals > 15) return std::nullopt;
   const double scaled = std::fabs(value) * kPowersOfTen[decimals];
   if (!(scaled < 4503599627370496.0)) return std::nullopt;  // 2^52
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;  // exact below 2^52
+  // Truncation is the floor here (not negative), and cheaper than floor().
+  const auto whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);  // exact below 2^52
   const double margin = scaled * 0x1p-51 + 0x1p-60;
   if (std::fabs(fraction - 0.5) <= margin) return std::nullopt;
   return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
@@ -206,6 +293,17 @@ int ReadStrictInteger(std::string_view text) {
   return static_cast<int>(value);
 }
 
+char* WriteFixed(char* out, double value, int decimals) {
+  if (const auto rounded = quickRounded(value, decimals)) {
+    return writeScaled(out, value < 0 && *rounded != 0, *rounded, decimals);
+  }
+  std::string text;
+  AppendFixed(text, value, decimals);
+  const std::size_t size = std::min(text.size(), kMaxFixedLength);
+  std::memcpy(out, text.data(), size);
+  return out + size;
+}
+
 void AppendFixed(std::string& out, double value, int decimals) {
   char buffer[400];
   if (const auto rounded = quickRounded(value, decimals)) {  // false for NaN and infinities
@@ -220,18 +318,36 @@ void AppendFixed(std::string& out, double value, int decimals) {
     out += value < 0 ? "-INF" : "INF";
     return;
   }
-  char* end = buffer;
-  std::errc error{};
-  if (const auto tie = halfwayMagnitude(value, decimals)) {
+  std::to_chars_result written{};
+  if (decimals >= 0 && isHalfway(value, decimals)) {
     // An exact halfway value rounds away from zero, as people round by hand;
-    // to_chars alone would round it to even.
-    end = writeScaled(buffer, value < 0, *tie, decimals);
+    // to_chars alone would round it to even. With one more decimal the value
+    // is written exactly, ending in 5: drop that digit and carry.
+    written = std::to_chars(buffer + 1, buffer + sizeof buffer, value, std::chars_format::fixed,
+                            decimals + 1);
+    if (written.ec == std::errc()) {
+      char* digits = buffer + 1 + (value < 0 ? 1 : 0);
+      char* last = written.ptr - 1;  // the final 5
+      if (decimals == 0) --last;     // and the "." before it
+      if (!incrementDigits(digits, last)) {
+        // 9.95 -> 10.0: one more leading digit.
+        std::memmove(digits + 1, digits, static_cast<std::size_t>(last - digits));
+        *digits = '1';
+        ++last;
+      }
+      if (value < 0) {
+        buffer[1] = '-';
+      }
+      std::string_view text(buffer + 1, static_cast<std::size_t>(last - (buffer + 1)));
+      out.append(text);
+      return;
+    }
   } else {
-    const std::to_chars_result written =
+    written =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    end = written.ptr;
-    error = written.ec;
   }
+  char* end = written.ptr;
+  const std::errc error = written.ec;
   if (error != std::errc()) {
     out += "NAN";
     return;

@@ -27,11 +27,17 @@ std::size_t ReadCount(std::string_view text);
 int ReadStrictInteger(std::string_view text);
 
 // Writes value with exactly `decimals` decimals, "." as separator, rounded to
-// the nearest such value (of the double's exact binary value), "-" only when
+// the nearest such value (of the double's exact binary value; an exact half
+// away from zero, at every magnitude), "-" only when
 // the rounded value is not zero. Infinities and NaN are written "INF", "-INF"
 // and "NAN".
 std::string FormatFixed(double value, int decimals);
 void AppendFixed(std::string& out, double value, int decimals);
+// The same text written at `out`, which has room for kMaxFixedLength bytes
+// (bytes past the returned end may be scribbled on); returns the end of the
+// text. For rows written in place.
+inline constexpr std::size_t kMaxFixedLength = 400;
+char* WriteFixed(char* out, double value, int decimals);
 
 // Plain decimal integer.
 std::string FormatInteger(std::size_t value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,20 @@ void ProbeTm(ProbePage& page, ProbeState& state);
 // fraction and checksum, stores length and GC% in the state, then writes
 // gcgchecksum_long, melt_long, gc_long (1 decimal) and len_long in that order.
 void AnalyseProbe(ProbePage& page, ProbeState& state);
+
+// What the analysis gathers from the sequence, fed its text in order in
+// pieces of any size: line breaks count for nothing, so a stream needs no
+// lines and no copy. The GC weights are added one by one, in order.
+struct ProbeSums {
+  double gcWeight = 0;
+  std::size_t length = 0;       // IUPAC letters
+  std::uint64_t checksum = 0;   // before the modulus
+  unsigned checksumWeight = 0;  // letters so far, modulo 57
+  void add(std::string_view text);
+};
+// The rest of AnalyseProbe once the sums are complete: stores length and
+// GC% and writes the four fields in the same order.
+void FinishProbeAnalysis(ProbePage& page, ProbeState& state, const ProbeSums& sums);
 
 // The change handlers of the two editable result fields: each stores the
 // value read back from its field and recomputes the Tm. gc_long is read with

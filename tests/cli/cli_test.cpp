@@ -279,11 +279,18 @@ TEST(VelornCalc, RunningOutOfMemorySaysSo) {
 #ifdef VELORN_TEST_ASAN
   GTEST_SKIP() << "the address sanitizer cannot start under an address-space limit";
 #endif
-  // /dev/zero is one line without end: the probe's text grows until memory ends.
-  const Result r = runDirect({"probe", "/dev/zero"}, "/dev/null", {.addressSpace = 256u << 20});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "velorn-calc: Not enough memory\n");
-  EXPECT_EQ(r.out, "");
+  // /dev/zero is one line without end: a command that needs the whole line
+  // grows until memory ends. (probe streams, so it would read for ever.)
+  const std::vector<std::vector<std::string>> commands = {{"oligo", "--threads", "1"},
+                                                          {"oligo", "--threads", "8"},
+                                                          {"tm", "--threads", "8"},
+                                                          {"revcomp"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.front() + " " + (args.size() > 2 ? args[2] : ""));
+    const Result r = runDirect(args, "/dev/zero", {.addressSpace = 256u << 20});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velorn-calc: Not enough memory\n");
+  }
 }
 
 TEST(VelornCalc, HelpAndVersion) {
@@ -314,19 +321,25 @@ TEST(VelornCalc, StreamsInTheMemoryOfOneLine) {
     }
   };
   write("few.txt", 1000);
+  write("more.txt", 150000);  // more chunks than four threads keep in flight
   write("many.txt", 300000);
-  auto peakKbAfter = [&](const char* name) {
-    const std::string command = std::string(VELORN_CALC) + " oligo < " + (dir / name).string() +
-                                " > " + (dir / "out.txt").string();
+  auto peakKbAfter = [&](const char* name, const char* threads) {
+    const std::string command = std::string(VELORN_CALC) + " oligo --threads " + threads + " < " +
+                                (dir / name).string() + " > " + (dir / "out.txt").string();
     EXPECT_EQ(std::system(command.c_str()), 0);
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);  // the largest of the children so far
     return usage.ru_maxrss;
   };
-  const long few = peakKbAfter("few.txt");
-  const long many = peakKbAfter("many.txt");
+  const long few = peakKbAfter("few.txt", "1");
+  const long many = peakKbAfter("many.txt", "1");
   EXPECT_LT(many - few, 3 * 1024) << "peak memory in KB: " << few << " for 1,000, " << many
                                   << " for 300,000 oligos";
+  // On threads, a fixed number of chunks is in flight, whatever the input.
+  const long more = peakKbAfter("more.txt", "4");
+  const long most = peakKbAfter("many.txt", "4");
+  EXPECT_LT(most - more, 3 * 1024) << "peak memory in KB on 4 threads: " << more << " for 150,000, "
+                                   << most << " for 300,000 oligos";
   const std::string out = ReadBytes(dir / "out.txt");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300001);  // the header and every row
 }

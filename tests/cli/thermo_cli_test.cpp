@@ -324,10 +324,11 @@ TEST(VelornCalcTm, StreamsInTheMemoryOfOneLine) {
     }
   };
   write("few.txt", 1000);
+  write("more.txt", 150000);  // more chunks than four threads keep in flight
   write("many.txt", 300000);
-  auto peakKbAfter = [&](const char* name) {
-    const std::string command = std::string(VELORN_CALC) + " tm < " + (dir / name).string() +
-                                " > " + (dir / "out.txt").string();
+  auto peakKbAfter = [&](const char* name, const char* threads = "1") {
+    const std::string command = std::string(VELORN_CALC) + " tm --threads " + threads + " < " +
+                                (dir / name).string() + " > " + (dir / "out.txt").string();
     EXPECT_EQ(std::system(command.c_str()), 0);
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -337,6 +338,11 @@ TEST(VelornCalcTm, StreamsInTheMemoryOfOneLine) {
   const long many = peakKbAfter("many.txt");
   EXPECT_LT(many - few, 3 * 1024) << "peak memory in KB: " << few << " for 1,000, " << many
                                   << " for 300,000 oligos";
+  // On threads, a fixed number of chunks is in flight, whatever the input.
+  const long more = peakKbAfter("more.txt", "4");
+  const long most = peakKbAfter("many.txt", "4");
+  EXPECT_LT(most - more, 3 * 1024) << "peak memory in KB on 4 threads: " << more << " for 150,000, "
+                                   << most << " for 300,000 oligos";
   const std::string out = velorn::testing::ReadBytes(dir / "out.txt");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300001);
 }

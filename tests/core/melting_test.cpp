@@ -228,5 +228,29 @@ TEST(MeltingText, RangesWithoutAValueSaySo) {
   EXPECT_TRUE(ExactTmExtremes("GNNNNNNNNNNNNNC", kSalt, 4.0).has_value());
 }
 
+TEST(MeltingText, BothSearchesShareOneDomainAtAbsurdPrimerConcentrations) {
+  // From about 10^5 mol/l on, the denominator of some variants' Tm turns
+  // positive (NN's CA step first, at 10^6): then neither search gives a range,
+  // below it both give the same one.
+  struct Case {
+    const char* sequence;
+    double primer;  // mol/l
+    bool defined;
+  };
+  const Case cases[] = {
+      {"NN", 1e5, true},        {"NN", 1e6, false},    {"GNC", 1e5, true},
+      {"ACGTNACGT", 1e7, true}, {"NNNNNN", 1e6, true}, {"GN", 1e6, false},
+      {"NNN", 1e9, false},      {"NNN", 1e8, true},    {"AGCTTNNNNGCCTGCAGGTC", 1e8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sequence) + " at " + std::to_string(c.primer));
+    EXPECT_EQ(RangeIsDefined(c.sequence, kSalt, c.primer), c.defined);
+    const std::string exact = MeltingTextByExactSearch(c.sequence, kSalt, c.primer);
+    EXPECT_EQ(exact, MeltingTextByEnumeration(c.sequence, kSalt, c.primer));
+    EXPECT_EQ(exact == kRangeOutOfBounds, !c.defined) << exact;
+    EXPECT_EQ(MeltingText(c.sequence, kSalt, c.primer, true), exact);
+  }
+}
+
 }  // namespace
 }  // namespace velorn

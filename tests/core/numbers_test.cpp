@@ -5,6 +5,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -182,6 +183,44 @@ TEST(FormatFixed, MatchesExactRoundingOnRandomValues) {
     if (i % 3 == 0) value = std::round(value * std::pow(10.0, d + 1)) / std::pow(10.0, d + 1);
     if (i % 3 == 1) value = std::nextafter(value, 0.0);
     ASSERT_EQ(FormatFixed(value, d), referenceFixed(value, d)) << value << " with " << d;
+  }
+}
+
+TEST(FormatFixed, RoundsExactHalvesAwayFromZeroAtEveryMagnitude) {
+  // j / 2^(d+1) with j odd is halfway at d decimals; near 2^53 the doubled
+  // scaled value no longer fits a double's integer range.
+  for (int d = 0; d <= 4; ++d) {
+    for (std::uint64_t j : {std::uint64_t{1}, std::uint64_t{12345}, (std::uint64_t{1} << 53) - 1,
+                            (std::uint64_t{1} << 53) - 3, (std::uint64_t{1} << 52) + 1,
+                            (std::uint64_t{1} << 50) + 7}) {
+      for (double sign : {1.0, -1.0}) {
+        const double value = sign * std::ldexp(static_cast<double>(j), -(d + 1));
+        ASSERT_EQ(FormatFixed(value, d), referenceFixed(value, d)) << j << " with " << d;
+      }
+    }
+  }
+  EXPECT_EQ(FormatFixed(2251799813685247.75, 1), "2251799813685247.8");
+  EXPECT_EQ(FormatFixed(-2251799813685247.75, 1), "-2251799813685247.8");
+  EXPECT_EQ(FormatFixed(2251799813685246.25, 1), "2251799813685246.3");
+  EXPECT_EQ(FormatFixed(1125899906842623.875, 2), "1125899906842623.88");
+  EXPECT_EQ(FormatFixed(4503599627370495.5, 0), "4503599627370496");
+  EXPECT_EQ(FormatFixed(9.5, 0), "10");
+  EXPECT_EQ(FormatFixed(99.75, 1), "99.8");
+}
+
+TEST(WriteFixed, WritesInPlaceTheTextOfAppendFixed) {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> magnitude(-4, 22);
+  std::uniform_int_distribution<int> decimals(0, 3);
+  char buffer[kMaxFixedLength];
+  for (int i = 0; i < 100000; ++i) {
+    const double value = std::pow(10.0, magnitude(random)) * (i % 2 ? -1 : 1);
+    const int d = decimals(random);
+    ASSERT_EQ(std::string(buffer, WriteFixed(buffer, value, d)), FormatFixed(value, d)) << value;
+  }
+  for (double special :
+       {0.0, -0.0, -0.001, std::numeric_limits<double>::infinity(), std::nan(""), -1e300, 0.125}) {
+    EXPECT_EQ(std::string(buffer, WriteFixed(buffer, special, 2)), FormatFixed(special, 2));
   }
 }
 

@@ -1,0 +1,153 @@
+// velorn-calc oligo: one row per sequence, in input order, on as many
+// threads as asked; TSV rows come from the one-pass kernel, CSV and JSON rows
+// from the page's own pipeline.
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/oligo_kernel.h"
+#include "cli/pages.h"
+#include "cli/parallel_rows.h"
+#include "cli/table_writer.h"
+#include "core/numbers.h"
+#include "core/oligo.h"
+
+namespace velorn::cli {
+namespace {
+
+constexpr int kFailure = 1;
+
+void report(std::FILE* err, const std::string& text) {
+  std::fprintf(err, "velorn-calc: %s\n", text.c_str());
+}
+
+const std::vector<std::string> kOligoColumns = {"name", "seq_iupac", "rev",         "mw",  "mec",
+                                                "len",  "gc",        "gcgchecksum", "melt"};
+
+// Writes the rows of one thread: through the kernel for TSV, through the
+// page record and the formatter otherwise.
+class OligoRows {
+ public:
+  explicit OligoRows(const OligoOptions& options)
+      : options_(options), page_(options.salt, options.primer) {
+    if (options.format == Format::tsv) {
+      kernel_ = std::make_unique<OligoRowKernel>(options.salt, options.primer, options.range);
+    }
+  }
+
+  // The rows of a chunk of input lines or FASTA records.
+  std::size_t chunk(std::span<char> chunk, bool records, bool first, RowBuffer& out) {
+    std::size_t rows = 0;
+    each(first, out, [&](auto&& row) {
+      auto counted = [&](std::string_view name, std::span<char> typed) {
+        row(name, typed);
+        ++rows;
+      };
+      if (records) {
+        ForEachRecord(chunk, 1, [&](std::string_view name, std::span<char> typed, std::size_t) {
+          counted(name, typed);
+        });
+      } else {
+        ForEachLine(chunk, [&](std::span<char> line) { counted({}, line); });
+      }
+    });
+    return rows;
+  }
+
+  // One row per argument, each as typed.
+  std::size_t arguments(const std::vector<std::string>& typed, RowBuffer& out) {
+    each(true, out, [&](auto&& row) {
+      std::string copy;
+      for (const std::string& s : typed) {
+        copy = s;
+        row({}, copy);
+      }
+    });
+    return typed.size();
+  }
+
+ private:
+  // Calls `rows(row)` with a row writer for this run's format.
+  template <class Rows>
+  void each(bool first, RowBuffer& out, Rows&& rows) {
+    if (kernel_) {
+      rows([&](std::string_view name, std::span<char> typed) {
+        kernel_->row(out, name, typed);
+        out.flushIfFull();
+      });
+      return;
+    }
+    text_.clear();
+    TableWriter table(text_, options_.format, kOligoColumns, !first);
+    using F = OligoField;
+    rows([&](std::string_view name, std::span<char> typed) {
+      page_.setSequence(std::string_view(typed.data(), typed.size()));
+      AnalyseOligo(page_, options_.range);
+      table.row({name, page_.field(F::seq_iupac), page_.field(F::rev), page_.field(F::mw),
+                 page_.field(F::mec), page_.field(F::len), page_.field(F::gc),
+                 page_.field(F::gcgchecksum), page_.field(F::melt)});
+    });
+    table.finish();
+    out.append(text_);
+  }
+
+  const OligoOptions& options_;
+  OligoRecord page_;
+  std::unique_ptr<OligoRowKernel> kernel_;
+  std::string text_;
+};
+
+}  // namespace
+
+int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
+  // The page would show these once per keystroke; here they stop the run.
+  if (!(ReadNumber(options.salt) > 0)) {
+    report(err, std::string(kBadSalt));
+    return kFailure;
+  }
+  if (!(ReadNumber(options.primer) > 0)) {
+    report(err, std::string(kBadPrimer));
+    return kFailure;
+  }
+  try {
+    std::optional<ChunkReader> reader;
+    bool records = false;
+    if (options.sequences.empty()) {
+      // The first read comes before the header row, so that an input that
+      // cannot be read (a directory) gives its error alone.
+      reader.emplace(inputFd, options.chunkBytes);
+      records = reader->peek() == '>';
+    }
+    TableWriter table(out, options.format, kOligoColumns);
+    table.flushNow();  // the header, before rows written past the table
+    std::size_t rows = 0;
+    if (!reader) {
+      OligoRows rowsOf(options);
+      RowBuffer buffer(out);
+      rows = rowsOf.arguments(options.sequences, buffer);
+      buffer.flush();
+      if (buffer.failed()) throw std::runtime_error(OutputErrorText(buffer.error()));
+    } else {
+      rows = RunChunks(
+          *reader, records, options.threads, out,
+          [&options, records]() -> ChunkWork {
+            auto state = std::make_shared<OligoRows>(options);
+            return [state, records](std::span<char> chunk, const ChunkPlace& place,
+                                    RowBuffer& buffer) {
+              return state->chunk(chunk, records, place.first, buffer);
+            };
+          },
+          false);
+    }
+    table.countRows(rows);
+    table.finish();
+    return 0;
+  } catch (const std::exception& e) {
+    report(err, FailureText(e));
+    return kFailure;
+  }
+}
+
+}  // namespace velorn::cli

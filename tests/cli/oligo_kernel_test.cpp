@@ -1,0 +1,201 @@
+// The one-pass oligo row against the page's pipeline, and the threaded run
+// against the one-thread run: both must give the same bytes.
+#include "cli/oligo_kernel.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/pages.h"
+#include "core/oligo.h"
+#include "files.h"
+#include "temp_dir.h"
+
+namespace velorn::cli {
+namespace {
+
+// The row as the page's pipeline gives it, joined as the TSV writer joins it.
+std::string referenceRow(const std::string& sel, const std::string& amorces, bool range,
+                         std::string_view name, std::string_view typed) {
+  OligoRecord page(sel, amorces);
+  page.setSequence(typed);
+  AnalyseOligo(page, range);
+  std::string row;
+  for (char c : name) row.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+  using F = OligoField;
+  for (F f : {F::seq_iupac, F::rev, F::mw, F::mec, F::len, F::gc, F::gcgchecksum, F::melt}) {
+    row.push_back('\t');
+    row += page.field(f);
+  }
+  row.push_back('\n');
+  return row;
+}
+
+std::string kernelRow(OligoRowKernel& kernel, std::string_view name, std::string typed) {
+  RowBuffer out;
+  kernel.row(out, name, typed);
+  return std::string(out.view());
+}
+
+std::string randomTyped(std::mt19937_64& random, std::size_t length) {
+  static const std::string kPieces[] = {"A",    "C",      "G",    "T",       "a",       "c", "g",
+                                        "t",    "N",      "r",    "y",       "(",       ")", " ",
+                                        "\r",   "\t",     "\xb0", "\xe9",    "U",       "x", "1",
+                                        "(ag)", "(ACGT)", "()",   "((AC)G)", "(A(T)G)", "B", "d"};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> plain(0, 3), anyByte(1, 255), mode(0, 9);
+  const int kind = mode(random);
+  std::string s;
+  while (s.size() < length) {
+    if (kind < 5) {
+      s.push_back("ACGT"[plain(random)]);  // mostly plain primers
+    } else if (kind < 9) {
+      s += kPieces[piece(random)];
+    } else {
+      s.push_back(static_cast<char>(anyByte(random)));
+    }
+  }
+  return s;
+}
+
+struct Conditions {
+  const char* sel;
+  const char* amorces;
+  bool range;
+};
+constexpr Conditions kConditions[] = {
+    {"50", "250", false},  {"50", "250", true},    {"100", "500", true},
+    {" 1e3", "7.5", true}, {"0.001", "1e9", true}, {".5", "3e14", true},
+};
+
+TEST(OligoRowKernel, GivesThePipelinesRowOnTheEdgeCases) {
+  const std::string cases[] = {"",
+                               "a",
+                               "acgt",
+                               "ac(ag)t",
+                               "ACGTAC",
+                               "UACGX1",
+                               "AGCTTGCATGCCTGCAGGTC",
+                               "AGCTTGCATGNCTGCAGGTC",
+                               "AGCTTNNNNGCCTGCAGGTC",
+                               "ACGR",
+                               "   ",
+                               "(((",
+                               ")))",
+                               "(A",
+                               "A(CG",
+                               "AC(",
+                               "A)C",
+                               "(A(T)G)",
+                               "((AC)G)",
+                               "G(AT)TC",
+                               "N(GT)(AC)",
+                               "(RY)",
+                               "()",
+                               "A()C",
+                               "acgt\r",
+                               "\xb0\xe9\xff",
+                               std::string(191, 'G'),
+                               std::string(255, 'A'),
+                               std::string(20, 'N'),
+                               std::string(300, 'C') + "N"};
+  for (const Conditions& c : kConditions) {
+    OligoRowKernel kernel(c.sel, c.amorces, c.range);
+    for (const std::string& typed : cases) {
+      SCOPED_TRACE("'" + typed + "' at " + c.sel + " mM, " + c.amorces + " nM");
+      EXPECT_EQ(kernelRow(kernel, "n\tame", typed),
+                referenceRow(c.sel, c.amorces, c.range, "n\tame", typed));
+    }
+  }
+}
+
+TEST(OligoRowKernel, GivesThePipelinesRowOnRandomTexts) {
+  std::mt19937_64 random(1130);
+  std::uniform_int_distribution<std::size_t> length(0, 70);
+  for (const Conditions& c : kConditions) {
+    OligoRowKernel kernel(c.sel, c.amorces, c.range);
+    for (int i = 0; i < 20000; ++i) {
+      const std::string typed = randomTyped(random, length(random));
+      ASSERT_EQ(kernelRow(kernel, "", typed), referenceRow(c.sel, c.amorces, c.range, "", typed))
+          << "'" << typed << "' at " << c.sel << " mM, " << c.amorces << " nM";
+    }
+  }
+}
+
+TEST(OligoRowKernel, LongSequencesAreConvertedInPlaceAndWrittenInPieces) {
+  std::mt19937_64 random(77);
+  velorn::testing::TempDir dir;
+  for (bool range : {false, true}) {
+    OligoRowKernel kernel("50", "250", range);
+    for (std::size_t length : {OligoRowKernel::kLongSequence + 1, std::size_t{200000}}) {
+      std::string typed = randomTyped(random, length);
+      if (range) typed += "NNNNNNNNNN";  // beyond enumeration: the exact search
+      const std::string expected = referenceRow("50", "250", range, "long", typed);
+      // Through a stream, so the row is written out while it is built.
+      std::FILE* stream = std::fopen((dir / "row").c_str(), "wb");
+      ASSERT_NE(stream, nullptr);
+      RowBuffer out(stream);
+      std::string copy = typed;
+      kernel.row(out, "long", copy);
+      out.flush();
+      std::fclose(stream);
+      EXPECT_FALSE(out.failed());
+      EXPECT_EQ(velorn::testing::ReadBytes(dir / "row"), expected) << length;
+    }
+  }
+}
+
+// One run of the command over a file, its output as bytes.
+std::string runOligo(OligoOptions options, const std::filesystem::path& input,
+                     const std::filesystem::path& output) {
+  const int fd = ::open(input.c_str(), O_RDONLY);
+  std::FILE* out = std::fopen(output.c_str(), "wb");
+  std::FILE* err = std::tmpfile();
+  const int status = RunOligo(options, fd, out, err);
+  ::close(fd);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(status, 0);
+  return velorn::testing::ReadBytes(output);
+}
+
+TEST(OligoThreads, ManyThreadsWriteTheBytesOfOne) {
+  velorn::testing::TempDir dir;
+  std::mt19937_64 random(9);
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  std::string lines, fasta;
+  for (int i = 0; i < 15000; ++i) {
+    lines += randomTyped(random, length(random));
+    lines += i % 7 == 0 ? "\r\n" : "\n";
+    if (i % 3 == 0) fasta += ">rec\t" + std::to_string(i) + "\r\n";
+    fasta += randomTyped(random, length(random)) + "\n";
+  }
+  lines += std::string(OligoRowKernel::kLongSequence * 70, 'A') + "\n";  // worked apart
+  lines += "ACGTN";                                                      // no final line break
+  velorn::testing::WriteBytes(dir / "lines", lines);
+  velorn::testing::WriteBytes(dir / "fasta", ">first\n" + fasta);
+  for (const char* input : {"lines", "fasta"}) {
+    for (Format format : {Format::tsv, Format::csv, Format::json}) {
+      OligoOptions options;
+      options.range = true;
+      options.format = format;
+      options.threads = 1;
+      options.chunkBytes = 4096;  // many chunks in flight
+      const std::string one = runOligo(options, dir / input, dir / "one");
+      ASSERT_GT(one.size(), lines.size() / 40);
+      for (unsigned threads : {2u, 7u}) {
+        options.threads = threads;
+        SCOPED_TRACE(std::string(input) + " on " + std::to_string(threads) + " threads");
+        EXPECT_TRUE(runOligo(options, dir / input, dir / "many") == one);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velorn::cli

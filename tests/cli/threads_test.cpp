@@ -1,0 +1,86 @@
+// Every row command on several threads writes the bytes of one thread: the
+// same rows in the same order, the same stop and message at a bad record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <random>
+#include <string>
+
+#include "files.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome calc(const velorn::testing::TempDir& dir, const std::string& args,
+             const std::string& input) {
+  const std::string command = std::string(VELORN_CALC) + " " + args + " < " +
+                              (dir / input).string() + " > " + (dir / "out").string() + " 2> " +
+                              (dir / "err").string();
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, velorn::testing::ReadBytes(dir / "out"),
+          velorn::testing::ReadBytes(dir / "err")};
+}
+
+std::string randomBases(std::mt19937_64& random, std::size_t length) {
+  std::string s(length, 'A');
+  for (char& c : s) c = "ACGT"[random() % 4];
+  return s;
+}
+
+TEST(Threads, EveryRowCommandWritesTheBytesOfOneThread) {
+  velorn::testing::TempDir dir;
+  std::mt19937_64 random(12);
+  // Several chunks of input (a chunk is 128 KB), blank lines, CR LF.
+  std::string lines, fasta, pairs, bad;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string s = randomBases(random, 15 + random() % 16);
+    lines += s + (i % 5 == 0 ? "\r\n" : "\n");
+    if (i % 97 == 0) lines += "\n  \n";
+    fasta += ">r" + std::to_string(i) + "\n" + s.substr(0, 10) + "\n" + s.substr(10) + "\n";
+    if (i < 600) pairs += s + "\t" + randomBases(random, 20) + "\n";
+    bad += i == 9000 ? "ACGTXACGT\n" : s + "\n";  // a bad record late in the input
+  }
+  velorn::testing::WriteBytes(dir / "lines", lines);
+  velorn::testing::WriteBytes(dir / "fasta", fasta);
+  velorn::testing::WriteBytes(dir / "pairs", pairs);
+  velorn::testing::WriteBytes(dir / "bad", bad);
+  struct Case {
+    const char* args;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"oligo --range", "lines"},
+      {"oligo --format json", "fasta"},
+      {"oligo --format csv", "lines"},
+      {"tm", "lines"},
+      {"tm --format json", "fasta"},
+      {"check", "lines"},
+      {"hairpin", "fasta"},
+      {"dimer", "pairs"},
+      {"tm", "bad"},
+      {"check --format json", "bad"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + " < " + c.input);
+    const Outcome one = calc(dir, std::string(c.args) + " --threads 1", c.input);
+    ASSERT_GT(one.out.size(), 1000u);
+    for (const char* threads : {"3", "8"}) {
+      const Outcome many = calc(dir, std::string(c.args) + " --threads " + threads, c.input);
+      EXPECT_EQ(many.status, one.status);
+      EXPECT_TRUE(many.out == one.out) << "the output differs on " << threads << " threads";
+      EXPECT_EQ(many.err, one.err);
+    }
+    if (std::string(c.input) == "bad") {
+      EXPECT_EQ(one.status, 1);
+      EXPECT_NE(one.err.find("line 9001"), std::string::npos) << one.err;
+    }
+  }
+}
+
+}  // namespace
