@@ -5,9 +5,9 @@
 // hairpin loops) with the dangling ends of Bommarito et al. (2000) Nucleic
 // Acids Res. 28:1929. Search: the thermodynamic alignment of Bommarito as
 // extended in Untergasser et al. (2012) Nucleic Acids Res. 40:e115: a dynamic
-// programme over base pairs (Zuker-style for hairpins) that keeps, for every
-// pair, the partial structure of highest melting temperature rather than of
-// lowest free energy, so that the answer is the structure that melts last.
+// programme over base pairs (Zuker-style for hairpins) whose choices follow
+// primer3's ntthal, worked out by comparing with it: melting temperature
+// where it ranks by Tm, free energy at 37 C where it ranks by that.
 #include "core/thermo/structure.h"
 
 #include <algorithm>
@@ -424,19 +424,26 @@ struct SpecialLoopIndex {
 };
 const SpecialLoopIndex kSpecialLoops;
 
+// Tm (K) of a partial structure, unimolecular: how the peer ranks the inner
+// choices of a hairpin pair. Both signs occur (a bulge next to a triloop can
+// have positive dH and dS), and the ratio is taken as it is.
+double UnimolecularTm(Energy e) {
+  return e.h / e.s;
+}
+
 struct HairpinSearch {
   int n = 0;
   std::array<int, kN> a{};  // 5'->3', 4 at both ends
-  std::string_view bases;
-  Energy v[kN][kN];  // best structure closed by pair i.j
+  Energy v[kN][kN];         // best structure closed by pair i.j
   Back back[kN][kN];
-  double g[kN][kN];       // FreeEnergy37 of v
   short columns[kN][kN];  // per row, the j of valid cells, ascending
   int columnCount[kN];
-  double rowLowest[kN];  // lowest g of the row so far
-  Energy e[kN];          // best exterior structure of bases 1..k
-  int eFrom[kN]{}, eStem[kN]{};
-  double rc = 0, kelvin = 0;
+  // Best exterior structure of bases 1..k, and how it was reached: the
+  // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
+  // base k unpaired).
+  Energy e[kN];
+  int eFrom[kN]{}, eStem[kN]{}, eEnd[kN]{};
+  double kelvin = 0;
 
   // Bases i.. i+length-1 as a number in base 4.
   int Key(int i, int length) const {
@@ -467,121 +474,108 @@ struct HairpinSearch {
     return loopEnergy;
   }
 
-  void Fill() {
-    for (int i = 1; i <= n; ++i) {
-      columnCount[i] = 0;
-      rowLowest[i] = kInf;
-    }
+  // Each pair i.j closes either its hairpin loop or a stack, bulge or
+  // internal loop on an inner pair. As the peer does, the inner choices are
+  // ranked by their Tm and the best of them is then kept over the hairpin
+  // loop only when its free energy at 37 C is lower. Both rules matter: a
+  // bulge to a pair that closes a triloop can have positive dH and dS, win
+  // among the inner choices by its meaningless ratio, and then lose to the
+  // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
+  void FillPairs() {
+    for (int i = 1; i <= n; ++i) columnCount[i] = 0;
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
         const int j = i + span;
         v[i][j] = {};
         back[i][j] = {};
         if (!Pairs(a[i], a[j])) continue;
-        Energy best = HairpinLoop(i, j);
-        double bestG = FreeEnergy37(best);
+        Energy inner;
+        double innerTm = -kInf;
         Back from{};
         for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
           const int l1 = ii - i - 1;
-          if (rowLowest[ii] + kLoopBounds.row[l1] > bestG) continue;
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const int jj = columns[ii][k];
             if (jj > j - 1) continue;
             if (jj < lowest) break;
-            const int l2 = j - jj - 1;
-            if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
-            const Energy loop =
-                Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
+            const Energy loop = Loop(l1, j - jj - 1, a[i], a[i + 1], a[j], a[j - 1], a[ii],
+                                     a[ii - 1], a[jj], a[jj + 1]);
             if (!loop.valid()) continue;
             const Energy total = v[ii][jj] + loop;
-            if (Better(total, best)) {
-              best = total;
-              bestG = FreeEnergy37(best);
+            const double tm = UnimolecularTm(total);
+            if (!inner.valid() || tm > innerTm) {
+              inner = total;
+              innerTm = tm;
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
         }
-        v[i][j] = best;
-        back[i][j] = from;
-        g[i][j] = bestG;
-        if (best.valid()) {
-          columns[i][columnCount[i]++] = static_cast<short>(j);
-          rowLowest[i] = std::min(rowLowest[i], bestG);
+        const Energy hairpin = HairpinLoop(i, j);
+        if (!inner.valid() || (hairpin.valid() && Rank(hairpin) >= Rank(inner))) {
+          inner = hairpin;
+          from = {};
         }
+        v[i][j] = inner;
+        back[i][j] = from;
+        if (inner.valid()) columns[i][columnCount[i]++] = static_cast<short>(j);
       }
     }
+  }
+
+  // The exterior loop, 5' to 3': each prefix keeps its structure of highest
+  // Tm, and a stem always extends the best structure of the bases before it
+  // (the peer never drops an earlier stem to let a later one stand alone).
+  // A stem's outer end is bare, or takes the unpaired base before it (5'
+  // dangling end), after it (3' dangling end) or both (terminal mismatch); a
+  // base dangles on one stem only. A structure that is not favourable at the
+  // asked temperature, salt aside, is not taken (as the peer: that is its
+  // "no structure" too).
+  void FillExterior() {
     e[0] = {0, 0};
     for (int k = 1; k <= n; ++k) {
       e[k] = e[k - 1];
       eFrom[k] = k - 1;
       eStem[k] = 0;
-      for (int m = 1; m + kMinHairpinLoop + 1 <= k; ++m) {
-        if (!v[m][k].valid()) continue;
-        const Energy stem = v[m][k] + ExteriorEnd(m, k);
-        const Energy withPrefix = e[m - 1] + stem;
-        const bool prefixEmpty = e[m - 1].h == 0 && e[m - 1].s == 0;
-        const Energy candidate =
-            prefixEmpty || HairpinTm(stem) > HairpinTm(withPrefix) ? stem : withPrefix;
-        if (!(candidate.h < 0 && candidate.s < 0)) continue;
-        const bool current = e[k].h == 0 && e[k].s == 0;
-        if (current || HairpinTm(candidate) > HairpinTm(e[k])) {
+      eEnd[k] = 0;
+      const auto consider = [&](int m, int end, int prefix, Energy extra) {
+        if (!v[m][end].valid() || !extra.valid()) return;
+        const Energy candidate = e[prefix] + v[m][end] + extra + TerminalAt(a[end], a[m]);
+        if (!(candidate.h < 0 && candidate.s < 0)) return;
+        if (candidate.h - kelvin * candidate.s >= 0) return;
+        const bool empty = e[k].h == 0 && e[k].s == 0;
+        if (empty || UnimolecularTm(candidate) > UnimolecularTm(e[k])) {
           e[k] = candidate;
-          eFrom[k] = candidate.h == stem.h && candidate.s == stem.s ? -m : m - 1;
+          eFrom[k] = prefix;
           eStem[k] = m;
+          eEnd[k] = end;
+        }
+      };
+      for (int m = 1; m + kMinHairpinLoop + 1 <= k; ++m) {
+        consider(m, k, m - 1, {0, 0});
+        if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
+        if (k - 1 - m >= kMinHairpinLoop + 1) {
+          consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
+          if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
         }
       }
     }
   }
 
-  // Tm (K) of a unimolecular structure, to rank exterior choices.
-  static double HairpinTm(Energy e) { return e.valid() ? e.h / e.s : -kInf; }
-
-  // The outer end of the stem closed by m.k, with the unpaired neighbours
-  // m-1 and k+1: the choice of highest Tm among a bare end, either dangling
-  // end and a terminal mismatch, with the terminal A-T penalty.
-  Energy ExteriorEnd(int m, int k) const {
-    const int x = a[k], y = a[m], x3 = a[k + 1], y5 = a[m - 1];
-    const Energy at = TerminalAt(x, y);
-    const Energy base = v[m][k] + at;
-    Energy best = at;
-    double bestTm = HairpinTm(base);
-    auto consider = [&](Energy extra) {
-      if (!extra.valid()) return;
-      const double t = HairpinTm(base + extra);
-      if (t > bestTm) {
-        bestTm = t;
-        best = at + extra;
-      }
-    };
-    if (x3 < 4) consider(Dangle3(x, y, x3));
-    if (y5 < 4) consider(Dangle5(x, y, y5));
-    if (x3 < 4 && y5 < 4) consider(TerminalMismatch(x, x3, y, y5));
-    return best;
-  }
-
   Result Best() const {
     Result r;
     if (e[n].h == 0 && e[n].s == 0) return r;
-    // A hairpin that is not favourable at 37 C does not count as one.
-    if (e[n].h - kelvin * e[n].s >= 0) return r;
     r.energy = e[n];
-    for (int k = n; k > 0;) {
-      if (eStem[k] == 0) {
-        --k;
-        continue;
-      }
-      const int m = eStem[k];
+    for (int k = n; k > 0; k = eFrom[k]) {
+      if (eStem[k] == 0) continue;
       std::vector<std::pair<int, int>> stem;
-      for (int i = m, j = k; i > 0;) {
+      for (int i = eStem[k], j = eEnd[k]; i > 0;) {
         stem.emplace_back(i, j);
         const Back b = back[i][j];
         i = b.i;
         j = b.j;
       }
       r.pairs.insert(r.pairs.begin(), stem.begin(), stem.end());
-      if (eFrom[k] < 0) break;
-      k = eFrom[k];
     }
     return r;
   }
@@ -694,6 +688,7 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   Structure out = Finish(r, SaltEntropyPerStack(conditions), static_cast<int>(r.pairs.size()) - 1,
                          search.rc, search.kelvin);
   out.drawing = DrawDimer(first, secondReversed, r.pairs);
+  for (const auto& [i, j] : r.pairs) out.pairs.emplace_back(i, search.n2 + 1 - j);
   return out;
 }
 
@@ -702,10 +697,9 @@ Structure Hairpin(std::string_view bases, const Conditions& conditions) {
   static thread_local HairpinSearch search;
   search.n = static_cast<int>(bases.size());
   Bases(bases, search.a);
-  search.bases = bases;
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  search.rc = 0;
-  search.Fill();
+  search.FillPairs();
+  search.FillExterior();
   const Result r = search.Best();
   if (r.pairs.empty()) return {};
   // The salt term counts the paired bases other than the last base of the
@@ -714,6 +708,7 @@ Structure Hairpin(std::string_view bases, const Conditions& conditions) {
   for (const auto& [i, j] : r.pairs) paired += (i < search.n) + (j < search.n);
   Structure out = Finish(r, SaltEntropyPerStack(conditions), paired / 2 - 1, 0, search.kelvin);
   out.drawing = DrawHairpin(bases, r.pairs);
+  out.pairs = r.pairs;
   return out;
 }
 
