@@ -454,8 +454,10 @@ struct HairpinSearch {
 
   Energy HairpinLoop(int i, int j) const {
     const int loop = j - i - 1;
-    if (loop < kMinHairpinLoop || loop > kMaxLoop) return {};
-    Energy loopEnergy{kHairpinLoopH[loop], kHairpinLoopS[loop]};
+    if (loop < kMinHairpinLoop) return {};
+    // Loops longer than the table take its last entry, as the peer does.
+    const int size = std::min(loop, kMaxLoop);
+    Energy loopEnergy{kHairpinLoopH[size], kHairpinLoopS[size]};
     if (loop == 3) {
       loopEnergy = loopEnergy + TerminalAt(a[i], a[j]);
       const int k = kSpecialLoops.triloop[Key(i, 5)];
