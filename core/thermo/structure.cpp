@@ -431,6 +431,96 @@ double UnimolecularTm(Energy e) {
   return e.h / e.s;
 }
 
+// Lower bounds that let the hairpin search skip inner loops that cannot win
+// by Tm. A candidate of negative entropy beats the best so far, of Tm T > 0,
+// only if its free energy at T is negative; for each loop size this holds the
+// lowest free energy any loop of that size can have at a grid of
+// temperatures (a linear function's minimum over an interval lies at an end,
+// so the lower of the two grid points around T bounds it) and its highest
+// entropy (to know that the candidate's entropy is negative).
+struct TmLoopBounds {
+  static constexpr int kPoints = 51;
+  static constexpr double kStep = 20.0;  // K; grid 0..1000 K
+  double dg[kMaxLoop + 1][kMaxLoop + 1][kPoints];
+  double maxS[kMaxLoop + 1][kMaxLoop + 1];
+  double rowDg[kMaxLoop + 1][kPoints];  // lowest over l2, for a given l1
+  double rowMaxS[kMaxLoop + 1];
+  TmLoopBounds() {
+    // Lowest h - T s and highest s over the finite entries of a table.
+    struct Range {
+      double dg[kPoints];
+      double s = -kInf;
+    };
+    const auto range = [](const double(&h)[4][4][4][4], const double(&es)[4][4][4][4]) {
+      Range r;
+      for (double& g : r.dg) g = kInf;
+      for (int x = 0; x < 256; ++x) {
+        const double hh = h[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3];
+        const double ss = es[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3];
+        if (!std::isfinite(hh) || !std::isfinite(ss)) continue;
+        for (int t = 0; t < kPoints; ++t) r.dg[t] = std::min(r.dg[t], hh - t * kStep * ss);
+        r.s = std::max(r.s, ss);
+      }
+      return r;
+    };
+    const Range stack = range(kStackH, kStackS);
+    const Range mismatch = range(kMismatchStackH, kMismatchStackS);
+    const Range loopMismatch = range(kLoopMismatchH, kLoopMismatchS);
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
+        const int n = l1 + l2;
+        double* g = dg[l1][l2];
+        double& s = maxS[l1][l2];
+        for (int t = 0; t < kPoints; ++t) {
+          const double kelvin = t * kStep;
+          if (n == 0) {
+            g[t] = stack.dg[t];
+            s = stack.s;
+          } else if (l1 == 0 || l2 == 0) {
+            const double loop = kBulgeLoopH[n] - kelvin * kBulgeLoopS[n];
+            if (n == 1) {
+              g[t] = loop + stack.dg[t];
+              s = kBulgeLoopS[n] + stack.s;
+            } else {
+              // Terminal A-T penalties on none, one or both pairs.
+              const double at = kTerminalAtH - kelvin * kTerminalAtS;
+              g[t] = loop + std::min({0.0, at, 2 * at});
+              s = kBulgeLoopS[n] + 2 * kTerminalAtS;
+            }
+          } else if (l1 == 1 && l2 == 1) {
+            g[t] = 2 * mismatch.dg[t];
+            s = 2 * mismatch.s;
+          } else {
+            const double asymmetry = kAsymmetryS * std::abs(l1 - l2);
+            g[t] = kInternalLoopH[n] - kelvin * (kInternalLoopS[n] + asymmetry) +
+                   2 * loopMismatch.dg[t];
+            s = kInternalLoopS[n] + asymmetry + 2 * loopMismatch.s;
+          }
+          if (!std::isfinite(g[t])) g[t] = kInf;
+        }
+        if (!std::isfinite(s)) s = kInf;
+      }
+    }
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      rowMaxS[l1] = -kInf;
+      for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = kInf;
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
+        rowMaxS[l1] = std::max(rowMaxS[l1], maxS[l1][l2]);
+        for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = std::min(rowDg[l1][t], dg[l1][l2][t]);
+      }
+    }
+  }
+  static bool OnGrid(double kelvin) { return kelvin >= 0 && kelvin < (kPoints - 1) * kStep; }
+  static int Point(double kelvin) { return static_cast<int>(kelvin / kStep); }
+  // Lowest free energy at `kelvin` of a loop of l1 by l2; -kInf off the grid.
+  double Lowest(int l1, int l2, double kelvin) const {
+    if (!OnGrid(kelvin)) return -kInf;
+    const int t = Point(kelvin);
+    return std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
+  }
+};
+const TmLoopBounds kTmLoopBounds;
+
 struct HairpinSearch {
   int n = 0;
   std::array<int, kN> a{};  // 5'->3', 4 at both ends
@@ -438,6 +528,12 @@ struct HairpinSearch {
   Back back[kN][kN];
   short columns[kN][kN];  // per row, the j of valid cells, ascending
   int columnCount[kN];
+  short rows[kN][kN];  // per column, the i of valid cells
+  int rowCount[kN];
+  // Per row, over its valid cells: lowest free energy at the grid points of
+  // TmLoopBounds and highest entropy.
+  double rowDg[kN][TmLoopBounds::kPoints];
+  double rowMaxS[kN];
   // Best exterior structure of bases 1..k, and how it was reached: the
   // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
   // base k unpaired).
@@ -484,7 +580,12 @@ struct HairpinSearch {
   // among the inner choices by its meaningless ratio, and then lose to the
   // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
   void FillPairs() {
-    for (int i = 1; i <= n; ++i) columnCount[i] = 0;
+    for (int i = 1; i <= n; ++i) {
+      columnCount[i] = 0;
+      rowCount[i] = 0;
+      rowMaxS[i] = -kInf;
+      for (double& g : rowDg[i]) g = kInf;
+    }
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
         const int j = i + span;
@@ -496,13 +597,27 @@ struct HairpinSearch {
         Back from{};
         for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
           const int l1 = ii - i - 1;
+          if (columnCount[ii] == 0) continue;
+          if (innerTm > 0 && TmLoopBounds::OnGrid(innerTm) &&
+              rowMaxS[ii] + kTmLoopBounds.rowMaxS[l1] < 0) {
+            const int t = TmLoopBounds::Point(innerTm);
+            if (std::min(rowDg[ii][t], rowDg[ii][t + 1]) +
+                    std::min(kTmLoopBounds.rowDg[l1][t], kTmLoopBounds.rowDg[l1][t + 1]) >
+                1e-6)
+              continue;
+          }
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const int jj = columns[ii][k];
             if (jj > j - 1) continue;
             if (jj < lowest) break;
-            const Energy loop = Loop(l1, j - jj - 1, a[i], a[i + 1], a[j], a[j - 1], a[ii],
-                                     a[ii - 1], a[jj], a[jj + 1]);
+            const int l2 = j - jj - 1;
+            // Skip a loop that cannot beat the best so far (see TmLoopBounds).
+            if (innerTm > 0 && v[ii][jj].s + kTmLoopBounds.maxS[l1][l2] < 0 &&
+                v[ii][jj].h - innerTm * v[ii][jj].s + kTmLoopBounds.Lowest(l1, l2, innerTm) > 0)
+              continue;
+            const Energy loop =
+                Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
             if (!loop.valid()) continue;
             const Energy total = v[ii][jj] + loop;
             const double tm = UnimolecularTm(total);
@@ -520,7 +635,13 @@ struct HairpinSearch {
         }
         v[i][j] = inner;
         back[i][j] = from;
-        if (inner.valid()) columns[i][columnCount[i]++] = static_cast<short>(j);
+        if (inner.valid()) {
+          columns[i][columnCount[i]++] = static_cast<short>(j);
+          rows[j][rowCount[j]++] = static_cast<short>(i);
+          rowMaxS[i] = std::max(rowMaxS[i], inner.s);
+          for (int t = 0; t < TmLoopBounds::kPoints; ++t)
+            rowDg[i][t] = std::min(rowDg[i][t], inner.h - t * TmLoopBounds::kStep * inner.s);
+        }
       }
     }
   }
@@ -553,13 +674,18 @@ struct HairpinSearch {
           eEnd[k] = end;
         }
       };
-      for (int m = 1; m + kMinHairpinLoop + 1 <= k; ++m) {
+      // Stems m..k: bare, or with a 5' dangling base m-1.
+      for (int r = 0; r < rowCount[k]; ++r) {
+        const int m = rows[k][r];
         consider(m, k, m - 1, {0, 0});
         if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
-        if (k - 1 - m >= kMinHairpinLoop + 1) {
-          consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
-          if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
-        }
+      }
+      // Stems m..k-1 with base k dangling at the 3' end, or a terminal
+      // mismatch of m-1 and k.
+      for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
+        const int m = rows[k - 1][r];
+        consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
+        if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
       }
     }
   }
