@@ -629,7 +629,11 @@ struct HairpinSearch {
           }
         }
         const Energy hairpin = HairpinLoop(i, j);
-        if (!inner.valid() || (hairpin.valid() && Rank(hairpin) >= Rank(inner))) {
+        // An inner choice unfavourable at every temperature (dH > 0 > dS)
+        // also gives way to the hairpin loop, even when its free energy at
+        // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
+        const bool neverStable = inner.h > 0 && inner.s < 0;
+        if (!inner.valid() || (hairpin.valid() && (neverStable || Rank(hairpin) >= Rank(inner)))) {
           inner = hairpin;
           from = {};
         }

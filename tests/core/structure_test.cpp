@@ -62,6 +62,8 @@ const Case kCases[] = {
      nullptr, DimerMode::any, kDefaults, true, -3.95, 56.73},
     {"first stem kept, the second would lower the Tm and cannot stand alone",
      "CAGGAAAAACCTGAGTCCAAAAAGGAC", nullptr, DimerMode::any, kDefaults, true, -2.57, 62.01},
+    {"loop of seven over a mismatch and a triloop unfavourable at any temperature",
+     "AGACCGGTACAGTCTCTAAACTAG", nullptr, DimerMode::any, kCoolHighMg, true, -1.31, 45.41},
     {"hairpin loop of 35 takes the entropy of 30", "GCAGGCACACACACACACACACACACACACACACACACACCCTGC",
      nullptr, DimerMode::any, kDefaults, true, -0.50, 41.14},
     {"weak first stem kept in front of a stronger one", "TGGCAAAAGCCAAAAAAAAAAGTCCAAAAAGGAC",
