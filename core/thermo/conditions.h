@@ -9,13 +9,13 @@ namespace velorn::thermo {
 // The solution a duplex or a structure is computed in. One set of defaults for
 // every command and window (peers disagree on theirs).
 struct Conditions {
-  double monovalent = 50.0;  // Na+ / K+ equivalent, mM
-  double divalent = 1.5;     // Mg2+, mM
-  double dntp = 0.6;         // total dNTP, mM
-  double dna = 50.0;         // total strand concentration, nM
-  double dmso = 0.0;         // percent (v/v)
-  double dmsoFactor = 0.6;   // degrees Celsius per percent DMSO
-  double formamide = 0.0;    // mol/l
+  double monovalent = 50.0;   // Na+ / K+ equivalent, mM
+  double divalent = 1.5;      // Mg2+, mM
+  double dntp = 0.6;          // total dNTP, mM
+  double dna = 50.0;          // total strand concentration, nM
+  double dmso = 0.0;          // percent (v/v)
+  double dmsoFactor = 0.6;    // degrees Celsius per percent DMSO
+  double formamide = 0.0;     // mol/l
   double temperature = 37.0;  // degrees Celsius, for dG of a duplex or a structure
 };
 
