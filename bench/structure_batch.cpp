@@ -61,8 +61,18 @@ int main(int argc, char** argv) {
       std::printf("none\n");
     } else {
       std::printf("%.3f %.0f %.2f %.4f\n", s.ds, s.dh * 1000, s.dg * 1000, s.tm);
-      if (draw)
+      if (draw) {
         for (const std::string& l : s.drawing) std::printf("|%s|\n", l.c_str());
+        if (mode == "HAIRPIN") {
+          // Pairs as ntthal's SEQ line: / at the 5' base, \ at the 3' one.
+          std::string marks(line.size(), '-');
+          for (const auto& [i, j] : s.pairs) {
+            marks[i - 1] = '/';
+            marks[j - 1] = '\\';
+          }
+          std::printf("%s\n", marks.c_str());
+        }
+      }
     }
   }
   return 0;

@@ -5,9 +5,9 @@
 // hairpin loops) with the dangling ends of Bommarito et al. (2000) Nucleic
 // Acids Res. 28:1929. Search: the thermodynamic alignment of Bommarito as
 // extended in Untergasser et al. (2012) Nucleic Acids Res. 40:e115: a dynamic
-// programme over base pairs (Zuker-style for hairpins) that keeps, for every
-// pair, the partial structure of highest melting temperature rather than of
-// lowest free energy, so that the answer is the structure that melts last.
+// programme over base pairs (Zuker-style for hairpins) whose choices follow
+// primer3's ntthal, worked out by comparing with it: melting temperature
+// where it ranks by Tm, free energy at 37 C where it ranks by that.
 #include "core/thermo/structure.h"
 
 #include <algorithm>
@@ -424,19 +424,122 @@ struct SpecialLoopIndex {
 };
 const SpecialLoopIndex kSpecialLoops;
 
+// Tm (K) of a partial structure, unimolecular: how the peer ranks the inner
+// choices of a hairpin pair. Both signs occur (a bulge next to a triloop can
+// have positive dH and dS), and the ratio is taken as it is.
+double UnimolecularTm(Energy e) {
+  return e.h / e.s;
+}
+
+// Lower bounds that let the hairpin search skip inner loops that cannot win
+// by Tm. A candidate of negative entropy beats the best so far, of Tm T > 0,
+// only if its free energy at T is negative; for each loop size this holds the
+// lowest free energy any loop of that size can have at a grid of
+// temperatures (a linear function's minimum over an interval lies at an end,
+// so the lower of the two grid points around T bounds it) and its highest
+// entropy (to know that the candidate's entropy is negative).
+struct TmLoopBounds {
+  static constexpr int kPoints = 51;
+  static constexpr double kStep = 20.0;  // K; grid 0..1000 K
+  double dg[kMaxLoop + 1][kMaxLoop + 1][kPoints];
+  double maxS[kMaxLoop + 1][kMaxLoop + 1];
+  double rowDg[kMaxLoop + 1][kPoints];  // lowest over l2, for a given l1
+  double rowMaxS[kMaxLoop + 1];
+  TmLoopBounds() {
+    // Lowest h - T s and highest s over the finite entries of a table.
+    struct Range {
+      double dg[kPoints];
+      double s = -kInf;
+    };
+    const auto range = [](const double(&h)[4][4][4][4], const double(&es)[4][4][4][4]) {
+      Range r;
+      for (double& g : r.dg) g = kInf;
+      for (int x = 0; x < 256; ++x) {
+        const double hh = h[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3];
+        const double ss = es[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3];
+        if (!std::isfinite(hh) || !std::isfinite(ss)) continue;
+        for (int t = 0; t < kPoints; ++t) r.dg[t] = std::min(r.dg[t], hh - t * kStep * ss);
+        r.s = std::max(r.s, ss);
+      }
+      return r;
+    };
+    const Range stack = range(kStackH, kStackS);
+    const Range mismatch = range(kMismatchStackH, kMismatchStackS);
+    const Range loopMismatch = range(kLoopMismatchH, kLoopMismatchS);
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
+        const int n = l1 + l2;
+        double* g = dg[l1][l2];
+        double& s = maxS[l1][l2];
+        for (int t = 0; t < kPoints; ++t) {
+          const double kelvin = t * kStep;
+          if (n == 0) {
+            g[t] = stack.dg[t];
+            s = stack.s;
+          } else if (l1 == 0 || l2 == 0) {
+            const double loop = kBulgeLoopH[n] - kelvin * kBulgeLoopS[n];
+            if (n == 1) {
+              g[t] = loop + stack.dg[t];
+              s = kBulgeLoopS[n] + stack.s;
+            } else {
+              // Terminal A-T penalties on none, one or both pairs.
+              const double at = kTerminalAtH - kelvin * kTerminalAtS;
+              g[t] = loop + std::min({0.0, at, 2 * at});
+              s = kBulgeLoopS[n] + 2 * kTerminalAtS;
+            }
+          } else if (l1 == 1 && l2 == 1) {
+            g[t] = 2 * mismatch.dg[t];
+            s = 2 * mismatch.s;
+          } else {
+            const double asymmetry = kAsymmetryS * std::abs(l1 - l2);
+            g[t] = kInternalLoopH[n] - kelvin * (kInternalLoopS[n] + asymmetry) +
+                   2 * loopMismatch.dg[t];
+            s = kInternalLoopS[n] + asymmetry + 2 * loopMismatch.s;
+          }
+          if (!std::isfinite(g[t])) g[t] = kInf;
+        }
+        if (!std::isfinite(s)) s = kInf;
+      }
+    }
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      rowMaxS[l1] = -kInf;
+      for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = kInf;
+      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
+        rowMaxS[l1] = std::max(rowMaxS[l1], maxS[l1][l2]);
+        for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = std::min(rowDg[l1][t], dg[l1][l2][t]);
+      }
+    }
+  }
+  static bool OnGrid(double kelvin) { return kelvin >= 0 && kelvin < (kPoints - 1) * kStep; }
+  static int Point(double kelvin) { return static_cast<int>(kelvin / kStep); }
+  // Lowest free energy at `kelvin` of a loop of l1 by l2; -kInf off the grid.
+  double Lowest(int l1, int l2, double kelvin) const {
+    if (!OnGrid(kelvin)) return -kInf;
+    const int t = Point(kelvin);
+    return std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
+  }
+};
+const TmLoopBounds kTmLoopBounds;
+
 struct HairpinSearch {
   int n = 0;
   std::array<int, kN> a{};  // 5'->3', 4 at both ends
-  std::string_view bases;
-  Energy v[kN][kN];  // best structure closed by pair i.j
+  Energy v[kN][kN];         // best structure closed by pair i.j
   Back back[kN][kN];
-  double g[kN][kN];       // FreeEnergy37 of v
   short columns[kN][kN];  // per row, the j of valid cells, ascending
   int columnCount[kN];
-  double rowLowest[kN];  // lowest g of the row so far
-  Energy e[kN];          // best exterior structure of bases 1..k
-  int eFrom[kN]{}, eStem[kN]{};
-  double rc = 0, kelvin = 0;
+  short rows[kN][kN];  // per column, the i of valid cells
+  int rowCount[kN];
+  // Per row, over its valid cells: lowest free energy at the grid points of
+  // TmLoopBounds and highest entropy.
+  double rowDg[kN][TmLoopBounds::kPoints];
+  double rowMaxS[kN];
+  // Best exterior structure of bases 1..k, and how it was reached: the
+  // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
+  // base k unpaired).
+  Energy e[kN];
+  int eFrom[kN]{}, eStem[kN]{}, eEnd[kN]{};
+  double kelvin = 0;
 
   // Bases i.. i+length-1 as a number in base 4.
   int Key(int i, int length) const {
@@ -447,8 +550,10 @@ struct HairpinSearch {
 
   Energy HairpinLoop(int i, int j) const {
     const int loop = j - i - 1;
-    if (loop < kMinHairpinLoop || loop > kMaxLoop) return {};
-    Energy loopEnergy{kHairpinLoopH[loop], kHairpinLoopS[loop]};
+    if (loop < kMinHairpinLoop) return {};
+    // Loops longer than the table take its last entry, as the peer does.
+    const int size = std::min(loop, kMaxLoop);
+    Energy loopEnergy{kHairpinLoopH[size], kHairpinLoopS[size]};
     if (loop == 3) {
       loopEnergy = loopEnergy + TerminalAt(a[i], a[j]);
       const int k = kSpecialLoops.triloop[Key(i, 5)];
@@ -467,10 +572,19 @@ struct HairpinSearch {
     return loopEnergy;
   }
 
-  void Fill() {
+  // Each pair i.j closes either its hairpin loop or a stack, bulge or
+  // internal loop on an inner pair. As the peer does, the inner choices are
+  // ranked by their Tm and the best of them is then kept over the hairpin
+  // loop only when its free energy at 37 C is lower. Both rules matter: a
+  // bulge to a pair that closes a triloop can have positive dH and dS, win
+  // among the inner choices by its meaningless ratio, and then lose to the
+  // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
+  void FillPairs() {
     for (int i = 1; i <= n; ++i) {
       columnCount[i] = 0;
-      rowLowest[i] = kInf;
+      rowCount[i] = 0;
+      rowMaxS[i] = -kInf;
+      for (double& g : rowDg[i]) g = kInf;
     }
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
@@ -478,110 +592,122 @@ struct HairpinSearch {
         v[i][j] = {};
         back[i][j] = {};
         if (!Pairs(a[i], a[j])) continue;
-        Energy best = HairpinLoop(i, j);
-        double bestG = FreeEnergy37(best);
+        Energy inner;
+        double innerTm = -kInf;
         Back from{};
         for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
           const int l1 = ii - i - 1;
-          if (rowLowest[ii] + kLoopBounds.row[l1] > bestG) continue;
+          if (columnCount[ii] == 0) continue;
+          if (innerTm > 0 && TmLoopBounds::OnGrid(innerTm) &&
+              rowMaxS[ii] + kTmLoopBounds.rowMaxS[l1] < 0) {
+            const int t = TmLoopBounds::Point(innerTm);
+            if (std::min(rowDg[ii][t], rowDg[ii][t + 1]) +
+                    std::min(kTmLoopBounds.rowDg[l1][t], kTmLoopBounds.rowDg[l1][t + 1]) >
+                1e-6)
+              continue;
+          }
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const int jj = columns[ii][k];
             if (jj > j - 1) continue;
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
-            if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
+            // Skip a loop that cannot beat the best so far (see TmLoopBounds).
+            if (innerTm > 0 && v[ii][jj].s + kTmLoopBounds.maxS[l1][l2] < 0 &&
+                v[ii][jj].h - innerTm * v[ii][jj].s + kTmLoopBounds.Lowest(l1, l2, innerTm) > 0)
+              continue;
             const Energy loop =
                 Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
             if (!loop.valid()) continue;
             const Energy total = v[ii][jj] + loop;
-            if (Better(total, best)) {
-              best = total;
-              bestG = FreeEnergy37(best);
+            const double tm = UnimolecularTm(total);
+            if (!inner.valid() || tm > innerTm) {
+              inner = total;
+              innerTm = tm;
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
         }
-        v[i][j] = best;
+        const Energy hairpin = HairpinLoop(i, j);
+        // An inner choice unfavourable at every temperature (dH > 0 > dS)
+        // also gives way to the hairpin loop, even when its free energy at
+        // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
+        const bool neverStable = inner.h > 0 && inner.s < 0;
+        if (!inner.valid() || (hairpin.valid() && (neverStable || Rank(hairpin) >= Rank(inner)))) {
+          inner = hairpin;
+          from = {};
+        }
+        v[i][j] = inner;
         back[i][j] = from;
-        g[i][j] = bestG;
-        if (best.valid()) {
+        if (inner.valid()) {
           columns[i][columnCount[i]++] = static_cast<short>(j);
-          rowLowest[i] = std::min(rowLowest[i], bestG);
+          rows[j][rowCount[j]++] = static_cast<short>(i);
+          rowMaxS[i] = std::max(rowMaxS[i], inner.s);
+          for (int t = 0; t < TmLoopBounds::kPoints; ++t)
+            rowDg[i][t] = std::min(rowDg[i][t], inner.h - t * TmLoopBounds::kStep * inner.s);
         }
       }
     }
+  }
+
+  // The exterior loop, 5' to 3': each prefix keeps its structure of highest
+  // Tm, and a stem always extends the best structure of the bases before it
+  // (the peer never drops an earlier stem to let a later one stand alone).
+  // A stem's outer end is bare, or takes the unpaired base before it (5'
+  // dangling end), after it (3' dangling end) or both (terminal mismatch); a
+  // base dangles on one stem only. A structure that is not favourable at the
+  // asked temperature, salt aside, is not taken (as the peer: that is its
+  // "no structure" too).
+  void FillExterior() {
     e[0] = {0, 0};
     for (int k = 1; k <= n; ++k) {
       e[k] = e[k - 1];
       eFrom[k] = k - 1;
       eStem[k] = 0;
-      for (int m = 1; m + kMinHairpinLoop + 1 <= k; ++m) {
-        if (!v[m][k].valid()) continue;
-        const Energy stem = v[m][k] + ExteriorEnd(m, k);
-        const Energy withPrefix = e[m - 1] + stem;
-        const bool prefixEmpty = e[m - 1].h == 0 && e[m - 1].s == 0;
-        const Energy candidate =
-            prefixEmpty || HairpinTm(stem) > HairpinTm(withPrefix) ? stem : withPrefix;
-        if (!(candidate.h < 0 && candidate.s < 0)) continue;
-        const bool current = e[k].h == 0 && e[k].s == 0;
-        if (current || HairpinTm(candidate) > HairpinTm(e[k])) {
+      eEnd[k] = 0;
+      const auto consider = [&](int m, int end, int prefix, Energy extra) {
+        if (!v[m][end].valid() || !extra.valid()) return;
+        const Energy candidate = e[prefix] + v[m][end] + extra + TerminalAt(a[end], a[m]);
+        if (!(candidate.h < 0 && candidate.s < 0)) return;
+        if (candidate.h - kelvin * candidate.s >= 0) return;
+        const bool empty = e[k].h == 0 && e[k].s == 0;
+        if (empty || UnimolecularTm(candidate) > UnimolecularTm(e[k])) {
           e[k] = candidate;
-          eFrom[k] = candidate.h == stem.h && candidate.s == stem.s ? -m : m - 1;
+          eFrom[k] = prefix;
           eStem[k] = m;
+          eEnd[k] = end;
         }
+      };
+      // Stems m..k: bare, or with a 5' dangling base m-1.
+      for (int r = 0; r < rowCount[k]; ++r) {
+        const int m = rows[k][r];
+        consider(m, k, m - 1, {0, 0});
+        if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
+      }
+      // Stems m..k-1 with base k dangling at the 3' end, or a terminal
+      // mismatch of m-1 and k.
+      for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
+        const int m = rows[k - 1][r];
+        consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
+        if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
       }
     }
-  }
-
-  // Tm (K) of a unimolecular structure, to rank exterior choices.
-  static double HairpinTm(Energy e) { return e.valid() ? e.h / e.s : -kInf; }
-
-  // The outer end of the stem closed by m.k, with the unpaired neighbours
-  // m-1 and k+1: the choice of highest Tm among a bare end, either dangling
-  // end and a terminal mismatch, with the terminal A-T penalty.
-  Energy ExteriorEnd(int m, int k) const {
-    const int x = a[k], y = a[m], x3 = a[k + 1], y5 = a[m - 1];
-    const Energy at = TerminalAt(x, y);
-    const Energy base = v[m][k] + at;
-    Energy best = at;
-    double bestTm = HairpinTm(base);
-    auto consider = [&](Energy extra) {
-      if (!extra.valid()) return;
-      const double t = HairpinTm(base + extra);
-      if (t > bestTm) {
-        bestTm = t;
-        best = at + extra;
-      }
-    };
-    if (x3 < 4) consider(Dangle3(x, y, x3));
-    if (y5 < 4) consider(Dangle5(x, y, y5));
-    if (x3 < 4 && y5 < 4) consider(TerminalMismatch(x, x3, y, y5));
-    return best;
   }
 
   Result Best() const {
     Result r;
     if (e[n].h == 0 && e[n].s == 0) return r;
-    // A hairpin that is not favourable at 37 C does not count as one.
-    if (e[n].h - kelvin * e[n].s >= 0) return r;
     r.energy = e[n];
-    for (int k = n; k > 0;) {
-      if (eStem[k] == 0) {
-        --k;
-        continue;
-      }
-      const int m = eStem[k];
+    for (int k = n; k > 0; k = eFrom[k]) {
+      if (eStem[k] == 0) continue;
       std::vector<std::pair<int, int>> stem;
-      for (int i = m, j = k; i > 0;) {
+      for (int i = eStem[k], j = eEnd[k]; i > 0;) {
         stem.emplace_back(i, j);
         const Back b = back[i][j];
         i = b.i;
         j = b.j;
       }
       r.pairs.insert(r.pairs.begin(), stem.begin(), stem.end());
-      if (eFrom[k] < 0) break;
-      k = eFrom[k];
     }
     return r;
   }
@@ -694,6 +820,7 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   Structure out = Finish(r, SaltEntropyPerStack(conditions), static_cast<int>(r.pairs.size()) - 1,
                          search.rc, search.kelvin);
   out.drawing = DrawDimer(first, secondReversed, r.pairs);
+  for (const auto& [i, j] : r.pairs) out.pairs.emplace_back(i, search.n2 + 1 - j);
   return out;
 }
 
@@ -702,10 +829,9 @@ Structure Hairpin(std::string_view bases, const Conditions& conditions) {
   static thread_local HairpinSearch search;
   search.n = static_cast<int>(bases.size());
   Bases(bases, search.a);
-  search.bases = bases;
   search.kelvin = conditions.temperature - kAbsoluteZero;
-  search.rc = 0;
-  search.Fill();
+  search.FillPairs();
+  search.FillExterior();
   const Result r = search.Best();
   if (r.pairs.empty()) return {};
   // The salt term counts the paired bases other than the last base of the
@@ -714,6 +840,7 @@ Structure Hairpin(std::string_view bases, const Conditions& conditions) {
   for (const auto& [i, j] : r.pairs) paired += (i < search.n) + (j < search.n);
   Structure out = Finish(r, SaltEntropyPerStack(conditions), paired / 2 - 1, 0, search.kelvin);
   out.drawing = DrawHairpin(bases, r.pairs);
+  out.pairs = r.pairs;
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/thermo/conditions.h"
@@ -20,8 +21,10 @@ std::string_view DimerModeName(DimerMode mode);  // "any", "end1", "end2"
 bool ParseDimerMode(std::string_view name, DimerMode& mode);
 
 // The most stable secondary structure found by thermodynamic alignment
-// (SantaLucia & Hicks 2004 parameters; search as primer3's ntthal: partial
-// structures ranked by their free energy at 37 C, helix ends by their Tm).
+// (SantaLucia & Hicks 2004 parameters; search as primer3's ntthal: dimer
+// helices ranked by their free energy at 37 C and their ends by Tm; hairpin
+// pairs choose among inner loops by Tm, then against the hairpin loop by free
+// energy at 37 C, and the exterior keeps the structure of highest Tm).
 struct Structure {
   bool found = false;  // false: no structure forms (dg, tm, drawing empty)
   double dh = 0;       // kcal/mol
@@ -36,6 +39,10 @@ struct Structure {
   // hairpin both strands are the one sequence, the loop at the right; for
   // DimerMode::end2 strand 1 is the second sequence, as ntthal draws it).
   std::vector<std::string> drawing;
+  // The paired bases, 1-based, outside in: for a hairpin (5' base, 3' base);
+  // for a dimer (base of strand 1, base of strand 2), each counted from its
+  // own 5' end, strand 1 being the drawing's.
+  std::vector<std::pair<int, int>> pairs;
 };
 
 // One line a terminal can show: the two strands of the drawing, paired bases

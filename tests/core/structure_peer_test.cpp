@@ -226,12 +226,11 @@ TEST(StructurePeer, HairpinsAgreeWithNtthal) {
   const double near = double(tally.withinHalf) / tally.cases;
   std::printf("hairpins: %d cases, %.1f%% equal to two decimals, %.1f%% within 0.5; worst %s\n",
               tally.cases, 100 * equal, 100 * near, tally.worst.c_str());
-  // 87% on these cases. The rest is mostly one class: next to a small
-  // hairpin loop closed by an A-T pair, where the loop could also close
-  // differently (GGGTTCAAACAACCC), ntthal keeps a larger loop of higher free
-  // energy and lower Tm than the structure found here.
-  EXPECT_GE(equal, 0.85);
-  EXPECT_GE(near, 0.85);
+  // 100% on these cases; on larger random sets about 0.1% differ (hairpin
+  // loops longer than 30, a mismatch before a triloop, tetraloops with an
+  // entropy bonus inside a longer loop).
+  EXPECT_GE(equal, 0.99);
+  EXPECT_GE(near, 0.99);
 }
 
 TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
