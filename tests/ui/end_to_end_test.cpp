@@ -72,29 +72,25 @@ void stop(pid_t pid) {
   }
 }
 
-// A display number whose lock file and socket are both free.
-int freeDisplay() {
-  for (int n = 90 + static_cast<int>(getpid() % 50); n < 400; ++n) {
-    if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-        !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-      return n;
-    }
-  }
-  return -1;
-}
-
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const int number = freeDisplay();
-    ASSERT_GT(number, 0);
-    display_ = ":" + std::to_string(number);
-    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, display_);
-    for (int i = 0;
-         i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i) {
-      std::this_thread::sleep_for(50ms);
-    }
+    // Xvfb picks a free display number itself and writes it once it accepts
+    // connections: a number chosen here could be taken by a test running
+    // beside this one before its server starts.
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp"},
+                  ":0");
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
   }
   void TearDown() override {
     stop(program_);
@@ -102,8 +98,9 @@ class EndToEnd : public ::testing::Test {
   }
 
   std::string xdotool(const std::string& arguments) {
-    // A window that never appears must fail the test, not hang it.
-    return run("DISPLAY=" + display_ + " timeout 20 xdotool " + arguments + " 2>/dev/null");
+    // A window that never appears must fail the test, not hang it; on a
+    // loaded two-core machine the program may take many seconds to show one.
+    return run("DISPLAY=" + display_ + " timeout 60 xdotool " + arguments + " 2>/dev/null");
   }
 
   std::string display_;
