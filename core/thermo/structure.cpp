@@ -445,6 +445,10 @@ struct TmLoopBounds {
   double maxS[kMaxLoop + 1][kMaxLoop + 1];
   double rowDg[kMaxLoop + 1][kPoints];  // lowest over l2, for a given l1
   double rowMaxS[kMaxLoop + 1];
+  // The same laid out by grid interval, as the search reads them: the lower
+  // of the two points around T (less 1e-6 for a single loop size).
+  double below[kPoints - 1][kMaxLoop + 1][kMaxLoop + 1];
+  double rowBelow[kPoints - 1][kMaxLoop + 1];
   TmLoopBounds() {
     // Lowest h - T s and highest s over the finite entries of a table.
     struct Range {
@@ -509,15 +513,16 @@ struct TmLoopBounds {
         for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = std::min(rowDg[l1][t], dg[l1][l2][t]);
       }
     }
+    for (int t = 0; t + 1 < kPoints; ++t) {
+      for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+        rowBelow[t][l1] = std::min(rowDg[l1][t], rowDg[l1][t + 1]);
+        for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2)
+          below[t][l1][l2] = std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
+      }
+    }
   }
   static bool OnGrid(double kelvin) { return kelvin >= 0 && kelvin < (kPoints - 1) * kStep; }
   static int Point(double kelvin) { return static_cast<int>(kelvin / kStep); }
-  // Lowest free energy at `kelvin` of a loop of l1 by l2; -kInf off the grid.
-  double Lowest(int l1, int l2, double kelvin) const {
-    if (!OnGrid(kelvin)) return -kInf;
-    const int t = Point(kelvin);
-    return std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
-  }
 };
 const TmLoopBounds kTmLoopBounds;
 
@@ -530,10 +535,25 @@ struct HairpinSearch {
   int columnCount[kN];
   short rows[kN][kN];  // per column, the i of valid cells
   int rowCount[kN];
-  // Per row, over its valid cells: lowest free energy at the grid points of
-  // TmLoopBounds and highest entropy.
-  double rowDg[kN][TmLoopBounds::kPoints];
+  // Per row, over its valid cells: highest entropy, and the lowest free
+  // energy at the two grid points of each interval of TmLoopBounds, taken
+  // lazily (few intervals are ever asked for): rowBelow[i][t] covers the
+  // first rowBelowCount[i][t] cells of the row.
   double rowMaxS[kN];
+  double rowBelow[kN][TmLoopBounds::kPoints - 1];
+  short rowBelowCount[kN][TmLoopBounds::kPoints - 1];
+
+  double RowBelow(int i, int t) {
+    short& done = rowBelowCount[i][t];
+    double& lowest = rowBelow[i][t];
+    if (done == 0) lowest = kInf;
+    for (; done < columnCount[i]; ++done) {
+      const Energy& x = v[i][columns[i][done]];
+      lowest = std::min(
+          {lowest, x.h - t * TmLoopBounds::kStep * x.s, x.h - (t + 1) * TmLoopBounds::kStep * x.s});
+    }
+    return lowest;
+  }
   // Best exterior structure of bases 1..k, and how it was reached: the
   // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
   // base k unpaired).
@@ -584,7 +604,7 @@ struct HairpinSearch {
       columnCount[i] = 0;
       rowCount[i] = 0;
       rowMaxS[i] = -kInf;
-      for (double& g : rowDg[i]) g = kInf;
+      std::fill(std::begin(rowBelowCount[i]), std::end(rowBelowCount[i]), 0);
     }
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
@@ -594,18 +614,14 @@ struct HairpinSearch {
         if (!Pairs(a[i], a[j])) continue;
         Energy inner;
         double innerTm = -kInf;
+        int t = -1;  // grid interval of innerTm; -1: no bound applies
         Back from{};
         for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
           const int l1 = ii - i - 1;
           if (columnCount[ii] == 0) continue;
-          if (innerTm > 0 && TmLoopBounds::OnGrid(innerTm) &&
-              rowMaxS[ii] + kTmLoopBounds.rowMaxS[l1] < 0) {
-            const int t = TmLoopBounds::Point(innerTm);
-            if (std::min(rowDg[ii][t], rowDg[ii][t + 1]) +
-                    std::min(kTmLoopBounds.rowDg[l1][t], kTmLoopBounds.rowDg[l1][t + 1]) >
-                1e-6)
-              continue;
-          }
+          if (t >= 0 && rowMaxS[ii] + kTmLoopBounds.rowMaxS[l1] < 0 &&
+              RowBelow(ii, t) + kTmLoopBounds.rowBelow[t][l1] > 1e-6)
+            continue;
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const int jj = columns[ii][k];
@@ -613,8 +629,8 @@ struct HairpinSearch {
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
             // Skip a loop that cannot beat the best so far (see TmLoopBounds).
-            if (innerTm > 0 && v[ii][jj].s + kTmLoopBounds.maxS[l1][l2] < 0 &&
-                v[ii][jj].h - innerTm * v[ii][jj].s + kTmLoopBounds.Lowest(l1, l2, innerTm) > 0)
+            if (t >= 0 && v[ii][jj].s + kTmLoopBounds.maxS[l1][l2] < 0 &&
+                v[ii][jj].h - innerTm * v[ii][jj].s + kTmLoopBounds.below[t][l1][l2] > 0)
               continue;
             const Energy loop =
                 Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
@@ -624,6 +640,7 @@ struct HairpinSearch {
             if (!inner.valid() || tm > innerTm) {
               inner = total;
               innerTm = tm;
+              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm) : -1;
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
@@ -643,8 +660,6 @@ struct HairpinSearch {
           columns[i][columnCount[i]++] = static_cast<short>(j);
           rows[j][rowCount[j]++] = static_cast<short>(i);
           rowMaxS[i] = std::max(rowMaxS[i], inner.s);
-          for (int t = 0; t < TmLoopBounds::kPoints; ++t)
-            rowDg[i][t] = std::min(rowDg[i][t], inner.h - t * TmLoopBounds::kStep * inner.s);
         }
       }
     }
