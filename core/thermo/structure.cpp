@@ -531,7 +531,16 @@ struct HairpinSearch {
   std::array<int, kN> a{};  // 5'->3', 4 at both ends
   Energy v[kN][kN];         // best structure closed by pair i.j
   Back back[kN][kN];
-  short columns[kN][kN];  // per row, the j of valid cells, ascending
+  // A valid pair as the inner pair of a loop: its structure and the terms
+  // it brings to any loop that it closes on the inside, taken once.
+  struct Inner {
+    Energy v;
+    Energy mismatch;      // MismatchStack of a 1x1 loop
+    Energy loopMismatch;  // LoopMismatch of a larger internal loop
+    Energy terminalAt;    // of a bulge longer than one
+    int j = 0;
+  };
+  Inner columns[kN][kN];  // per row, the valid cells, ascending j
   int columnCount[kN];
   short rows[kN][kN];  // per column, the i of valid cells
   int rowCount[kN];
@@ -548,7 +557,7 @@ struct HairpinSearch {
     double& lowest = rowBelow[i][t];
     if (done == 0) lowest = kInf;
     for (; done < columnCount[i]; ++done) {
-      const Energy& x = v[i][columns[i][done]];
+      const Energy& x = columns[i][done].v;
       lowest = std::min(
           {lowest, x.h - t * TmLoopBounds::kStep * x.s, x.h - (t + 1) * TmLoopBounds::kStep * x.s});
     }
@@ -616,6 +625,10 @@ struct HairpinSearch {
         double innerTm = -kInf;
         int t = -1;  // grid interval of innerTm; -1: no bound applies
         Back from{};
+        // Terms of the loops closed by i.j on the outside (see Loop).
+        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerAt = TerminalAt(a[i], a[j]);
         for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
           const int l1 = ii - i - 1;
           if (columnCount[ii] == 0) continue;
@@ -624,18 +637,34 @@ struct HairpinSearch {
             continue;
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
-            const int jj = columns[ii][k];
+            const Inner& cell = columns[ii][k];
+            const int jj = cell.j;
             if (jj > j - 1) continue;
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
             // Skip a loop that cannot beat the best so far (see TmLoopBounds).
-            if (t >= 0 && v[ii][jj].s + kTmLoopBounds.maxS[l1][l2] < 0 &&
-                v[ii][jj].h - innerTm * v[ii][jj].s + kTmLoopBounds.below[t][l1][l2] > 0)
+            if (t >= 0 && cell.v.s + kTmLoopBounds.maxS[l1][l2] < 0 &&
+                cell.v.h - innerTm * cell.v.s + kTmLoopBounds.below[t][l1][l2] > 0)
               continue;
-            const Energy loop =
-                Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
+            // Loop() with the terms of both pairs taken beforehand, added in
+            // the same order so that every figure stays the same.
+            const int size = l1 + l2;
+            Energy loop;
+            if (size == 0) {
+              loop = Stack(a[i], a[ii], a[j], a[jj]);
+            } else if (l1 == 0 || l2 == 0) {
+              const Energy bulge{kBulgeLoopH[size], kBulgeLoopS[size]};
+              loop = size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj])
+                               : bulge + outerAt + cell.terminalAt;
+            } else if (l1 == 1 && l2 == 1) {
+              loop = outerMismatch + cell.mismatch;
+            } else {
+              loop = Energy{kInternalLoopH[size], kInternalLoopS[size]} + outerLoopMismatch +
+                     cell.loopMismatch;
+              loop.s += kAsymmetryS * std::abs(l1 - l2);
+            }
             if (!loop.valid()) continue;
-            const Energy total = v[ii][jj] + loop;
+            const Energy total = cell.v + loop;
             const double tm = UnimolecularTm(total);
             if (!inner.valid() || tm > innerTm) {
               inner = total;
@@ -657,7 +686,9 @@ struct HairpinSearch {
         v[i][j] = inner;
         back[i][j] = from;
         if (inner.valid()) {
-          columns[i][columnCount[i]++] = static_cast<short>(j);
+          columns[i][columnCount[i]++] = {inner, MismatchStack(a[j], a[j + 1], a[i], a[i - 1]),
+                                          LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
+                                          TerminalAt(a[i], a[j]), j};
           rows[j][rowCount[j]++] = static_cast<short>(i);
           rowMaxS[i] = std::max(rowMaxS[i], inner.s);
         }
