@@ -278,6 +278,7 @@ struct DimerSearch {
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const int jj = columns[ii][k];
             if (jj > j - 1) continue;
+            if (jj > j - 1) continue;
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
             if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
@@ -441,15 +442,13 @@ double UnimolecularTm(Energy e) {
 struct TmLoopBounds {
   static constexpr int kPoints = 51;
   static constexpr double kStep = 20.0;  // K; grid 0..1000 K
-  double dg[kMaxLoop + 1][kMaxLoop + 1][kPoints];
   double maxS[kMaxLoop + 1][kMaxLoop + 1];
-  double rowDg[kMaxLoop + 1][kPoints];  // lowest over l2, for a given l1
-  double rowMaxS[kMaxLoop + 1];
-  // The same laid out by grid interval, as the search reads them: the lower
-  // of the two points around T (less 1e-6 for a single loop size).
+  // Laid out by grid interval, as the search reads them: the lower of the two
+  // points around T, less 1e-6.
   double below[kPoints - 1][kMaxLoop + 1][kMaxLoop + 1];
-  double rowBelow[kPoints - 1][kMaxLoop + 1];
   TmLoopBounds() {
+    // Lowest free energy at each grid point, per loop size.
+    std::vector<std::array<std::array<double, kPoints>, kMaxLoop + 1>> dg(kMaxLoop + 1);
     // Lowest h - T s and highest s over the finite entries of a table.
     struct Range {
       double dg[kPoints];
@@ -473,7 +472,7 @@ struct TmLoopBounds {
     for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
       for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
         const int n = l1 + l2;
-        double* g = dg[l1][l2];
+        double* g = dg[l1][l2].data();
         double& s = maxS[l1][l2];
         for (int t = 0; t < kPoints; ++t) {
           const double kelvin = t * kStep;
@@ -505,17 +504,8 @@ struct TmLoopBounds {
         if (!std::isfinite(s)) s = kInf;
       }
     }
-    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
-      rowMaxS[l1] = -kInf;
-      for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = kInf;
-      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
-        rowMaxS[l1] = std::max(rowMaxS[l1], maxS[l1][l2]);
-        for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = std::min(rowDg[l1][t], dg[l1][l2][t]);
-      }
-    }
     for (int t = 0; t + 1 < kPoints; ++t) {
       for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
-        rowBelow[t][l1] = std::min(rowDg[l1][t], rowDg[l1][t + 1]);
         for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2)
           below[t][l1][l2] = std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
       }
@@ -544,25 +534,6 @@ struct HairpinSearch {
   int columnCount[kN];
   short rows[kN][kN];  // per column, the i of valid cells
   int rowCount[kN];
-  // Per row, over its valid cells: highest entropy, and the lowest free
-  // energy at the two grid points of each interval of TmLoopBounds, taken
-  // lazily (few intervals are ever asked for): rowBelow[i][t] covers the
-  // first rowBelowCount[i][t] cells of the row.
-  double rowMaxS[kN];
-  double rowBelow[kN][TmLoopBounds::kPoints - 1];
-  short rowBelowCount[kN][TmLoopBounds::kPoints - 1];
-
-  double RowBelow(int i, int t) {
-    short& done = rowBelowCount[i][t];
-    double& lowest = rowBelow[i][t];
-    if (done == 0) lowest = kInf;
-    for (; done < columnCount[i]; ++done) {
-      const Energy& x = columns[i][done].v;
-      lowest = std::min(
-          {lowest, x.h - t * TmLoopBounds::kStep * x.s, x.h - (t + 1) * TmLoopBounds::kStep * x.s});
-    }
-    return lowest;
-  }
   // Best exterior structure of bases 1..k, and how it was reached: the
   // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
   // base k unpaired).
@@ -612,8 +583,6 @@ struct HairpinSearch {
     for (int i = 1; i <= n; ++i) {
       columnCount[i] = 0;
       rowCount[i] = 0;
-      rowMaxS[i] = -kInf;
-      std::fill(std::begin(rowBelowCount[i]), std::end(rowBelowCount[i]), 0);
     }
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
@@ -623,18 +592,19 @@ struct HairpinSearch {
         if (!Pairs(a[i], a[j])) continue;
         Energy inner;
         double innerTm = -kInf;
-        int t = -1;  // grid interval of innerTm; -1: no bound applies
+        bool haveInner = false;  // inner is valid
+        int t = -1;              // grid interval of innerTm; -1: no bound applies
         Back from{};
         // Terms of the loops closed by i.j on the outside (see Loop).
         const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
         const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
         const Energy outerAt = TerminalAt(a[i], a[j]);
-        for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
+        // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
+        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+        for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
           if (columnCount[ii] == 0) continue;
-          if (t >= 0 && rowMaxS[ii] + kTmLoopBounds.rowMaxS[l1] < 0 &&
-              RowBelow(ii, t) + kTmLoopBounds.rowBelow[t][l1] > 1e-6)
-            continue;
+
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const Inner& cell = columns[ii][k];
@@ -666,7 +636,8 @@ struct HairpinSearch {
             if (!loop.valid()) continue;
             const Energy total = cell.v + loop;
             const double tm = UnimolecularTm(total);
-            if (!inner.valid() || tm > innerTm) {
+            if (!haveInner || tm > innerTm) {
+              haveInner = true;
               inner = total;
               innerTm = tm;
               t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm) : -1;
@@ -690,7 +661,6 @@ struct HairpinSearch {
                                           LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
                                           TerminalAt(a[i], a[j]), j};
           rows[j][rowCount[j]++] = static_cast<short>(i);
-          rowMaxS[i] = std::max(rowMaxS[i], inner.s);
         }
       }
     }
