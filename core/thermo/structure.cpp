@@ -682,7 +682,8 @@ struct HairpinSearch {
       eStem[k] = 0;
       eEnd[k] = 0;
       const auto consider = [&](int m, int end, int prefix, Energy extra) {
-        if (!v[m][end].valid() || !extra.valid()) return;
+        // m.end comes from rows[], which holds valid pairs only.
+        if (!extra.valid()) return;
         const Energy candidate = e[prefix] + v[m][end] + extra + TerminalAt(a[end], a[m]);
         if (!(candidate.h < 0 && candidate.s < 0)) return;
         if (candidate.h - kelvin * candidate.s >= 0) return;
