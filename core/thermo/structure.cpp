@@ -278,7 +278,6 @@ struct DimerSearch {
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const int jj = columns[ii][k];
             if (jj > j - 1) continue;
-            if (jj > j - 1) continue;
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
             if (g[ii][jj] + kLoopBounds.dg[l1][l2] > bestG) continue;
@@ -604,7 +603,6 @@ struct HairpinSearch {
         for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
           if (columnCount[ii] == 0) continue;
-
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
             const Inner& cell = columns[ii][k];
