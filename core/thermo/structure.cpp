@@ -441,11 +441,13 @@ double UnimolecularTm(Energy e) {
 struct TmLoopBounds {
   static constexpr int kPoints = 51;
   static constexpr double kStep = 20.0;  // K; grid 0..1000 K
-  double dg[kMaxLoop + 1][kMaxLoop + 1][kPoints];
   double maxS[kMaxLoop + 1][kMaxLoop + 1];
-  double rowDg[kMaxLoop + 1][kPoints];  // lowest over l2, for a given l1
-  double rowMaxS[kMaxLoop + 1];
+  // Laid out by grid interval, as the search reads them: the lower of the two
+  // points around T, less 1e-6.
+  double below[kPoints - 1][kMaxLoop + 1][kMaxLoop + 1];
   TmLoopBounds() {
+    // Lowest free energy at each grid point, per loop size.
+    std::vector<std::array<std::array<double, kPoints>, kMaxLoop + 1>> dg(kMaxLoop + 1);
     // Lowest h - T s and highest s over the finite entries of a table.
     struct Range {
       double dg[kPoints];
@@ -469,7 +471,7 @@ struct TmLoopBounds {
     for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
       for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
         const int n = l1 + l2;
-        double* g = dg[l1][l2];
+        double* g = dg[l1][l2].data();
         double& s = maxS[l1][l2];
         for (int t = 0; t < kPoints; ++t) {
           const double kelvin = t * kStep;
@@ -501,23 +503,15 @@ struct TmLoopBounds {
         if (!std::isfinite(s)) s = kInf;
       }
     }
-    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
-      rowMaxS[l1] = -kInf;
-      for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = kInf;
-      for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2) {
-        rowMaxS[l1] = std::max(rowMaxS[l1], maxS[l1][l2]);
-        for (int t = 0; t < kPoints; ++t) rowDg[l1][t] = std::min(rowDg[l1][t], dg[l1][l2][t]);
+    for (int t = 0; t + 1 < kPoints; ++t) {
+      for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+        for (int l2 = 0; l1 + l2 <= kMaxLoop; ++l2)
+          below[t][l1][l2] = std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
       }
     }
   }
   static bool OnGrid(double kelvin) { return kelvin >= 0 && kelvin < (kPoints - 1) * kStep; }
   static int Point(double kelvin) { return static_cast<int>(kelvin / kStep); }
-  // Lowest free energy at `kelvin` of a loop of l1 by l2; -kInf off the grid.
-  double Lowest(int l1, int l2, double kelvin) const {
-    if (!OnGrid(kelvin)) return -kInf;
-    const int t = Point(kelvin);
-    return std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
-  }
 };
 const TmLoopBounds kTmLoopBounds;
 
@@ -526,14 +520,19 @@ struct HairpinSearch {
   std::array<int, kN> a{};  // 5'->3', 4 at both ends
   Energy v[kN][kN];         // best structure closed by pair i.j
   Back back[kN][kN];
-  short columns[kN][kN];  // per row, the j of valid cells, ascending
+  // A valid pair as the inner pair of a loop: its structure and the terms
+  // it brings to any loop that it closes on the inside, taken once.
+  struct Inner {
+    Energy v;
+    Energy mismatch;      // MismatchStack of a 1x1 loop
+    Energy loopMismatch;  // LoopMismatch of a larger internal loop
+    Energy terminalAt;    // of a bulge longer than one
+    int j = 0;
+  };
+  Inner columns[kN][kN];  // per row, the valid cells, ascending j
   int columnCount[kN];
   short rows[kN][kN];  // per column, the i of valid cells
   int rowCount[kN];
-  // Per row, over its valid cells: lowest free energy at the grid points of
-  // TmLoopBounds and highest entropy.
-  double rowDg[kN][TmLoopBounds::kPoints];
-  double rowMaxS[kN];
   // Best exterior structure of bases 1..k, and how it was reached: the
   // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
   // base k unpaired).
@@ -583,8 +582,6 @@ struct HairpinSearch {
     for (int i = 1; i <= n; ++i) {
       columnCount[i] = 0;
       rowCount[i] = 0;
-      rowMaxS[i] = -kInf;
-      for (double& g : rowDg[i]) g = kInf;
     }
     for (int span = kMinHairpinLoop + 1; span < n; ++span) {
       for (int i = 1; i + span <= n; ++i) {
@@ -594,36 +591,54 @@ struct HairpinSearch {
         if (!Pairs(a[i], a[j])) continue;
         Energy inner;
         double innerTm = -kInf;
+        bool haveInner = false;  // inner is valid
+        int t = -1;              // grid interval of innerTm; -1: no bound applies
         Back from{};
-        for (int ii = i + 1; ii < j && ii - i - 1 <= kMaxLoop; ++ii) {
+        // Terms of the loops closed by i.j on the outside (see Loop).
+        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerAt = TerminalAt(a[i], a[j]);
+        // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
+        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+        for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
           if (columnCount[ii] == 0) continue;
-          if (innerTm > 0 && TmLoopBounds::OnGrid(innerTm) &&
-              rowMaxS[ii] + kTmLoopBounds.rowMaxS[l1] < 0) {
-            const int t = TmLoopBounds::Point(innerTm);
-            if (std::min(rowDg[ii][t], rowDg[ii][t + 1]) +
-                    std::min(kTmLoopBounds.rowDg[l1][t], kTmLoopBounds.rowDg[l1][t + 1]) >
-                1e-6)
-              continue;
-          }
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           for (int k = columnCount[ii] - 1; k >= 0; --k) {
-            const int jj = columns[ii][k];
+            const Inner& cell = columns[ii][k];
+            const int jj = cell.j;
             if (jj > j - 1) continue;
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
             // Skip a loop that cannot beat the best so far (see TmLoopBounds).
-            if (innerTm > 0 && v[ii][jj].s + kTmLoopBounds.maxS[l1][l2] < 0 &&
-                v[ii][jj].h - innerTm * v[ii][jj].s + kTmLoopBounds.Lowest(l1, l2, innerTm) > 0)
+            if (t >= 0 && cell.v.s + kTmLoopBounds.maxS[l1][l2] < 0 &&
+                cell.v.h - innerTm * cell.v.s + kTmLoopBounds.below[t][l1][l2] > 0)
               continue;
-            const Energy loop =
-                Loop(l1, l2, a[i], a[i + 1], a[j], a[j - 1], a[ii], a[ii - 1], a[jj], a[jj + 1]);
+            // Loop() with the terms of both pairs taken beforehand, added in
+            // the same order so that every figure stays the same.
+            const int size = l1 + l2;
+            Energy loop;
+            if (size == 0) {
+              loop = Stack(a[i], a[ii], a[j], a[jj]);
+            } else if (l1 == 0 || l2 == 0) {
+              const Energy bulge{kBulgeLoopH[size], kBulgeLoopS[size]};
+              loop = size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj])
+                               : bulge + outerAt + cell.terminalAt;
+            } else if (l1 == 1 && l2 == 1) {
+              loop = outerMismatch + cell.mismatch;
+            } else {
+              loop = Energy{kInternalLoopH[size], kInternalLoopS[size]} + outerLoopMismatch +
+                     cell.loopMismatch;
+              loop.s += kAsymmetryS * std::abs(l1 - l2);
+            }
             if (!loop.valid()) continue;
-            const Energy total = v[ii][jj] + loop;
+            const Energy total = cell.v + loop;
             const double tm = UnimolecularTm(total);
-            if (!inner.valid() || tm > innerTm) {
+            if (!haveInner || tm > innerTm) {
+              haveInner = true;
               inner = total;
               innerTm = tm;
+              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm) : -1;
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
@@ -640,11 +655,10 @@ struct HairpinSearch {
         v[i][j] = inner;
         back[i][j] = from;
         if (inner.valid()) {
-          columns[i][columnCount[i]++] = static_cast<short>(j);
+          columns[i][columnCount[i]++] = {inner, MismatchStack(a[j], a[j + 1], a[i], a[i - 1]),
+                                          LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
+                                          TerminalAt(a[i], a[j]), j};
           rows[j][rowCount[j]++] = static_cast<short>(i);
-          rowMaxS[i] = std::max(rowMaxS[i], inner.s);
-          for (int t = 0; t < TmLoopBounds::kPoints; ++t)
-            rowDg[i][t] = std::min(rowDg[i][t], inner.h - t * TmLoopBounds::kStep * inner.s);
         }
       }
     }
@@ -666,7 +680,8 @@ struct HairpinSearch {
       eStem[k] = 0;
       eEnd[k] = 0;
       const auto consider = [&](int m, int end, int prefix, Energy extra) {
-        if (!v[m][end].valid() || !extra.valid()) return;
+        // m.end comes from rows[], which holds valid pairs only.
+        if (!extra.valid()) return;
         const Energy candidate = e[prefix] + v[m][end] + extra + TerminalAt(a[end], a[m]);
         if (!(candidate.h < 0 && candidate.s < 0)) return;
         if (candidate.h - kelvin * candidate.s >= 0) return;
