@@ -139,21 +139,6 @@ int group(const char* text, std::size_t size, std::size_t& next) {
   return mask == 0 ? 0 : static_cast<unsigned char>(IupacCodes[static_cast<std::size_t>(mask - 1)]);
 }
 
-char* writeInteger(char* p, std::uint64_t value) {
-  char* end = p;
-  std::uint64_t rest = value;
-  do {
-    ++end;
-    rest /= 10;
-  } while (rest != 0);
-  char* q = end;
-  do {
-    *--q = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return end;
-}
-
 char* writeName(char* p, std::string_view name) {
   // A tab or line break inside the name would shift the columns.
   for (char c : name) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
@@ -188,7 +173,7 @@ char* OligoRowKernel::plainTm(char* p, double enthalpy, double entropy) const {
   entropy += kInitiationEntropy;
   const double tm =
       (-1000 * enthalpy) / (entropyTerm_ - entropy) - kKelvinToCelsius - kSaltOffset + saltTerm_;
-  return WriteFixed(p, tm, 2);
+  return WriteFixedInline<2>(p, tm);
 }
 
 std::size_t OligoRowKernel::letters(char* to, std::span<char> typed) {
@@ -285,16 +270,16 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
   *p++ = '\t';
   p += count;
   *p++ = '\t';
-  p = WriteFixed(p, weight, 2);
+  p = WriteFixedInline<2>(p, weight);
   *p++ = '\t';
-  p = WriteFixed(p, extinction * 1000, 0);
+  p = WriteFixedInline<0>(p, extinction * 1000);
   *p++ = '\t';
-  p = writeInteger(p, count);
+  p = WriteIntegerInline(p, count);
   *p++ = '\t';
   const double gcPercent = count > 0 ? gcWeight / static_cast<double>(count) * 100 : 0.0;
-  p = WriteFixed(p, gcPercent, 1);
+  p = WriteFixedInline<1>(p, gcPercent);
   *p++ = '\t';
-  p = writeInteger(p, checksum % 10000);
+  p = WriteIntegerInline(p, checksum % 10000);
   *p++ = '\t';
   if (count > 1 && ambiguous != 0) [[unlikely]] {
     if (!range_) {
@@ -366,13 +351,13 @@ void OligoRowKernel::longRow(RowBuffer& out, std::span<char> typed) {
   *p++ = '\t';
   p = WriteFixed(p, sums.extinction * 1000, 0);
   *p++ = '\t';
-  p = writeInteger(p, sums.count);
+  p = WriteIntegerInline(p, sums.count);
   *p++ = '\t';
   const double gcPercent =
       sums.count > 0 ? sums.gcWeight / static_cast<double>(sums.count) * 100 : 0.0;
-  p = WriteFixed(p, gcPercent, 1);
+  p = WriteFixedInline<1>(p, gcPercent);
   *p++ = '\t';
-  p = writeInteger(p, sums.checksum % 10000);
+  p = WriteIntegerInline(p, sums.checksum % 10000);
   *p++ = '\t';
   if (sums.count > 1 && sums.degenerate) {
     if (!range_) {

@@ -365,6 +365,10 @@ std::string FormatFixed(double value, int decimals) {
   return out;
 }
 
+char* WriteInteger(char* out, std::uint64_t value) {
+  return std::to_chars(out, out + 24, value).ptr;
+}
+
 void AppendInteger(std::string& out, std::size_t value) {
   char buffer[24];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);

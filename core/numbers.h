@@ -1,6 +1,10 @@
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,6 +42,80 @@ void AppendFixed(std::string& out, double value, int decimals);
 // text. For rows written in place.
 inline constexpr std::size_t kMaxFixedLength = 400;
 char* WriteFixed(char* out, double value, int decimals);
+
+namespace detail {
+// The eight decimal digits of v < 10^8 as the values 0..9, the first digit in
+// the lowest byte: the halves, pairs and digits split side by side in one
+// 64-bit word (multiplications by reciprocals, exact below these bounds).
+inline std::uint64_t EightDigits(std::uint32_t v) {
+  const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
+  const std::uint64_t high = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // x / 100
+  const std::uint64_t pairs = ((halves - 100 * high) << 16) + high;
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // x / 10
+  tens += (pairs - 10 * tens) << 8;
+  return tens;
+}
+
+// The digits of `digits` (from EightDigits), at least `least` of them, at
+// `out`: eight bytes stored whatever the length. Returns how many.
+inline int WriteDigits(char* out, std::uint64_t digits, int least) {
+  // The first nonzero byte, or the one that leaves `least` digits.
+  const int skipped = std::countr_zero(digits | (std::uint64_t{1} << (8 * (8 - least)))) / 8;
+  const std::uint64_t text = (digits + 0x3030303030303030ull) >> (8 * skipped);
+  std::memcpy(out, &text, 8);
+  return 8 - skipped;
+}
+}  // namespace detail
+
+// WriteFixed with the decimals fixed at compile time, inlined, for rows
+// written by the million: a value below 10^8 once scaled and clearly away
+// from a half (the test WriteFixed makes) costs a few dozen instructions and
+// no branch on its digits; any other goes to WriteFixed. The same text;
+// room for kMaxFixedLength bytes at `out`.
+template <int Decimals>
+char* WriteFixedInline(char* out, double value) {
+  static_assert(Decimals >= 0 && Decimals <= 7);
+  constexpr double kScale = Decimals == 0   ? 1
+                            : Decimals == 1 ? 1e1
+                            : Decimals == 2 ? 1e2
+                            : Decimals == 3 ? 1e3
+                            : Decimals == 4 ? 1e4
+                            : Decimals == 5 ? 1e5
+                            : Decimals == 6 ? 1e6
+                                            : 1e7;
+  if constexpr (std::endian::native != std::endian::little) return WriteFixed(out, value, Decimals);
+  const double scaled = std::fabs(value) * kScale;
+  if (!(scaled < 99999999.0)) [[unlikely]]
+    return WriteFixed(out, value, Decimals);  // NaN too
+  const auto whole = static_cast<std::uint32_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  const double margin = scaled * 0x1p-51 + 0x1p-60;
+  if (std::fabs(fraction - 0.5) <= margin) [[unlikely]]
+    return WriteFixed(out, value, Decimals);
+  const std::uint32_t rounded = whole + (fraction > 0.5 ? 1 : 0);
+  *out = '-';
+  out += value < 0 && rounded != 0;
+  const std::uint64_t digits = detail::EightDigits(rounded);
+  const int length = detail::WriteDigits(out, digits, Decimals + 1);
+  if constexpr (Decimals == 0) {
+    return out + length;
+  } else {
+    char* point = out + length - Decimals;
+    *point = '.';
+    const std::uint64_t fractionText = (digits + 0x3030303030303030ull) >> (8 * (8 - Decimals));
+    std::memcpy(point + 1, &fractionText, 8);
+    return out + length + 1;
+  }
+}
+
+// A decimal integer at `out`, which has room for 24 bytes; returns the end.
+char* WriteInteger(char* out, std::uint64_t value);
+inline char* WriteIntegerInline(char* out, std::uint64_t value) {
+  if (value >= 100000000 || std::endian::native != std::endian::little) [[unlikely]] {
+    return WriteInteger(out, value);
+  }
+  return out + detail::WriteDigits(out, detail::EightDigits(static_cast<std::uint32_t>(value)), 1);
+}
 
 // Plain decimal integer.
 std::string FormatInteger(std::size_t value);
