@@ -47,7 +47,7 @@ namespace detail {
 // The eight decimal digits of v < 10^8 as the values 0..9, the first digit in
 // the lowest byte: the halves, pairs and digits split side by side in one
 // 64-bit word (multiplications by reciprocals, exact below these bounds).
-inline std::uint64_t EightDigits(std::uint32_t v) {
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v) {
   const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
   const std::uint64_t high = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // x / 100
   const std::uint64_t pairs = ((halves - 100 * high) << 16) + high;
@@ -58,7 +58,7 @@ inline std::uint64_t EightDigits(std::uint32_t v) {
 
 // The digits of `digits` (from EightDigits), at least `least` of them, at
 // `out`: eight bytes stored whatever the length. Returns how many.
-inline int WriteDigits(char* out, std::uint64_t digits, int least) {
+[[gnu::always_inline]] inline int WriteDigits(char* out, std::uint64_t digits, int least) {
   // The first nonzero byte, or the one that leaves `least` digits.
   const int skipped = std::countr_zero(digits | (std::uint64_t{1} << (8 * (8 - least)))) / 8;
   const std::uint64_t text = (digits + 0x3030303030303030ull) >> (8 * skipped);
@@ -71,9 +71,10 @@ inline int WriteDigits(char* out, std::uint64_t digits, int least) {
 // written by the million: a value below 10^8 once scaled and clearly away
 // from a half (the test WriteFixed makes) costs a few dozen instructions and
 // no branch on its digits; any other goes to WriteFixed. The same text;
-// room for kMaxFixedLength bytes at `out`.
-template <int Decimals>
-char* WriteFixedInline(char* out, double value) {
+// room for kMaxFixedLength bytes at `out`. A value known not to be negative
+// may skip its sign with Signed false.
+template <int Decimals, bool Signed = true>
+[[gnu::always_inline]] inline char* WriteFixedInline(char* out, double value) {
   static_assert(Decimals >= 0 && Decimals <= 7);
   constexpr double kScale = Decimals == 0   ? 1
                             : Decimals == 1 ? 1e1
@@ -93,8 +94,10 @@ char* WriteFixedInline(char* out, double value) {
   if (std::fabs(fraction - 0.5) <= margin) [[unlikely]]
     return WriteFixed(out, value, Decimals);
   const std::uint32_t rounded = whole + (fraction > 0.5 ? 1 : 0);
-  *out = '-';
-  out += value < 0 && rounded != 0;
+  if constexpr (Signed) {
+    *out = '-';
+    out += value < 0 && rounded != 0;
+  }
   const std::uint64_t digits = detail::EightDigits(rounded);
   const int length = detail::WriteDigits(out, digits, Decimals + 1);
   if constexpr (Decimals == 0) {

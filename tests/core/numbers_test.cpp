@@ -260,6 +260,12 @@ TEST(WriteFixedInline, WritesTheTextOfFormatFixed) {
     if (i % 4 == 1) value = std::nextafter(value, 0.0);
     if (i % 4 == 2) value = std::round(value);
     ASSERT_EQ(inlineFixed(value, d), FormatFixed(value, shown)) << value << " with " << shown;
+    if (value >= 0 && d == 2) {
+      char buffer[kMaxFixedLength];
+      ASSERT_EQ(std::string(buffer, WriteFixedInline<2, false>(buffer, value)),
+                FormatFixed(value, 2))
+          << value;
+    }
   }
   for (double edge : {0.0,
                       -0.0,
