@@ -1,6 +1,7 @@
 #include "core/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -187,6 +188,19 @@ std::optional<std::uint64_t> quickRounded(double value, int decimals) {
 }
 
 }  // namespace
+
+namespace detail {
+namespace {
+constexpr std::array<std::uint32_t, 10000> makeFourDigits() {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t v = 0; v < 10000; ++v) {
+    table[v] = v / 1000 | (v / 100 % 10) << 8 | (v / 10 % 10) << 16 | (v % 10) << 24;
+  }
+  return table;
+}
+}  // namespace
+constexpr std::array<std::uint32_t, 10000> kFourDigits = makeFourDigits();
+}  // namespace detail
 
 static double readNumberUncached(std::string_view text);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -44,16 +45,14 @@ inline constexpr std::size_t kMaxFixedLength = 400;
 char* WriteFixed(char* out, double value, int decimals);
 
 namespace detail {
-// The eight decimal digits of v < 10^8 as the values 0..9, the first digit in
-// the lowest byte: the halves, pairs and digits split side by side in one
-// 64-bit word (multiplications by reciprocals, exact below these bounds).
+// The four decimal digits of 0..9999 as the values 0..9, the first digit in
+// the lowest byte.
+extern const std::array<std::uint32_t, 10000> kFourDigits;
+
+// The eight decimal digits of v < 10^8 in the same way: two look-ups after
+// one division by a constant, a short chain of dependent steps.
 [[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v) {
-  const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
-  const std::uint64_t high = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // x / 100
-  const std::uint64_t pairs = ((halves - 100 * high) << 16) + high;
-  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // x / 10
-  tens += (pairs - 10 * tens) << 8;
-  return tens;
+  return kFourDigits[v / 10000] | std::uint64_t{kFourDigits[v % 10000]} << 32;
 }
 
 // The digits of `digits` (from EightDigits), at least `least` of them, at
