@@ -24,16 +24,17 @@ struct Letter {
   double weight = 0;
   double extinction = 0;
   double gcWeight = 0;
-  std::uint8_t isLetter = 0;
-  char letter = 0;   // upper case
+  char letter = 0;   // upper case, also the checksum code; 0 for other bytes
   char display = 0;  // G shown as g
   char complement = 0;
-  std::uint8_t base = 0;     // 1..4 for A C G T, 0 for the ambiguity letters
-  std::uint8_t baseRow = 0;  // 5 x base: the row of the steps that start here
-  std::uint8_t ambiguous = 0;
-  std::uint8_t unclean = 1;  // 0 only for an upper-case IUPAC letter
-  std::uint8_t code = 0;     // checksum code, 0 for other bytes
+  // Where the steps of kStepTerms start: `step` is 2 x (1..4) for A C G T,
+  // 0 for the ambiguity letters; `stepRow` 5 x that, for the next letter.
+  std::uint8_t step = 0;
+  std::uint8_t stepRow = 0;
+  std::uint8_t flags = 2;  // 1: an ambiguity letter, 2: not an upper-case IUPAC letter
 };
+// 32 bytes: a typed byte finds its entry with one shift.
+static_assert(sizeof(Letter) == 32);
 
 constexpr std::array<Letter, 256> makeLetters() {
   std::array<Letter, 256> table{};
@@ -45,15 +46,18 @@ constexpr std::array<Letter, 256> makeLetters() {
       e.weight = row.weight;
       e.extinction = row.extinction;
       e.gcWeight = row.gcWeight;
-      e.isLetter = 1;
       e.letter = upper;
       e.display = upper == 'G' ? 'g' : upper;
       e.complement = row.complement;
-      e.base = upper == 'A' ? 1 : upper == 'C' ? 2 : upper == 'G' ? 3 : upper == 'T' ? 4 : 0;
-      e.ambiguous = e.base == 0;
-      e.baseRow = static_cast<std::uint8_t>(5 * e.base);
-      e.code = static_cast<std::uint8_t>(upper);
-      e.unclean = byte != static_cast<unsigned char>(upper);
+      const int base = upper == 'A'   ? 1
+                       : upper == 'C' ? 2
+                       : upper == 'G' ? 3
+                       : upper == 'T' ? 4
+                                      : 0;
+      e.step = static_cast<std::uint8_t>(2 * base);
+      e.stepRow = static_cast<std::uint8_t>(10 * base);
+      const int unclean = byte != static_cast<unsigned char>(upper);
+      e.flags = static_cast<std::uint8_t>((base == 0 ? 1 : 0) | unclean << 1);
     }
   }
   return table;
@@ -78,9 +82,19 @@ constexpr Steps makeSteps() {
 }
 constexpr Steps kSteps = makeSteps();
 
-// The same steps as flat arrays, indexed 5 x first + second.
-constexpr const double* kStepEnthalpy = &kSteps.enthalpy[0][0];
-constexpr const double* kStepEntropy = &kSteps.entropy[0][0];
+// The same steps as one flat array of enthalpy, entropy pairs, the pair of
+// first x then y at 2 (5 x + y): Letter's stepRow of x plus step of y.
+constexpr std::array<double, 50> makeStepTerms() {
+  std::array<double, 50> terms{};
+  for (int x = 0; x < 5; ++x) {
+    for (int y = 0; y < 5; ++y) {
+      terms[static_cast<std::size_t>(2 * (5 * x + y))] = kSteps.enthalpy[x][y];
+      terms[static_cast<std::size_t>(2 * (5 * x + y) + 1)] = kSteps.entropy[x][y];
+    }
+  }
+  return terms;
+}
+constexpr auto kStepTerms = makeStepTerms();
 
 // The upper-case IUPAC letter of a byte as typed, 0 for any other byte.
 constexpr std::array<char, 256> makeUpperLetters() {
@@ -109,21 +123,22 @@ struct Sums {
   std::size_t count = 0;
   std::uint64_t checksum = 0;
   unsigned checksumWeight = 0;  // 1..57 once a letter was met
-  unsigned previous = 0;        // base of the previous letter
+  unsigned previous = 0;        // stepRow of the previous letter
   bool degenerate = false;
 
   void add(const Letter& e) {
     weight += e.weight;
     extinction += e.extinction;
     gcWeight += e.gcWeight;
-    enthalpy += kSteps.enthalpy[previous][e.base];
-    entropy += kSteps.entropy[previous][e.base];
-    previous = e.isLetter ? e.base : previous;
-    count += e.isLetter;
-    checksumWeight += e.isLetter;
+    enthalpy += kStepTerms[previous + e.step];
+    entropy += kStepTerms[previous + e.step + 1];
+    const bool isLetter = e.letter != 0;
+    previous = isLetter ? e.stepRow : previous;
+    count += isLetter;
+    checksumWeight += isLetter;
     checksumWeight = checksumWeight == 58 ? 1 : checksumWeight;
-    checksum += std::uint64_t{checksumWeight} * e.code;
-    degenerate |= e.ambiguous != 0;
+    checksum += std::uint64_t{checksumWeight} * static_cast<unsigned char>(e.letter);
+    degenerate |= (e.flags & 1) != 0;
   }
 };
 
@@ -137,21 +152,6 @@ int group(const char* text, std::size_t size, std::size_t& next) {
   if (j == size) return -1;
   next = j + 1;
   return mask == 0 ? 0 : static_cast<unsigned char>(IupacCodes[static_cast<std::size_t>(mask - 1)]);
-}
-
-char* writeInteger(char* p, std::uint64_t value) {
-  char* end = p;
-  std::uint64_t rest = value;
-  do {
-    ++end;
-    rest /= 10;
-  } while (rest != 0);
-  char* q = end;
-  do {
-    *--q = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return end;
 }
 
 char* writeName(char* p, std::string_view name) {
@@ -188,7 +188,7 @@ char* OligoRowKernel::plainTm(char* p, double enthalpy, double entropy) const {
   entropy += kInitiationEntropy;
   const double tm =
       (-1000 * enthalpy) / (entropyTerm_ - entropy) - kKelvinToCelsius - kSaltOffset + saltTerm_;
-  return WriteFixed(p, tm, 2);
+  return WriteFixedInline<2>(p, tm);
 }
 
 std::size_t OligoRowKernel::letters(char* to, std::span<char> typed) {
@@ -247,35 +247,37 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     weight = extinction = gcWeight = enthalpy = entropy = 0;
     std::size_t previousRow = 0;
     checksum = 0;
-    ambiguous = 0;
-    unsigned unclean = 0;
-    auto add = [&](std::size_t i, unsigned checksumWeight) {
+    unsigned flags = 0;
+    auto add = [&](std::size_t i) -> unsigned {
       const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
       weight += e.weight;
       extinction += e.extinction;
       gcWeight += e.gcWeight;
-      enthalpy += kStepEnthalpy[previousRow + e.base];
-      entropy += kStepEntropy[previousRow + e.base];
-      previousRow = e.baseRow;
-      checksum += std::uint64_t{checksumWeight} * e.code;
-      ambiguous |= e.ambiguous;
-      unclean |= e.unclean;
+      const double* step = &kStepTerms[previousRow + e.step];
+      enthalpy += step[0];
+      entropy += step[1];
+      previousRow = e.stepRow;
+      flags |= e.flags;
       *display++ = e.display;
       *--reverse = e.complement;
+      return static_cast<unsigned char>(e.letter);
     };
     // Three letters and a blank at a time; the checksum weights run 1..57,
-    // a multiple of three, so they restart only between triplets.
+    // a multiple of three, so they restart only between triplets. The
+    // triplet's w c0 + (w + 1) c1 + (w + 2) c2 as w (c0 + c1 + c2) + c1 + 2 c2.
     std::size_t i = 0;
     unsigned checksumWeight = 1;
     for (; i + 3 <= count; i += 3) {
-      add(i, checksumWeight);
-      add(i + 1, checksumWeight + 1);
-      add(i + 2, checksumWeight + 2);
+      const unsigned c0 = add(i);
+      const unsigned c1 = add(i + 1);
+      const unsigned c2 = add(i + 2);
+      checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
       *display++ = ' ';
       checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
     }
-    for (; i < count; ++i) add(i, checksumWeight++);
-    if (unclean == 0) break;
+    for (; i < count; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
+    ambiguous = flags & 1;
+    if ((flags & 2) == 0) break;
     if (letters_.size() < n) letters_.resize(n);
     count = this->letters(letters_.data(), typed);
     letters = letters_.data();
@@ -285,16 +287,16 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
   *p++ = '\t';
   p += count;
   *p++ = '\t';
-  p = WriteFixed(p, weight, 2);
+  p = WriteFixedInline<2, false>(p, weight);
   *p++ = '\t';
-  p = WriteFixed(p, extinction * 1000, 0);
+  p = WriteFixedInline<0, false>(p, extinction * 1000);
   *p++ = '\t';
-  p = writeInteger(p, count);
+  p = WriteIntegerInline(p, count);
   *p++ = '\t';
   const double gcPercent = count > 0 ? gcWeight / static_cast<double>(count) * 100 : 0.0;
-  p = WriteFixed(p, gcPercent, 1);
+  p = WriteFixedInline<1, false>(p, gcPercent);
   *p++ = '\t';
-  p = writeInteger(p, checksum % 10000);
+  p = WriteIntegerInline(p, checksum % 10000);
   *p++ = '\t';
   if (count > 1 && ambiguous != 0) [[unlikely]] {
     if (!range_) {
@@ -332,7 +334,7 @@ void OligoRowKernel::longRow(RowBuffer& out, std::span<char> typed) {
     }
     const Letter& e = kLetters[c];
     text[kept] = e.letter;
-    kept += e.isLetter;
+    kept += e.letter != 0;
     sums.add(e);
   }
   const std::string_view letters(text, kept);
@@ -366,13 +368,13 @@ void OligoRowKernel::longRow(RowBuffer& out, std::span<char> typed) {
   *p++ = '\t';
   p = WriteFixed(p, sums.extinction * 1000, 0);
   *p++ = '\t';
-  p = writeInteger(p, sums.count);
+  p = WriteIntegerInline(p, sums.count);
   *p++ = '\t';
   const double gcPercent =
       sums.count > 0 ? sums.gcWeight / static_cast<double>(sums.count) * 100 : 0.0;
-  p = WriteFixed(p, gcPercent, 1);
+  p = WriteFixedInline<1, false>(p, gcPercent);
   *p++ = '\t';
-  p = writeInteger(p, sums.checksum % 10000);
+  p = WriteIntegerInline(p, sums.checksum % 10000);
   *p++ = '\t';
   if (sums.count > 1 && sums.degenerate) {
     if (!range_) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace velorn::cli {
@@ -109,6 +110,8 @@ class JobQueue {
  public:
   explicit JobQueue(std::size_t limit) : limit_(limit) {}
 
+  // For the reader: waits until there is room for one more job, or until
+  // every job is written; false once writing stopped.
   bool full() {
     std::lock_guard lock(mutex_);
     return jobs_.size() >= limit_;
@@ -116,6 +119,16 @@ class JobQueue {
   bool empty() {
     std::lock_guard lock(mutex_);
     return jobs_.empty();
+  }
+  bool waitForRoom() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return jobs_.size() < limit_ || stopped_; });
+    return !stopped_;
+  }
+  bool waitUntilWritten() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return (jobs_.empty() && !writing_) || stopped_; });
+    return !stopped_;
   }
   void push(std::unique_ptr<Job> job) {
     {
@@ -145,13 +158,41 @@ class JobQueue {
     }
     done_.notify_all();
   }
-  // For the writer: the oldest job once it is done.
+  // For the writer: the oldest job once it is done; nullptr once no more
+  // jobs come (and all are taken) or writing stopped.
   std::unique_ptr<Job> popDone() {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return jobs_.front()->done; });
+    done_.wait(lock, [&] { return stopped_ || (jobs_.empty() ? ended_ : jobs_.front()->done); });
+    if (stopped_ || jobs_.empty()) return nullptr;
     std::unique_ptr<Job> job = std::move(jobs_.front());
     jobs_.pop_front();
+    writing_ = true;
     return job;
+  }
+  // The writer has written a job: room for the reader.
+  void written() {
+    {
+      std::lock_guard lock(mutex_);
+      writing_ = false;
+    }
+    room_.notify_all();
+  }
+  // No more jobs come.
+  void end() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    done_.notify_all();
+  }
+  // Writing failed or the reader gave up: nothing more is written.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    done_.notify_all();
+    room_.notify_all();
   }
   void close() {
     {
@@ -165,9 +206,13 @@ class JobQueue {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable done_;
+  std::condition_variable room_;
   std::deque<std::unique_ptr<Job>> jobs_;
   std::size_t limit_;
   bool closed_ = false;
+  bool ended_ = false;
+  bool stopped_ = false;
+  bool writing_ = false;  // a job taken by the writer is being written
 };
 
 class Workers {
@@ -261,37 +306,99 @@ std::size_t RunChunks(ChunkReader& reader, bool records, unsigned threads, std::
   Workers workers(threads, queue, makeWork);
   // Jobs written are used again, storage and all: the run allocates for the
   // chunks in flight once, however long the input.
+  std::mutex spareMutex;
   std::vector<std::unique_ptr<Job>> spare;
-  auto writeOldest = [&] {
+  // The rows are written in input order by a thread of their own, so that
+  // copying them out overlaps with reading the input; by this thread when
+  // no other can be started.
+  std::size_t writtenRows = 0;
+  std::exception_ptr writeError;
+  // Writes the oldest job once done; false when there is none to come.
+  auto writeOne = [&] {
     std::unique_ptr<Job> job = queue.popDone();
+    if (!job) return false;
     writeOut(out, job->out.view());
     if (job->error) std::rethrow_exception(job->error);
-    rows += job->rows;
+    writtenRows += job->rows;
     job->out.clear();
     job->rows = 0;
     job->taken = job->done = false;
-    spare.push_back(std::move(job));
+    {
+      std::lock_guard lock(spareMutex);
+      spare.push_back(std::move(job));
+    }
+    queue.written();
+    return true;
   };
-  for (;;) {
-    std::unique_ptr<Job> job;
-    if (spare.empty()) {
-      job = std::make_unique<Job>();
-    } else {
-      job = std::move(spare.back());
-      spare.pop_back();
-    }
-    if (!reader.next(job->chunk, records)) break;
-    job->place = place;
-    advance(job->chunk);
-    if (job->chunk.size() > kInlineChunk) {
-      while (!queue.empty()) writeOldest();
-      workHere(job->chunk, job->place);
-      continue;
-    }
-    while (queue.full()) writeOldest();
-    queue.push(std::move(job));
+  std::thread writer;
+  try {
+    writer = std::thread([&] {
+      try {
+        while (writeOne()) {
+        }
+      } catch (...) {
+        writeError = std::current_exception();
+        queue.stop();
+      }
+    });
+  } catch (const std::system_error&) {
+    // Out of threads: this thread writes between reads.
   }
-  while (!queue.empty()) writeOldest();
+  const bool ownWriter = writer.joinable();
+  // Ends the writer however this thread leaves: after the last job when all
+  // went well, at once otherwise.
+  struct WriterEnd {
+    JobQueue& queue;
+    std::thread& writer;
+    bool ok = false;
+    ~WriterEnd() {
+      if (!writer.joinable()) return;
+      if (ok) {
+        queue.end();
+      } else {
+        queue.stop();
+      }
+      writer.join();
+    }
+  };
+  {
+    WriterEnd end{queue, writer};
+    for (;;) {
+      if (ownWriter) {
+        if (!queue.waitForRoom()) break;
+      } else {
+        while (queue.full()) writeOne();
+      }
+      std::unique_ptr<Job> job;
+      {
+        std::lock_guard lock(spareMutex);
+        if (!spare.empty()) {
+          job = std::move(spare.back());
+          spare.pop_back();
+        }
+      }
+      if (!job) job = std::make_unique<Job>();
+      if (!reader.next(job->chunk, records)) break;
+      job->place = place;
+      advance(job->chunk);
+      if (job->chunk.size() > kInlineChunk) {
+        if (ownWriter) {
+          if (!queue.waitUntilWritten()) break;
+        } else {
+          while (!queue.empty()) writeOne();
+        }
+        workHere(job->chunk, job->place);
+        continue;
+      }
+      queue.push(std::move(job));
+    }
+    if (!ownWriter) {
+      while (!queue.empty()) writeOne();
+    }
+    end.ok = true;
+  }
+  if (writeError) std::rethrow_exception(writeError);
+  rows += writtenRows;
   return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "core/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -188,6 +189,19 @@ std::optional<std::uint64_t> quickRounded(double value, int decimals) {
 
 }  // namespace
 
+namespace detail {
+namespace {
+constexpr std::array<std::uint32_t, 10000> makeFourDigits() {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t v = 0; v < 10000; ++v) {
+    table[v] = v / 1000 | (v / 100 % 10) << 8 | (v / 10 % 10) << 16 | (v % 10) << 24;
+  }
+  return table;
+}
+}  // namespace
+constexpr std::array<std::uint32_t, 10000> kFourDigits = makeFourDigits();
+}  // namespace detail
+
 static double readNumberUncached(std::string_view text);
 
 double ReadNumber(std::string_view text) {
@@ -363,6 +377,10 @@ std::string FormatFixed(double value, int decimals) {
   std::string out;
   AppendFixed(out, value, decimals);
   return out;
+}
+
+char* WriteInteger(char* out, std::uint64_t value) {
+  return std::to_chars(out, out + 24, value).ptr;
 }
 
 void AppendInteger(std::string& out, std::size_t value) {

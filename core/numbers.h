@@ -1,6 +1,11 @@
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,6 +43,81 @@ void AppendFixed(std::string& out, double value, int decimals);
 // text. For rows written in place.
 inline constexpr std::size_t kMaxFixedLength = 400;
 char* WriteFixed(char* out, double value, int decimals);
+
+namespace detail {
+// The four decimal digits of 0..9999 as the values 0..9, the first digit in
+// the lowest byte.
+extern const std::array<std::uint32_t, 10000> kFourDigits;
+
+// The eight decimal digits of v < 10^8 in the same way: two look-ups after
+// one division by a constant, a short chain of dependent steps.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v) {
+  return kFourDigits[v / 10000] | std::uint64_t{kFourDigits[v % 10000]} << 32;
+}
+
+// The digits of `digits` (from EightDigits), at least `least` of them, at
+// `out`: eight bytes stored whatever the length. Returns how many.
+[[gnu::always_inline]] inline int WriteDigits(char* out, std::uint64_t digits, int least) {
+  // The first nonzero byte, or the one that leaves `least` digits.
+  const int skipped = std::countr_zero(digits | (std::uint64_t{1} << (8 * (8 - least)))) / 8;
+  const std::uint64_t text = (digits + 0x3030303030303030ull) >> (8 * skipped);
+  std::memcpy(out, &text, 8);
+  return 8 - skipped;
+}
+}  // namespace detail
+
+// WriteFixed with the decimals fixed at compile time, inlined, for rows
+// written by the million: a value below 10^8 once scaled and clearly away
+// from a half (the test WriteFixed makes) costs a few dozen instructions and
+// no branch on its digits; any other goes to WriteFixed. The same text;
+// room for kMaxFixedLength bytes at `out`. A value known not to be negative
+// may skip its sign with Signed false.
+template <int Decimals, bool Signed = true>
+[[gnu::always_inline]] inline char* WriteFixedInline(char* out, double value) {
+  static_assert(Decimals >= 0 && Decimals <= 7);
+  constexpr double kScale = Decimals == 0   ? 1
+                            : Decimals == 1 ? 1e1
+                            : Decimals == 2 ? 1e2
+                            : Decimals == 3 ? 1e3
+                            : Decimals == 4 ? 1e4
+                            : Decimals == 5 ? 1e5
+                            : Decimals == 6 ? 1e6
+                                            : 1e7;
+  if constexpr (std::endian::native != std::endian::little) return WriteFixed(out, value, Decimals);
+  const double scaled = std::fabs(value) * kScale;
+  if (!(scaled < 99999999.0)) [[unlikely]]
+    return WriteFixed(out, value, Decimals);  // NaN too
+  const auto whole = static_cast<std::uint32_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  const double margin = scaled * 0x1p-51 + 0x1p-60;
+  if (std::fabs(fraction - 0.5) <= margin) [[unlikely]]
+    return WriteFixed(out, value, Decimals);
+  const std::uint32_t rounded = whole + (fraction > 0.5 ? 1 : 0);
+  if constexpr (Signed) {
+    *out = '-';
+    out += value < 0 && rounded != 0;
+  }
+  const std::uint64_t digits = detail::EightDigits(rounded);
+  const int length = detail::WriteDigits(out, digits, Decimals + 1);
+  if constexpr (Decimals == 0) {
+    return out + length;
+  } else {
+    char* point = out + length - Decimals;
+    *point = '.';
+    const std::uint64_t fractionText = (digits + 0x3030303030303030ull) >> (8 * (8 - Decimals));
+    std::memcpy(point + 1, &fractionText, 8);
+    return out + length + 1;
+  }
+}
+
+// A decimal integer at `out`, which has room for 24 bytes; returns the end.
+char* WriteInteger(char* out, std::uint64_t value);
+inline char* WriteIntegerInline(char* out, std::uint64_t value) {
+  if (value >= 100000000 || std::endian::native != std::endian::little) [[unlikely]] {
+    return WriteInteger(out, value);
+  }
+  return out + detail::WriteDigits(out, detail::EightDigits(static_cast<std::uint32_t>(value)), 1);
+}
 
 // Plain decimal integer.
 std::string FormatInteger(std::size_t value);

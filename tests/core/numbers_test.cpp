@@ -224,5 +224,92 @@ TEST(WriteFixed, WritesInPlaceTheTextOfAppendFixed) {
   }
 }
 
+template <int D>
+std::string inlineFixed(double value) {
+  char buffer[kMaxFixedLength];
+  return std::string(buffer, WriteFixedInline<D>(buffer, value));
+}
+
+std::string inlineFixed(double value, int d) {
+  switch (d) {
+    case 0:
+      return inlineFixed<0>(value);
+    case 1:
+      return inlineFixed<1>(value);
+    case 2:
+      return inlineFixed<2>(value);
+    case 3:
+      return inlineFixed<3>(value);
+    default:
+      return inlineFixed<7>(value);
+  }
+}
+
+TEST(WriteFixedInline, WritesTheTextOfFormatFixed) {
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> magnitude(-5, 10);
+  std::uniform_int_distribution<int> decimals(0, 4);
+  for (int i = 0; i < 300000; ++i) {
+    double value = std::pow(10.0, magnitude(random)) * (i % 2 ? -1 : 1);
+    const int d = decimals(random);
+    const int shown = d == 4 ? 7 : d;
+    // Halves, their neighbours and whole values, where the rounding and the
+    // digit count are decided.
+    if (i % 4 == 0)
+      value = std::round(value * std::pow(10.0, shown + 1)) / std::pow(10.0, shown + 1);
+    if (i % 4 == 1) value = std::nextafter(value, 0.0);
+    if (i % 4 == 2) value = std::round(value);
+    ASSERT_EQ(inlineFixed(value, d), FormatFixed(value, shown)) << value << " with " << shown;
+    if (value >= 0 && d == 2) {
+      char buffer[kMaxFixedLength];
+      ASSERT_EQ(std::string(buffer, WriteFixedInline<2, false>(buffer, value)),
+                FormatFixed(value, 2))
+          << value;
+    }
+  }
+  for (double edge : {0.0,
+                      -0.0,
+                      -0.001,
+                      -0.005,
+                      0.005,
+                      0.5,
+                      1.5,
+                      9.995,
+                      99.995,
+                      999999.995,
+                      999999.99,
+                      99999998.4,
+                      99999998.6,
+                      99999999.0,
+                      1e8,
+                      1e9,
+                      -1e300,
+                      1e-300,
+                      std::numeric_limits<double>::infinity(),
+                      -std::numeric_limits<double>::infinity(),
+                      std::nan("")}) {
+    for (int d = 0; d <= 4; ++d) {
+      const int shown = d == 4 ? 7 : d;
+      EXPECT_EQ(inlineFixed(edge, d), FormatFixed(edge, shown)) << edge << " with " << shown;
+    }
+  }
+}
+
+TEST(WriteIntegerInline, WritesDecimalDigits) {
+  char buffer[32];
+  auto text = [&](std::uint64_t v) { return std::string(buffer, WriteIntegerInline(buffer, v)); };
+  for (std::uint64_t v = 0; v < 1000000; ++v) ASSERT_EQ(text(v), std::to_string(v));
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint64_t v = random() >> (random() % 64);
+    ASSERT_EQ(text(v), std::to_string(v));
+  }
+  for (std::uint64_t v :
+       {std::uint64_t{99999999}, std::uint64_t{100000000}, std::uint64_t{10000000},
+        std::uint64_t{12345678}, std::uint64_t{90000009}, ~std::uint64_t{0}}) {
+    EXPECT_EQ(text(v), std::to_string(v));
+  }
+}
+
 }  // namespace
 }  // namespace velorn
