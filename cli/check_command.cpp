@@ -45,18 +45,10 @@ bool CheckRow(const ThermoOptions& options, const InputRecord& record,
 }
 
 int RunCheck(const ThermoOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
-  const std::string bad = thermo::CheckConditions(options.conditions);
-  if (!bad.empty()) {
-    std::fprintf(err, "velorn-calc: %s\n", bad.c_str());
-    return 1;
-  }
-  TableSpec spec;
-  spec.threads = options.threads;
-  spec.format = options.format;
-  spec.columns = kCheckColumns;
-  spec.jsonRowMembers = ConditionsJson(options.conditions);
+  if (!ConditionsUsable(options, err)) return 1;
+  const TableLayout layout = ThermoTableLayout(options, kCheckColumns);
   return RunRows(
-      options.sequences, inputFd, out, err, spec,
+      options.sequences, inputFd, out, err, layout,
       [&options](const InputRecord& record, std::vector<std::string>& fields, std::string& error) {
         return CheckRow(options, record, fields, error);
       });

@@ -60,28 +60,20 @@ bool DimerRow(const DimerOptions& options, const InputRecord& record,
 }
 
 int RunDimer(const DimerOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
-  const std::string bad = thermo::CheckConditions(options.conditions);
-  if (!bad.empty()) {
-    std::fprintf(err, "velorn-calc: %s\n", bad.c_str());
-    return 1;
-  }
+  if (!ConditionsUsable(options, err)) return 1;
   if (!options.sequences.empty() && options.sequences.size() != 2) {
     std::fprintf(err, "velorn-calc: dimer takes two sequences, SEQ1 and SEQ2\n");
     return 1;
   }
-  TableSpec spec;
-  spec.threads = options.threads;
-  spec.format = options.format;
-  spec.columns = kDimerColumns;
-  spec.jsonRowMembers = ConditionsJson(options.conditions) + ",\"mode\":\"" +
-                        std::string(thermo::DimerModeName(options.mode)) + "\"";
-  spec.jsonLinesColumn = 5;
+  const TableLayout layout = ThermoTableLayout(
+      options, kDimerColumns,
+      ",\"mode\":\"" + std::string(thermo::DimerModeName(options.mode)) + "\"", 5);
   // The two arguments make one record, as a line of the input would.
   std::vector<std::string> pair;
   if (!options.sequences.empty())
     pair.push_back(options.sequences[0] + '\t' + options.sequences[1]);
   return RunRows(
-      pair, inputFd, out, err, spec,
+      pair, inputFd, out, err, layout,
       [&options](const InputRecord& record, std::vector<std::string>& fields, std::string& error) {
         return DimerRow(options, record, fields, error);
       });

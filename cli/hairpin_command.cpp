@@ -35,19 +35,10 @@ bool HairpinRow(const ThermoOptions& options, const InputRecord& record,
 }
 
 int RunHairpin(const ThermoOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
-  const std::string bad = thermo::CheckConditions(options.conditions);
-  if (!bad.empty()) {
-    std::fprintf(err, "velorn-calc: %s\n", bad.c_str());
-    return 1;
-  }
-  TableSpec spec;
-  spec.threads = options.threads;
-  spec.format = options.format;
-  spec.columns = kHairpinColumns;
-  spec.jsonRowMembers = ConditionsJson(options.conditions);
-  spec.jsonLinesColumn = 4;
+  if (!ConditionsUsable(options, err)) return 1;
+  const TableLayout layout = ThermoTableLayout(options, kHairpinColumns, {}, 4);
   return RunRows(
-      options.sequences, inputFd, out, err, spec,
+      options.sequences, inputFd, out, err, layout,
       [&options](const InputRecord& record, std::vector<std::string>& fields, std::string& error) {
         return HairpinRow(options, record, fields, error);
       });

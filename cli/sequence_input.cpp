@@ -18,14 +18,14 @@ void report(std::FILE* err, const std::string& text) {
   std::fprintf(err, "velorn-calc: %s\n", text.c_str());
 }
 
-void setUp(TableWriter& table, const TableSpec& spec) {
-  if (!spec.jsonRowMembers.empty()) table.setJsonRowMembers(spec.jsonRowMembers);
-  table.setJsonLinesColumn(spec.jsonLinesColumn);
+void setUp(TableWriter& table, const TableLayout& layout) {
+  if (!layout.jsonRowMembers.empty()) table.setJsonRowMembers(layout.jsonRowMembers);
+  table.setJsonLinesColumn(layout.jsonLinesColumn);
 }
 
-std::unique_ptr<TableWriter> makeTable(std::FILE* out, const TableSpec& spec) {
-  auto table = std::make_unique<TableWriter>(out, spec.format, spec.columns);
-  setUp(*table, spec);
+std::unique_ptr<TableWriter> makeTable(std::FILE* out, const TableLayout& layout) {
+  auto table = std::make_unique<TableWriter>(out, layout.format, layout.columns);
+  setUp(*table, layout);
   return table;
 }
 
@@ -132,22 +132,22 @@ namespace {
 
 // The input's rows computed on several threads, written in input order: the
 // same bytes and the same stop at a bad record as one thread gives.
-int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableSpec& spec,
+int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableLayout& layout,
                      const RowFunction& compute) {
   std::unique_ptr<TableWriter> table;
   try {
     ChunkReader reader(inputFd);
     const bool fasta = reader.peek() == '>';
-    table = makeTable(out, spec);
+    table = makeTable(out, layout);
     table->flushNow();  // the header, before rows written past the table
-    auto makeWork = [&spec, &compute, fasta]() -> ChunkWork {
+    auto makeWork = [&layout, &compute, fasta]() -> ChunkWork {
       auto fields = std::make_shared<std::vector<std::string>>();
       auto text = std::make_shared<std::string>();
-      return [&spec, &compute, fasta, fields, text](std::span<char> chunk, const ChunkPlace& place,
-                                                    RowBuffer& buffer) {
+      return [&layout, &compute, fasta, fields, text](std::span<char> chunk,
+                                                      const ChunkPlace& place, RowBuffer& buffer) {
         text->clear();
-        TableWriter rows(*text, spec.format, spec.columns, !place.first);
-        setUp(rows, spec);
+        TableWriter rows(*text, layout.format, layout.columns, !place.first);
+        setUp(rows, layout);
         std::size_t count = 0;
         std::string error, where;
         try {
@@ -169,7 +169,7 @@ int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableSpe
         return count;
       };
     };
-    const std::size_t count = RunChunks(reader, fasta, spec.threads, out, makeWork);
+    const std::size_t count = RunChunks(reader, fasta, layout.threads, out, makeWork);
     table->countRows(count);
     table->finish();
     return 0;
@@ -183,7 +183,7 @@ int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableSpe
 }  // namespace
 
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
-            const TableSpec& spec, const RowFunction& compute) {
+            const TableLayout& layout, const RowFunction& compute) {
   std::vector<std::string> fields;
   std::string error, where;
   std::unique_ptr<TableWriter> table;
@@ -202,13 +202,13 @@ int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* o
         report(err, where + ": " + error);
         return 1;
       }
-      table = makeTable(out, spec);
+      table = makeTable(out, layout);
       for (const std::vector<std::string>& row : rows) table->row(row);
       table->finish();
       return 0;
     }
-    if (spec.threads > 1) return runRowsOnThreads(inputFd, out, err, spec, compute);
-    table = makeTable(out, spec);
+    if (layout.threads > 1) return runRowsOnThreads(inputFd, out, err, layout, compute);
+    table = makeTable(out, layout);
     const bool good = ForEachRecord(arguments, inputFd, [&](const InputRecord& record) {
       if (!compute(record, fields, error)) {
         where = record.where();

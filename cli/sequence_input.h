@@ -40,7 +40,7 @@ using RowFunction =
 // Input is streamed: the rows before a bad record are written, then the run
 // stops with "velorn-calc: <where>: <reason>" on `err` and status 1 (a JSON
 // array is left unclosed). Returns the exit status.
-struct TableSpec {
+struct TableLayout {
   Format format = Format::tsv;
   std::vector<std::string> columns;
   std::string jsonRowMembers;  // see TableWriter::setJsonRowMembers
@@ -50,6 +50,6 @@ struct TableSpec {
   unsigned threads = 1;
 };
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
-            const TableSpec& spec, const RowFunction& compute);
+            const TableLayout& layout, const RowFunction& compute);
 
 }  // namespace velorn::cli

@@ -62,6 +62,16 @@ bool CheckRow(const ThermoOptions& options, const InputRecord& record,
 bool ReadBases(std::string_view typed, std::size_t minimum, std::size_t maximum, std::string& bases,
                std::string& error);
 
+// False, with the reason on `err` as one line, when the conditions cannot be
+// used; every command checks them before it reads anything.
+bool ConditionsUsable(const ThermoOptions& options, std::FILE* err);
+// The table every command writes: the options' format and threads, its
+// columns, JSON rows carrying the conditions (then `jsonMembers`, e.g.
+// ",\"mode\":\"any\""), and `jsonLinesColumn` written as an array of lines.
+TableLayout ThermoTableLayout(const ThermoOptions& options, std::vector<std::string> columns,
+                              const std::string& jsonMembers = {},
+                              std::size_t jsonLinesColumn = static_cast<std::size_t>(-1));
+
 // dG and Tm with two decimals, both empty when no structure forms.
 void AppendStructureFigures(const thermo::Structure& structure, std::vector<std::string>& fields);
 // The structure column: one line for TSV and CSV, the drawing's lines for JSON.

@@ -40,4 +40,22 @@ std::string StructureText(const thermo::Structure& structure, Format format) {
   return lines;
 }
 
+bool ConditionsUsable(const ThermoOptions& options, std::FILE* err) {
+  const std::string bad = thermo::CheckConditions(options.conditions);
+  if (bad.empty()) return true;
+  std::fprintf(err, "velorn-calc: %s\n", bad.c_str());
+  return false;
+}
+
+TableLayout ThermoTableLayout(const ThermoOptions& options, std::vector<std::string> columns,
+                              const std::string& jsonMembers, std::size_t jsonLinesColumn) {
+  TableLayout layout;
+  layout.threads = options.threads;
+  layout.format = options.format;
+  layout.columns = std::move(columns);
+  layout.jsonRowMembers = ConditionsJson(options.conditions) + jsonMembers;
+  layout.jsonLinesColumn = jsonLinesColumn;
+  return layout;
+}
+
 }  // namespace velorn::cli

@@ -66,20 +66,13 @@ bool TmRow(const TmOptions& options, const InputRecord& record, std::vector<std:
 }
 
 int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
-  const std::string bad = thermo::CheckConditions(options.conditions);
-  if (!bad.empty()) {
-    std::fprintf(err, "velorn-calc: %s\n", bad.c_str());
-    return 1;
-  }
-  TableSpec spec;
-  spec.threads = options.threads;
-  spec.format = options.format;
-  spec.columns = kTmColumns;
-  spec.jsonRowMembers = ConditionsJson(options.conditions) + ",\"table\":\"" +
-                        std::string(thermo::NnTableName(options.table)) +
-                        "\",\"salt_correction\":\"" +
-                        std::string(thermo::SaltCorrectionName(options.correction)) + "\"";
-  return RunRows(options.sequences, inputFd, out, err, spec,
+  if (!ConditionsUsable(options, err)) return 1;
+  const TableLayout layout =
+      ThermoTableLayout(options, kTmColumns,
+                        ",\"table\":\"" + std::string(thermo::NnTableName(options.table)) +
+                            "\",\"salt_correction\":\"" +
+                            std::string(thermo::SaltCorrectionName(options.correction)) + "\"");
+  return RunRows(options.sequences, inputFd, out, err, layout,
                  [&options](const InputRecord& record, std::vector<std::string>& fields,
                             std::string& error) { return TmRow(options, record, fields, error); });
 }

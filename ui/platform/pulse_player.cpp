@@ -103,9 +103,10 @@ bool PulsePlayer::play(SoundSource& sound) {
     unavailable_ = true;
     return false;
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.sampleRate()),
-                            static_cast<std::uint8_t>(std::min(sound.channels(), 255))};
-  if (!pa_sample_spec_valid(&spec) || sound.channels() > static_cast<int>(PA_CHANNELS_MAX)) {
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.sampleRate()),
+                                    static_cast<std::uint8_t>(std::min(sound.channels(), 255))};
+  if (!pa_sample_spec_valid(&sampleFormat) ||
+      sound.channels() > static_cast<int>(PA_CHANNELS_MAX)) {
     return false;
   }
   const Clock::time_point deadline =
@@ -119,7 +120,7 @@ bool PulsePlayer::play(SoundSource& sound) {
   };
 
   StreamGuard guard;
-  guard.stream = pa_stream_new(context_, "Velorn speller", &spec, nullptr);
+  guard.stream = pa_stream_new(context_, "Velorn speller", &sampleFormat, nullptr);
   if (!guard.stream ||
       pa_stream_connect_playback(guard.stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
                                  nullptr) < 0 ||
@@ -130,7 +131,8 @@ bool PulsePlayer::play(SoundSource& sound) {
     return fail();
   }
 
-  const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(spec.channels);
+  const std::size_t frameBytes =
+      sizeof(std::int16_t) * static_cast<std::size_t>(sampleFormat.channels);
   std::vector<std::int16_t> buffer;
   for (;;) {
     const auto room = [&] { return pa_stream_writable_size(guard.stream) / frameBytes; };
@@ -139,7 +141,7 @@ bool PulsePlayer::play(SoundSource& sound) {
       return fail();
     }
     const std::size_t frames = room();
-    buffer.resize(frames * spec.channels);
+    buffer.resize(frames * sampleFormat.channels);
     const std::size_t got = sound.read(buffer.data(), frames);
     if (got == 0) break;
     if (pa_stream_write(guard.stream, buffer.data(), got * frameBytes, nullptr, 0,
