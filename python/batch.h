@@ -1,0 +1,99 @@
+#pragma once
+
+// What the module does besides calling the core: it copies the caller's
+// sequences out of Python objects (so the core can run without the GIL) and
+// runs one computation over many of them on several threads, in input order.
+// Nothing here knows any figure.
+#include <pybind11/pybind11.h>
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorn::python {
+
+namespace py = pybind11;
+
+// Texts laid end to end in one buffer: a million sequences cost two
+// allocations, not a million.
+class Texts {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+  void append(py::handle text, std::optional<std::size_t> index);
+  void reserve(std::size_t count) { ends_.reserve(count); }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+};
+
+// True for one sequence (a str or bytes, numpy.str_ included), false for an
+// iterable of them.
+bool IsOneText(py::handle object);
+
+// Appends the bytes of a sequence: a str one byte per character in
+// Windows-1252 (a character it cannot hold becomes '?', so positions count
+// characters as Python does), bytes as they are. TypeError for anything
+// else, naming `index` when the object came from an iterable.
+void AppendText(std::string& out, py::handle text, std::optional<std::size_t> index);
+
+// Every element of an iterable of sequences (list, tuple, pandas Series,
+// NumPy array, generator, ...). TypeError when `many` is not iterable or an
+// element is not a sequence.
+Texts ReadTexts(py::handle many);
+
+// The threads a call may use: `threads` itself (at least 1), or with None
+// every core this process may run on.
+unsigned ThreadCount(const py::object& threads);
+
+// Why one input cannot be used: its index in the caller's iterable (none for
+// a single sequence), the reason as one sentence and the 1-based position of
+// the offending character in the sequence (0 when the reason is not one
+// character).
+struct InputError {
+  std::optional<std::size_t> index;
+  std::string message;
+  std::size_t position = 0;
+  std::string label;  // which argument, when a call takes two sequences ("seq2")
+};
+
+// Raises velorn.SequenceError (a ValueError) for `error`, with `index` and
+// `position` attributes and the index named in the message.
+[[noreturn]] void RaiseInputError(const InputError& error);
+// The exception type, created once by the module.
+void SetSequenceErrorType(py::handle type);
+
+// Keeps the failure of the lowest index among many computed in any order,
+// so the error a caller sees does not depend on the thread count.
+class FirstError {
+ public:
+  void report(InputError error);
+  // Inputs past a reported failure need not be computed.
+  bool skip(std::size_t index) const;
+  const std::optional<InputError>& error() const { return error_; }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<std::size_t> lowest_{static_cast<std::size_t>(-1)};  // index of error_
+  std::optional<InputError> error_;
+};
+
+// Calls work(begin, end) over [0, count) in blocks, on up to `threads`
+// threads (the calling one included), each given at least `grain` inputs so
+// that a short call never pays for starting a thread. The caller releases the
+// GIL around it. An exception thrown by a block is rethrown here once every
+// thread has stopped.
+void ParallelFor(std::size_t count, unsigned threads, std::size_t grain,
+                 const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+}  // namespace velorn::python

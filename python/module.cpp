@@ -1,0 +1,859 @@
+// The Python module `velorn`: the figures of velorn-calc computed in-process
+// by the same core functions. Map of the room:
+//   module.cpp  the functions and classes a Python user sees, with their
+//               docstrings; each converts arguments, calls the core, converts
+//               the result
+//   batch.h     Python inputs to bytes, the errors, the threads
+//   velorn.pyi  type stubs for editors
+// Many sequences are computed without the GIL on `threads` threads and come
+// back in input order; one sequence is computed in the calling thread.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/melting.h"
+#include "core/numbers.h"
+#include "core/oligo.h"
+#include "core/thermo/conditions.h"
+#include "core/thermo/duplex.h"
+#include "core/thermo/structure.h"
+#include "python/batch.h"
+
+#ifndef VELORN_VERSION
+#define VELORN_VERSION "0"
+#endif
+
+namespace velorn::python {
+namespace {
+
+using namespace pybind11::literals;
+using thermo::Conditions;
+using thermo::Structure;
+
+constexpr std::size_t kShortestDuplex = 2;
+constexpr std::size_t kShortestStructure = 1;
+constexpr std::size_t kAnyLength = static_cast<std::size_t>(-1);
+
+// Inputs a thread takes at least: about a millisecond of work each, so that a
+// call on a few sequences never waits for a thread to start.
+constexpr std::size_t kDuplexGrain = 4096;
+constexpr std::size_t kOligoGrain = 2048;
+constexpr std::size_t kStructureGrain = 4;
+
+// --- Arguments -------------------------------------------------------------
+
+using Number = std::optional<double>;
+
+// The solution of a call: `conditions` (a velorn.Conditions, or the defaults)
+// with every keyword given on top of it. ValueError when it cannot be used.
+Conditions resolveConditions(const std::optional<Conditions>& conditions, Number mv, Number dv,
+                             Number dntp, Number dna, Number dmso, Number dmsoFactor,
+                             Number formamide, Number temp) {
+  Conditions c = conditions.value_or(Conditions{});
+  if (mv) c.monovalent = *mv;
+  if (dv) c.divalent = *dv;
+  if (dntp) c.dntp = *dntp;
+  if (dna) c.dna = *dna;
+  if (dmso) c.dmso = *dmso;
+  if (dmsoFactor) c.dmsoFactor = *dmsoFactor;
+  if (formamide) c.formamide = *formamide;
+  if (temp) c.temperature = *temp;
+  const std::string bad = thermo::CheckConditions(c);
+  if (!bad.empty()) throw py::value_error(bad);
+  return c;
+}
+
+thermo::NnTable parseTable(const std::string& name) {
+  thermo::NnTable table;
+  if (!thermo::ParseNnTable(name, table)) {
+    throw py::value_error("table '" + name + "' is not santalucia or breslauer");
+  }
+  return table;
+}
+
+thermo::SaltCorrection parseCorrection(const std::string& name) {
+  thermo::SaltCorrection correction;
+  if (!thermo::ParseSaltCorrection(name, correction)) {
+    throw py::value_error("salt_correction '" + name +
+                          "' is not santalucia, schildkraut or owczarzy");
+  }
+  return correction;
+}
+
+thermo::DimerMode parseMode(const std::string& name) {
+  thermo::DimerMode mode;
+  if (!thermo::ParseDimerMode(name, mode)) {
+    throw py::value_error("mode '" + name + "' is not any, end1 or end2");
+  }
+  return mode;
+}
+
+// The 1-based position in `typed` of the letter that makes it `count` bases
+// long (blanks are not bases).
+std::size_t positionOfBase(std::string_view typed, std::size_t count) {
+  std::size_t bases = 0;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (++bases == count) return i + 1;
+  }
+  return 0;
+}
+
+// Plain bases of the length a computation accepts, with the command line's
+// reasons when not.
+bool readBases(std::string_view typed, std::size_t minimum, std::size_t maximum, std::string& bases,
+               InputError& error) {
+  thermo::SequenceError bad;
+  if (!thermo::ReadPlainSequence(typed, bases, bad)) {
+    error.message = std::move(bad.message);
+    error.position = bad.position;
+    return false;
+  }
+  if (bases.size() < minimum) {
+    error.message = "a duplex needs at least " + FormatInteger(minimum) + " bases, this has " +
+                    FormatInteger(bases.size());
+    error.position = 0;
+    return false;
+  }
+  if (bases.size() > maximum) {
+    error.message = FormatInteger(bases.size()) +
+                    " bases: hairpins and dimers are computed for at most " +
+                    FormatInteger(maximum);
+    error.position = positionOfBase(typed, maximum + 1);
+    return false;
+  }
+  return true;
+}
+
+// --- One or many -------------------------------------------------------------
+
+// compute(typed, result, error) -> bool runs without the GIL; convert(result)
+// makes the Python value. One sequence gives one value, many a list.
+template <class Result, class Compute, class Convert>
+py::object mapSequences(const py::object& seqs, const py::object& threads, std::size_t grain,
+                        bool releaseForOne, const Compute& compute, const Convert& convert) {
+  const unsigned threadCount = ThreadCount(threads);
+  if (IsOneText(seqs)) {
+    std::string typed;
+    AppendText(typed, seqs, std::nullopt);
+    Result result{};
+    InputError error;
+    bool ok;
+    if (releaseForOne) {
+      py::gil_scoped_release release;
+      ok = compute(typed, result, error);
+    } else {
+      ok = compute(typed, result, error);
+    }
+    if (!ok) RaiseInputError(error);
+    return convert(result);
+  }
+  const Texts texts = ReadTexts(seqs);
+  std::vector<Result> results(texts.size());
+  FirstError first;
+  {
+    py::gil_scoped_release release;
+    ParallelFor(texts.size(), threadCount, grain, [&](std::size_t begin, std::size_t end) {
+      InputError error;
+      for (std::size_t i = begin; i < end; ++i) {
+        if (first.skip(i)) return;
+        if (!compute(texts[i], results[i], error)) {
+          error.index = i;
+          first.report(std::move(error));
+          return;
+        }
+      }
+    });
+  }
+  if (first.error()) RaiseInputError(*first.error());
+  py::list list(texts.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), convert(results[i]).release().ptr());
+  }
+  return list;
+}
+
+// The pairs of a call on two arguments, each one sequence or many: one
+// sequence pairs with every sequence of the other.
+struct Pairs {
+  Texts first, second;
+  bool one = false;
+  std::size_t size() const { return std::max(first.size(), second.size()); }
+  std::string_view at(const Texts& side, std::size_t i) const {
+    return side.size() == 1 && !one ? side[0] : side[i];
+  }
+};
+
+Texts readSide(const py::object& seqs, bool& single) {
+  single = IsOneText(seqs);
+  if (!single) return ReadTexts(seqs);
+  Texts one;
+  one.append(seqs, std::nullopt);
+  return one;
+}
+
+Pairs readPairs(const py::object& seq1, const py::object& seq2) {
+  Pairs pairs;
+  bool single1, single2;
+  pairs.first = readSide(seq1, single1);
+  pairs.second = readSide(seq2, single2);
+  pairs.one = single1 && single2;
+  if (!single1 && !single2 && pairs.first.size() != pairs.second.size()) {
+    throw py::value_error("seq1 has " + FormatInteger(pairs.first.size()) + " sequences and seq2 " +
+                          FormatInteger(pairs.second.size()) +
+                          ": give as many of each, or one to pair with all");
+  }
+  // One sequence against none gives none.
+  if ((single1 && pairs.second.size() == 0) || (single2 && pairs.first.size() == 0)) {
+    pairs.first = Texts();
+    pairs.second = Texts();
+  }
+  return pairs;
+}
+
+// --- Figures -----------------------------------------------------------------
+
+py::object structureOrNone(const Structure& structure) {
+  if (!structure.found) return py::none();
+  return py::cast(structure);
+}
+
+py::object numberOrNone(const Structure& structure, double Structure::*figure) {
+  if (!structure.found) return py::none();
+  return py::float_(structure.*figure);
+}
+
+// The Oligo page, for one analysis: the typed sequence and concentrations in,
+// the fields out.
+class OligoSheet final : public OligoPage {
+ public:
+  OligoSheet(std::string_view typed, const std::string& salt, const std::string& primer)
+      : typed_(typed), salt_(salt), primer_(primer) {}
+  std::string_view getText(OligoField field) override {
+    if (field == OligoField::seq) return typed_;
+    if (field == OligoField::sel) return salt_;
+    if (field == OligoField::amorces) return primer_;
+    return fields_[static_cast<std::size_t>(field)];
+  }
+  void setText(OligoField field, std::string_view text) override {
+    fields_[static_cast<std::size_t>(field)].assign(text);
+  }
+  void setTmButtonVisible(bool visible) override { degenerate_ = visible; }
+  // The concentrations are checked before any analysis.
+  void showMessage(std::string_view) override {}
+
+  std::string& field(OligoField field) { return fields_[static_cast<std::size_t>(field)]; }
+  bool degenerate() const { return degenerate_; }
+
+ private:
+  std::string_view typed_;
+  const std::string& salt_;
+  const std::string& primer_;
+  std::array<std::string, 11> fields_;
+  bool degenerate_ = false;
+};
+
+// The page's fields as texts; numbers are made of them when the GIL is held.
+struct OligoFields {
+  std::string seqIupac, rev, mw, mec, len, gc, gcgchecksum, melt, meltRange;
+};
+
+// An Oligo result: the fields with the figures as numbers.
+struct Oligo {
+  std::string seqIupac, rev, melt, meltRange;
+  double mw = 0, gc = 0;
+  long long mec = 0, len = 0, gcgchecksum = 0;
+  std::optional<double> tm;
+  std::optional<std::pair<double, double>> tmRange;
+};
+
+double parseDouble(std::string_view text) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+long long parseInteger(std::string_view text) {
+  long long value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// "12.34" gives 12.34; any other text (empty, "not determined") nothing.
+std::optional<double> oneNumber(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "12.34 - 56.78" gives both; any other text nothing.
+std::optional<std::pair<double, double>> twoNumbers(std::string_view text) {
+  const std::size_t dash = text.find(" - ");
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto low = oneNumber(text.substr(0, dash));
+  const auto high = oneNumber(text.substr(dash + 3));
+  if (!low || !high) return std::nullopt;
+  return std::make_pair(*low, *high);
+}
+
+Oligo makeOligo(OligoFields&& f) {
+  Oligo o;
+  o.tm = oneNumber(f.melt);
+  o.tmRange = twoNumbers(f.meltRange);
+  if (!o.tmRange && o.tm) o.tmRange = std::make_pair(*o.tm, *o.tm);
+  o.seqIupac = std::move(f.seqIupac);
+  o.rev = std::move(f.rev);
+  o.melt = std::move(f.melt);
+  o.meltRange = std::move(f.meltRange);
+  o.mw = parseDouble(f.mw);
+  o.gc = parseDouble(f.gc);
+  o.mec = parseInteger(f.mec);
+  o.len = parseInteger(f.len);
+  o.gcgchecksum = parseInteger(f.gcgchecksum);
+  return o;
+}
+
+// A concentration as the page's field would hold it typed: the shortest text
+// that reads back as the same number.
+std::string typedNumber(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+struct CheckFigures {
+  std::string bases;
+  double gc = 0, tm = 0;
+  Structure hairpin, selfAny, selfEnd;
+};
+
+// --- Docstrings ----------------------------------------------------------------
+
+constexpr const char* kConditionsKeywords = R"(
+conditions: a velorn.Conditions to start from (default: the defaults below);
+    keywords given as well replace its values.
+mv: monovalent cations (Na+, K+), mM (default 50).
+dv: divalent cations (Mg2+), mM (default 1.5).
+dntp: total dNTP, mM (default 0.6); binds Mg2+.
+dna: total strand concentration, nM (default 50).
+dmso: DMSO, percent v/v (default 0).
+dmso_factor: Tm decrease per percent DMSO, degrees C (default 0.6).
+formamide: formamide, mol/l (default 0).)";
+
+constexpr const char* kTempKeyword = R"(
+temp: temperature of dG, degrees C (default 37).)";
+
+constexpr const char* kThreadsKeyword = R"(
+threads: threads for many sequences (default: every core this process may
+    use); results keep the input order. One sequence runs in the calling
+    thread.)";
+
+constexpr const char* kSequenceErrors = R"(
+
+Raises velorn.SequenceError (a ValueError) for a sequence that cannot be
+used, naming its index in the input and the 1-based position of the
+offending character (attributes index and position); ValueError for unusable
+conditions. Nothing is returned then, not even the sequences before it.)";
+
+std::string doc(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+}  // namespace
+}  // namespace velorn::python
+
+PYBIND11_MODULE(velorn, m) {
+  using namespace velorn;
+  using namespace velorn::python;
+  namespace py = pybind11;
+  using thermo::Conditions;
+  using thermo::Structure;
+  // Docstrings are kept for the life of the module.
+  static std::vector<std::string> docs;
+  auto keep = [](std::string text) { return docs.emplace_back(std::move(text)).c_str(); };
+  docs.reserve(16);
+
+  m.doc() = R"(Velorn's oligo, duplex and secondary-structure figures in-process.
+
+The same core and the same figures as velorn-calc, to the last digit. Every
+function takes one sequence (a str) or many (any iterable of str: list,
+tuple, pandas Series, NumPy array) and returns one result or a list in the
+same order. Numbers are Python floats as computed; format_fixed writes them
+exactly as velorn-calc prints them.)";
+  m.attr("__version__") = VELORN_VERSION;
+
+  py::object sequenceError = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "velorn.SequenceError",
+      "A sequence that cannot be used. A ValueError; `index` is its index in the input "
+      "(None for a single sequence), `position` the 1-based position of the offending "
+      "character in it (0 when the reason is not one character).",
+      PyExc_ValueError, nullptr));
+  if (!sequenceError) throw py::error_already_set();
+  m.attr("SequenceError") = sequenceError;
+  SetSequenceErrorType(sequenceError);
+
+  auto conditionsTuple = [](const Conditions& c) {
+    return py::make_tuple(c.monovalent, c.divalent, c.dntp, c.dna, c.dmso, c.dmsoFactor,
+                          c.formamide, c.temperature);
+  };
+  py::class_<Conditions>(m, "Conditions", R"(The solution a duplex or a structure is computed in.
+
+Immutable; build it once and pass it as conditions= to tm, duplex, hairpin,
+dimer and check. Units: mv, dv, dntp in mM; dna in nM; dmso in percent v/v;
+dmso_factor in degrees C per percent; formamide in mol/l; temp (the
+temperature of dG) in degrees C. ValueError for a negative concentration, a
+zero strand concentration, no cations at all or a temperature below absolute
+zero.)")
+      .def(py::init([](double mv, double dv, double dntp, double dna, double dmso,
+                       double dmsoFactor, double formamide, double temp) {
+             return resolveConditions(std::nullopt, mv, dv, dntp, dna, dmso, dmsoFactor, formamide,
+                                      temp);
+           }),
+           py::kw_only(), "mv"_a = 50.0, "dv"_a = 1.5, "dntp"_a = 0.6, "dna"_a = 50.0,
+           "dmso"_a = 0.0, "dmso_factor"_a = 0.6, "formamide"_a = 0.0, "temp"_a = 37.0)
+      .def_property_readonly(
+          "mv", [](const Conditions& c) { return c.monovalent; },
+          "Monovalent cations (Na+, K+), mM.")
+      .def_property_readonly(
+          "dv", [](const Conditions& c) { return c.divalent; }, "Divalent cations (Mg2+), mM.")
+      .def_property_readonly(
+          "dntp", [](const Conditions& c) { return c.dntp; }, "Total dNTP, mM.")
+      .def_property_readonly(
+          "dna", [](const Conditions& c) { return c.dna; }, "Total strand concentration, nM.")
+      .def_property_readonly(
+          "dmso", [](const Conditions& c) { return c.dmso; }, "DMSO, percent v/v.")
+      .def_property_readonly(
+          "dmso_factor", [](const Conditions& c) { return c.dmsoFactor; },
+          "Tm decrease per percent DMSO, degrees C.")
+      .def_property_readonly(
+          "formamide", [](const Conditions& c) { return c.formamide; }, "Formamide, mol/l.")
+      .def_property_readonly(
+          "temp", [](const Conditions& c) { return c.temperature; },
+          "Temperature of dG, degrees C.")
+      .def(
+          "replace",
+          [](const Conditions& c, Number mv, Number dv, Number dntp, Number dna, Number dmso,
+             Number dmsoFactor, Number formamide, Number temp) {
+            return resolveConditions(c, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+          },
+          py::kw_only(), "mv"_a = py::none(), "dv"_a = py::none(), "dntp"_a = py::none(),
+          "dna"_a = py::none(), "dmso"_a = py::none(), "dmso_factor"_a = py::none(),
+          "formamide"_a = py::none(), "temp"_a = py::none(),
+          "A copy with the values given replaced.")
+      .def("__eq__",
+           [conditionsTuple](const Conditions& a, const Conditions& b) {
+             return conditionsTuple(a).equal(conditionsTuple(b));
+           })
+      .def("__hash__",
+           [conditionsTuple](const Conditions& c) { return py::hash(conditionsTuple(c)); })
+      .def("__repr__",
+           [conditionsTuple](const Conditions& c) {
+             return py::str(
+                        "Conditions(mv={!r}, dv={!r}, dntp={!r}, dna={!r}, dmso={!r}, "
+                        "dmso_factor={!r}, formamide={!r}, temp={!r})")
+                 .format(*conditionsTuple(c));
+           })
+      .def(py::pickle([conditionsTuple](const Conditions& c) { return conditionsTuple(c); },
+                      [](const py::tuple& t) {
+                        return resolveConditions(
+                            std::nullopt, t[0].cast<double>(), t[1].cast<double>(),
+                            t[2].cast<double>(), t[3].cast<double>(), t[4].cast<double>(),
+                            t[5].cast<double>(), t[6].cast<double>(), t[7].cast<double>());
+                      }));
+
+  py::class_<thermo::DuplexResult>(m, "Duplex",
+                                   "Two-state melting of a duplex with its complement.")
+      .def_readonly("tm", &thermo::DuplexResult::tm, "Tm, degrees C, every correction applied.")
+      .def_readonly("dh", &thermo::DuplexResult::dh, "Enthalpy, kcal/mol.")
+      .def_readonly("ds", &thermo::DuplexResult::ds, "Entropy, cal/(K mol).")
+      .def_readonly("dg", &thermo::DuplexResult::dg, "Free energy at temp, kcal/mol.")
+      .def("__repr__", [](const thermo::DuplexResult& d) {
+        return py::str("Duplex(tm={!r}, dh={!r}, ds={!r}, dg={!r})").format(d.tm, d.dh, d.ds, d.dg);
+      });
+
+  py::class_<Structure>(m, "Structure", R"(The most stable hairpin or dimer found.
+
+dg (kcal/mol at temp), tm (degrees C), dh (kcal/mol), ds (cal/(K mol)); pairs:
+the paired bases, 1-based, outside in; drawing: four lines of equal length
+(unpaired and paired bases of strand 1, paired and unpaired bases of strand
+2, strand 2 written 3' to 5'); str() gives the one-line form velorn-calc
+prints.)")
+      .def_readonly("dg", &Structure::dg, "Free energy at temp, kcal/mol.")
+      .def_readonly("tm", &Structure::tm, "Melting temperature, degrees C.")
+      .def_readonly("dh", &Structure::dh, "Enthalpy, kcal/mol.")
+      .def_readonly("ds", &Structure::ds, "Entropy with the salt term, cal/(K mol).")
+      .def_readonly("pairs", &Structure::pairs,
+                    "Paired bases as (i, j), 1-based, outside in: for a hairpin (5' base, 3' "
+                    "base), for a dimer (base of strand 1, base of strand 2).")
+      .def_readonly("drawing", &Structure::drawing, "The drawing's four lines.")
+      .def("__str__", [](const Structure& s) { return thermo::StructureOneLine(s); })
+      .def("__repr__", [](const Structure& s) {
+        return py::str("Structure(dg={!r}, tm={!r}, structure={!r})")
+            .format(s.dg, s.tm, thermo::StructureOneLine(s));
+      });
+
+  py::class_<Oligo>(m, "Oligo", R"(The Oligo page's fields for one sequence.)")
+      .def_readonly("seq_iupac", &Oligo::seqIupac,
+                    "The sequence in IUPAC letters, grouped by three, G written g.")
+      .def_readonly("rev", &Oligo::rev, "Reverse complement.")
+      .def_readonly("mw", &Oligo::mw, "Molecular weight, g/mol (two decimals).")
+      .def_readonly("mec", &Oligo::mec, "Molar extinction coefficient, l/(mol cm).")
+      .def_readonly("len", &Oligo::len, "Length in letters.")
+      .def_readonly("gc", &Oligo::gc, "GC content, percent (one decimal).")
+      .def_readonly("gcgchecksum", &Oligo::gcgchecksum, "GCG checksum, 0 to 9999.")
+      .def_readonly("melt", &Oligo::melt,
+                    "The Tm text as the page shows it: degrees C with two decimals, 'not "
+                    "determined' for a degenerate oligo, empty below two letters.")
+      .def_readonly("melt_range", &Oligo::meltRange,
+                    "The Tm text once 'Tm determination' is asked for: 'min - max' over the "
+                    "variants of a degenerate oligo (velorn-calc oligo --range).")
+      .def_readonly("tm", &Oligo::tm, "melt as a float; None when it is not one number.")
+      .def_readonly("tm_range", &Oligo::tmRange,
+                    "(lowest, highest) Tm in degrees C, from melt_range; None when there is "
+                    "none.")
+      .def("__repr__", [](const Oligo& o) {
+        return py::str("Oligo(seq_iupac={!r}, mw={!r}, gc={!r}, melt={!r})")
+            .format(o.seqIupac, o.mw, o.gc, o.melt);
+      });
+
+  m.def(
+      "format_fixed",
+      [](double value, int decimals) {
+        if (decimals < 0 || decimals > 20) {
+          throw py::value_error("decimals must be 0 to 20, not " + std::to_string(decimals));
+        }
+        return FormatFixed(value, decimals);
+      },
+      "value"_a, "decimals"_a = 2,
+      R"(The text velorn-calc prints for a number: exactly `decimals` decimals
+(default 2), rounded from the double's exact value, a half away from zero;
+'-' only when the rounded value is not zero.)");
+
+  m.def(
+      "oligo",
+      [](const py::object& seq, double saltMm, double primerNm, const py::object& threads) {
+        if (!(saltMm > 0) || !std::isfinite(saltMm)) throw py::value_error(std::string(kBadSalt));
+        if (!(primerNm > 0) || !std::isfinite(primerNm)) {
+          throw py::value_error(std::string(kBadPrimer));
+        }
+        const std::string salt = typedNumber(saltMm);
+        const std::string primer = typedNumber(primerNm);
+        return mapSequences<OligoFields>(
+            seq, threads, kOligoGrain, false,
+            [&salt, &primer](std::string_view typed, OligoFields& out, InputError&) {
+              using F = OligoField;
+              OligoSheet sheet(typed, salt, primer);
+              AnalyseOligo(sheet, false);
+              out.melt = std::move(sheet.field(F::melt));
+              if (sheet.degenerate()) AnalyseOligo(sheet, true);
+              out.meltRange = sheet.degenerate() ? std::move(sheet.field(F::melt)) : out.melt;
+              out.seqIupac = std::move(sheet.field(F::seq_iupac));
+              out.rev = std::move(sheet.field(F::rev));
+              out.mw = std::move(sheet.field(F::mw));
+              out.mec = std::move(sheet.field(F::mec));
+              out.len = std::move(sheet.field(F::len));
+              out.gc = std::move(sheet.field(F::gc));
+              out.gcgchecksum = std::move(sheet.field(F::gcgchecksum));
+              return true;
+            },
+            [](OligoFields& fields) { return py::cast(makeOligo(std::move(fields))); });
+      },
+      "seq"_a, "salt_mm"_a = 50.0, "primer_nm"_a = 250.0, py::kw_only(), "threads"_a = py::none(),
+      keep(doc({R"(oligo(seq, salt_mm=50, primer_nm=250, *, threads=None) -> Oligo | list[Oligo]
+
+The Oligo page's analysis (velorn-calc oligo): IUPAC form, reverse
+complement, molecular weight, extinction coefficient, length, GC content,
+GCG checksum and the Tm text of Breslauer et al. (1986) with Rychlik's salt
+term, and its range over the variants of a degenerate oligo.
+
+seq: one sequence as typed (case and blanks as the page takes them; bytes
+    that are not IUPAC letters are dropped, as the page drops them), or an
+    iterable of them.
+salt_mm: salt concentration, mM (default 50).
+primer_nm: primer concentration, nM (default 250).)",
+                kThreadsKeyword, R"(
+
+ValueError('Bad salt concentration!') or ValueError('Bad primer
+concentration!') for a concentration that is not above 0.)"})));
+
+  m.def(
+      "tm",
+      [](const py::object& seq, const std::optional<Conditions>& conditions, Number mv, Number dv,
+         Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide,
+         const std::string& table, const std::string& saltCorrection, const py::object& threads) {
+        const Conditions c = resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor,
+                                               formamide, std::nullopt);
+        const thermo::NnTable t = parseTable(table);
+        const thermo::SaltCorrection s = parseCorrection(saltCorrection);
+        return mapSequences<double>(
+            seq, threads, kDuplexGrain, false,
+            [&](std::string_view typed, double& tm, InputError& error) {
+              thread_local std::string bases;
+              if (!readBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
+              tm = thermo::DuplexTm(bases, c, t, s).tm;
+              return true;
+            },
+            [](double tm) { return py::reinterpret_steal<py::object>(PyFloat_FromDouble(tm)); });
+      },
+      "seq"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(), "dv"_a = py::none(),
+      "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
+      "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "table"_a = "santalucia",
+      "salt_correction"_a = "santalucia", "threads"_a = py::none(),
+      keep(doc(
+          {R"(tm(seq, *, conditions=None, mv=50, dv=1.5, dntp=0.6, dna=50, dmso=0, dmso_factor=0.6, formamide=0, table='santalucia', salt_correction='santalucia', threads=None) -> float | list[float]
+
+Duplex Tm in degrees C of each sequence with its complement, the tm column
+of velorn-calc tm.
+
+seq: A, C, G, T or U (any case, blanks ignored), at least 2 bases; or an
+    iterable of them.)",
+           kConditionsKeywords, R"(
+table: 'santalucia' (SantaLucia 1998, default) or 'breslauer' (Breslauer
+    1986).
+salt_correction: 'santalucia' (SantaLucia 1998, default), 'schildkraut'
+    (Schildkraut & Lifson 1965) or 'owczarzy' (Owczarzy 2004).)",
+           kThreadsKeyword, kSequenceErrors})));
+
+  m.def(
+      "duplex",
+      [](const py::object& seq, const std::optional<Conditions>& conditions, Number mv, Number dv,
+         Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
+         const std::string& table, const std::string& saltCorrection, const py::object& threads) {
+        const Conditions c =
+            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        const thermo::NnTable t = parseTable(table);
+        const thermo::SaltCorrection s = parseCorrection(saltCorrection);
+        return mapSequences<thermo::DuplexResult>(
+            seq, threads, kDuplexGrain, false,
+            [&](std::string_view typed, thermo::DuplexResult& result, InputError& error) {
+              thread_local std::string bases;
+              if (!readBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
+              result = thermo::DuplexTm(bases, c, t, s);
+              return true;
+            },
+            [](const thermo::DuplexResult& result) { return py::cast(result); });
+      },
+      "seq"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(), "dv"_a = py::none(),
+      "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
+      "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "temp"_a = py::none(),
+      "table"_a = "santalucia", "salt_correction"_a = "santalucia", "threads"_a = py::none(),
+      keep(doc(
+          {R"(duplex(seq, *, conditions=None, ..., temp=37, table='santalucia', salt_correction='santalucia', threads=None) -> Duplex | list[Duplex]
+
+The whole row of velorn-calc tm: Tm (degrees C), dH (kcal/mol), dS
+(cal/(K mol)) and dG at temp (kcal/mol) of each sequence with its
+complement. Arguments as for tm.)",
+           kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+
+  m.def(
+      "hairpin",
+      [](const py::object& seq, const std::optional<Conditions>& conditions, Number mv, Number dv,
+         Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
+         const py::object& threads) {
+        const Conditions c =
+            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        return mapSequences<Structure>(
+            seq, threads, kStructureGrain, true,
+            [&c](std::string_view typed, Structure& result, InputError& error) {
+              thread_local std::string bases;
+              if (!readBases(typed, kShortestStructure, thermo::kMaxStructureLength, bases,
+                             error)) {
+                return false;
+              }
+              result = thermo::Hairpin(bases, c);
+              return true;
+            },
+            structureOrNone);
+      },
+      "seq"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(), "dv"_a = py::none(),
+      "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
+      "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "temp"_a = py::none(),
+      "threads"_a = py::none(),
+      keep(doc(
+          {R"(hairpin(seq, *, conditions=None, ..., temp=37, threads=None) -> Structure | None | list
+
+The most stable hairpin of each sequence (velorn-calc hairpin), or None
+where none forms.
+
+seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
+           kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+
+  m.def(
+      "dimer",
+      [](const py::object& seq1, const py::object& seq2,
+         const std::optional<Conditions>& conditions, Number mv, Number dv, Number dntp, Number dna,
+         Number dmso, Number dmsoFactor, Number formamide, Number temp, const std::string& modeName,
+         const py::object& threads) {
+        const Conditions c =
+            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        const thermo::DimerMode mode = parseMode(modeName);
+        const unsigned threadCount = ThreadCount(threads);
+        const Pairs pairs = readPairs(seq1, seq2);
+        std::vector<Structure> results(pairs.size());
+        FirstError first;
+        {
+          py::gil_scoped_release release;
+          ParallelFor(pairs.size(), threadCount, kStructureGrain,
+                      [&](std::size_t begin, std::size_t end) {
+                        std::string a, b;
+                        InputError error;
+                        for (std::size_t i = begin; i < end; ++i) {
+                          if (first.skip(i)) return;
+                          const char* label = "seq1";
+                          bool ok = readBases(pairs.at(pairs.first, i), kShortestStructure,
+                                              thermo::kMaxStructureLength, a, error);
+                          if (ok) {
+                            label = "seq2";
+                            ok = readBases(pairs.at(pairs.second, i), kShortestStructure,
+                                           thermo::kMaxStructureLength, b, error);
+                          }
+                          if (!ok) {
+                            if (!pairs.one) error.index = i;
+                            error.label = label;
+                            first.report(std::move(error));
+                            return;
+                          }
+                          results[i] = thermo::Dimer(a, b, c, mode);
+                        }
+                      });
+        }
+        if (first.error()) RaiseInputError(*first.error());
+        if (pairs.one) return structureOrNone(results[0]);
+        py::list list(results.size());
+        for (std::size_t i = 0; i < results.size(); ++i) {
+          PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                          structureOrNone(results[i]).release().ptr());
+        }
+        return py::object(std::move(list));
+      },
+      "seq1"_a, "seq2"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(),
+      "dv"_a = py::none(), "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
+      "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "temp"_a = py::none(),
+      "mode"_a = "any", "threads"_a = py::none(),
+      keep(doc(
+          {R"(dimer(seq1, seq2, *, conditions=None, ..., temp=37, mode='any', threads=None) -> Structure | None | list
+
+The most stable dimer of seq1 and seq2 (velorn-calc dimer), or None where
+none forms; the same sequence twice for a self-dimer.
+
+seq1, seq2: A, C, G, T or U, 1 to 60 bases each. Two iterables of the same
+    length give the dimer of each pair; one sequence and an iterable pair the
+    one with each.
+mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
+    seq1 or seq2).)",
+           kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+
+  m.def(
+      "check",
+      [](const py::object& seqs, const std::optional<Conditions>& conditions, Number mv, Number dv,
+         Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
+         const py::object& names, const py::object& threads) {
+        const Conditions c =
+            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        const bool one = IsOneText(seqs);
+        std::vector<CheckFigures> rows;
+        const py::object computed = mapSequences<CheckFigures>(
+            seqs, threads, kStructureGrain, true,
+            [&c](std::string_view typed, CheckFigures& row, InputError& error) {
+              if (!readBases(typed, kShortestDuplex, thermo::kMaxStructureLength, row.bases,
+                             error)) {
+                return false;
+              }
+              row.gc = 100 * thermo::GcFraction(row.bases);
+              row.tm = thermo::DuplexTm(row.bases, c).tm;
+              row.hairpin = thermo::Hairpin(row.bases, c);
+              row.selfAny = thermo::Dimer(row.bases, row.bases, c, thermo::DimerMode::any);
+              row.selfEnd = thermo::Dimer(row.bases, row.bases, c, thermo::DimerMode::end1);
+              return true;
+            },
+            [&rows](CheckFigures& row) {
+              rows.push_back(std::move(row));
+              return py::none();
+            });
+        (void)computed;
+        static const char* const kColumns[] = {
+            "seq",        "len",         "gc",          "tm",          "hairpin_dg",
+            "hairpin_tm", "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm"};
+        auto value = [](const CheckFigures& row, std::size_t column) -> py::object {
+          switch (column) {
+            case 0:
+              return py::str(row.bases);
+            case 1:
+              return py::int_(row.bases.size());
+            case 2:
+              return py::float_(row.gc);
+            case 3:
+              return py::float_(row.tm);
+            case 4:
+              return numberOrNone(row.hairpin, &Structure::dg);
+            case 5:
+              return numberOrNone(row.hairpin, &Structure::tm);
+            case 6:
+              return numberOrNone(row.selfAny, &Structure::dg);
+            case 7:
+              return numberOrNone(row.selfAny, &Structure::tm);
+            case 8:
+              return numberOrNone(row.selfEnd, &Structure::dg);
+            default:
+              return numberOrNone(row.selfEnd, &Structure::tm);
+          }
+        };
+        py::dict table;
+        if (!names.is_none()) {
+          if (one) {
+            if (!IsOneText(names)) throw py::type_error("names: one name for one sequence");
+            table["name"] = names;
+          } else {
+            py::list nameList;
+            for (py::handle name : names) nameList.append(name);
+            if (nameList.size() != rows.size()) {
+              throw py::value_error("names has " + FormatInteger(nameList.size()) + " names for " +
+                                    FormatInteger(rows.size()) + " sequences");
+            }
+            table["name"] = nameList;
+          }
+        }
+        for (std::size_t column = 0; column < std::size(kColumns); ++column) {
+          if (one) {
+            table[kColumns[column]] = value(rows[0], column);
+            continue;
+          }
+          py::list list(rows.size());
+          for (std::size_t i = 0; i < rows.size(); ++i) {
+            PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                            value(rows[i], column).release().ptr());
+          }
+          table[kColumns[column]] = list;
+        }
+        return table;
+      },
+      "seqs"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(),
+      "dv"_a = py::none(), "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
+      "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "temp"_a = py::none(),
+      "names"_a = py::none(), "threads"_a = py::none(),
+      keep(doc({R"(check(seqs, *, conditions=None, ..., temp=37, names=None, threads=None) -> dict
+
+The primer check of velorn-calc check as a dict of columns, named as the
+command names them, that pandas.DataFrame takes as it is: seq, len, gc
+(percent), tm (degrees C; SantaLucia 1998 with the santalucia salt
+correction), hairpin_dg, hairpin_tm, self_any_dg, self_any_tm, self_end_dg,
+self_end_tm (dG in kcal/mol at temp, Tm in degrees C; None where no structure
+forms). Each column is a list in input order; for one sequence (a str) each
+value is a scalar.
+
+seqs: A, C, G, T or U, 2 to 60 bases each; or one such str.
+names: the row names, a 'name' column first (an iterable as long as seqs, or
+    one str for one sequence).)",
+                kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+}
