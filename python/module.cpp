@@ -140,7 +140,8 @@ bool readBases(std::string_view typed, std::size_t minimum, std::size_t maximum,
 template <class Result, class Compute, class Convert>
 py::object mapSequences(const py::object& seqs, const py::object& threads, std::size_t grain,
                         bool releaseForOne, const Compute& compute, const Convert& convert) {
-  const unsigned threadCount = ThreadCount(threads);
+  // One sequence needs no thread: the core count (a system call) is not asked.
+  if (!threads.is_none()) ThreadCount(threads);
   if (IsOneText(seqs)) {
     std::string typed;
     AppendText(typed, seqs, std::nullopt);
@@ -156,6 +157,7 @@ py::object mapSequences(const py::object& seqs, const py::object& threads, std::
     if (!ok) RaiseInputError(error);
     return convert(result);
   }
+  const unsigned threadCount = ThreadCount(threads);
   const Texts texts = ReadTexts(seqs);
   std::vector<Result> results(texts.size());
   FirstError first;
