@@ -304,3 +304,14 @@ def test_format_fixed_is_the_commands_rounding():
     assert velorn.format_fixed(2.5, 0) == "3" and velorn.format_fixed(1.05, 1) == "1.1"
     with pytest.raises(ValueError):
         velorn.format_fixed(1.0, -1)
+
+
+def test_the_readme_example_runs(tmp_path, monkeypatch):
+    readme = (pathlib.Path(__file__).resolve().parents[2] / "README.md").read_text()
+    example = readme.split("```python\n", 1)[1].split("```", 1)[0]
+    (tmp_path / "primers.csv").write_text(
+        "name,seq\n" + "".join(f"p{i},{s}\n" for i, s in enumerate(PRIMERS)))
+    monkeypatch.chdir(tmp_path)
+    scope = {}
+    exec(compile(example, "README.md", "exec"), scope)
+    assert list(scope["table"]["name"]) == [f"p{i}" for i in range(len(PRIMERS))]
