@@ -57,7 +57,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "and the reverse complement of multi-line sequence text."
   "."
   "The command-line tool velorn-calc gives the same figures for any number"
-  "of sequences, as tab-separated, CSV or JSON tables.")
+  "of sequences, as tab-separated, CSV or JSON tables, and the Python 3"
+  "module velorn computes them in-process.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -69,5 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fixed layout is measured in Arial and Courier New metrics: without
 # them every label runs into its field.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+if(TARGET velorn_python)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${VELORN_PYTHON_DEPENDS}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
