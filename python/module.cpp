@@ -135,27 +135,30 @@ bool readBases(std::string_view typed, std::size_t minimum, std::size_t maximum,
 
 // --- One or many -------------------------------------------------------------
 
-// compute(typed, result, error) -> bool runs without the GIL; convert(result)
-// makes the Python value. One sequence gives one value, many a list.
-template <class Result, class Compute, class Convert>
-py::object mapSequences(const py::object& seqs, const py::object& threads, std::size_t grain,
-                        bool releaseForOne, const Compute& compute, const Convert& convert) {
+// The results of compute(typed, result, error) -> bool, which runs without
+// the GIL: one for one sequence (`one` set), else one per sequence in order.
+// Raises the error of the lowest index instead.
+template <class Result, class Compute>
+std::vector<Result> computeSequences(const py::object& seqs, const py::object& threads,
+                                     std::size_t grain, bool releaseForOne, const Compute& compute,
+                                     bool& one) {
   // One sequence needs no thread: the core count (a system call) is not asked.
   if (!threads.is_none()) ThreadCount(threads);
-  if (IsOneText(seqs)) {
+  one = IsOneText(seqs);
+  if (one) {
     std::string typed;
     AppendText(typed, seqs, std::nullopt);
-    Result result{};
+    std::vector<Result> results(1);
     InputError error;
     bool ok;
     if (releaseForOne) {
       py::gil_scoped_release release;
-      ok = compute(typed, result, error);
+      ok = compute(typed, results[0], error);
     } else {
-      ok = compute(typed, result, error);
+      ok = compute(typed, results[0], error);
     }
     if (!ok) RaiseInputError(error);
-    return convert(result);
+    return results;
   }
   const unsigned threadCount = ThreadCount(threads);
   const Texts texts = ReadTexts(seqs);
@@ -176,11 +179,28 @@ py::object mapSequences(const py::object& seqs, const py::object& threads, std::
     });
   }
   if (first.error()) RaiseInputError(*first.error());
-  py::list list(texts.size());
+  return results;
+}
+
+// A list of convert(result) for each result.
+template <class Result, class Convert>
+py::list toList(std::vector<Result>& results, const Convert& convert) {
+  py::list list(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), convert(results[i]).release().ptr());
   }
   return list;
+}
+
+// One value for one sequence, a list for many.
+template <class Result, class Compute, class Convert>
+py::object mapSequences(const py::object& seqs, const py::object& threads, std::size_t grain,
+                        bool releaseForOne, const Compute& compute, const Convert& convert) {
+  bool one;
+  std::vector<Result> results =
+      computeSequences<Result>(seqs, threads, grain, releaseForOne, compute, one);
+  if (one) return convert(results[0]);
+  return toList(results, convert);
 }
 
 // The pairs of a call on two arguments, each one sequence or many: one
@@ -190,7 +210,7 @@ struct Pairs {
   bool one = false;
   std::size_t size() const { return std::max(first.size(), second.size()); }
   std::string_view at(const Texts& side, std::size_t i) const {
-    return side.size() == 1 && !one ? side[0] : side[i];
+    return side.size() == 1 ? side[0] : side[i];
   }
 };
 
@@ -223,9 +243,9 @@ Pairs readPairs(const py::object& seq1, const py::object& seq2) {
 
 // --- Figures -----------------------------------------------------------------
 
-py::object structureOrNone(const Structure& structure) {
+py::object structureOrNone(Structure& structure) {
   if (!structure.found) return py::none();
-  return py::cast(structure);
+  return py::cast(std::move(structure));
 }
 
 py::object numberOrNone(const Structure& structure, double Structure::*figure) {
@@ -385,6 +405,10 @@ PYBIND11_MODULE(velorn, m) {
   static std::vector<std::string> docs;
   auto keep = [](std::string text) { return docs.emplace_back(std::move(text)).c_str(); };
   docs.reserve(16);
+  // Each docstring opens with its own signature, in Python's terms (defaults
+  // as numbers, results as they come), instead of pybind11's C++-typed one.
+  py::options options;
+  options.disable_function_signatures();
 
   m.doc() = R"(Velorn's oligo, duplex and secondary-structure figures in-process.
 
@@ -423,7 +447,9 @@ zero.)")
                                       temp);
            }),
            py::kw_only(), "mv"_a = 50.0, "dv"_a = 1.5, "dntp"_a = 0.6, "dna"_a = 50.0,
-           "dmso"_a = 0.0, "dmso_factor"_a = 0.6, "formamide"_a = 0.0, "temp"_a = 37.0)
+           "dmso"_a = 0.0, "dmso_factor"_a = 0.6, "formamide"_a = 0.0, "temp"_a = 37.0,
+           "Conditions(*, mv=50, dv=1.5, dntp=0.6, dna=50, dmso=0, dmso_factor=0.6, "
+           "formamide=0, temp=37)")
       .def_property_readonly(
           "mv", [](const Conditions& c) { return c.monovalent; },
           "Monovalent cations (Na+, K+), mM.")
@@ -452,7 +478,8 @@ zero.)")
           py::kw_only(), "mv"_a = py::none(), "dv"_a = py::none(), "dntp"_a = py::none(),
           "dna"_a = py::none(), "dmso"_a = py::none(), "dmso_factor"_a = py::none(),
           "formamide"_a = py::none(), "temp"_a = py::none(),
-          "A copy with the values given replaced.")
+          "replace(*, mv=None, dv=None, dntp=None, dna=None, dmso=None, dmso_factor=None, "
+          "formamide=None, temp=None) -> Conditions\n\nA copy with the values given replaced.")
       .def("__eq__",
            [conditionsTuple](const Conditions& a, const Conditions& b) {
              return conditionsTuple(a).equal(conditionsTuple(b));
@@ -538,7 +565,9 @@ prints.)")
         return FormatFixed(value, decimals);
       },
       "value"_a, "decimals"_a = 2,
-      R"(The text velorn-calc prints for a number: exactly `decimals` decimals
+      R"(format_fixed(value, decimals=2) -> str
+
+The text velorn-calc prints for a number: exactly `decimals` decimals
 (default 2), rounded from the double's exact value, a half away from zero;
 '-' only when the rounded value is not zero.)");
 
@@ -732,12 +761,7 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
         }
         if (first.error()) RaiseInputError(*first.error());
         if (pairs.one) return structureOrNone(results[0]);
-        py::list list(results.size());
-        for (std::size_t i = 0; i < results.size(); ++i) {
-          PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                          structureOrNone(results[i]).release().ptr());
-        }
-        return py::object(std::move(list));
+        return py::object(toList(results, structureOrNone));
       },
       "seq1"_a, "seq2"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(),
       "dv"_a = py::none(), "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
@@ -763,9 +787,8 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
          const py::object& names, const py::object& threads) {
         const Conditions c =
             resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
-        const bool one = IsOneText(seqs);
-        std::vector<CheckFigures> rows;
-        const py::object computed = mapSequences<CheckFigures>(
+        bool one;
+        const std::vector<CheckFigures> rows = computeSequences<CheckFigures>(
             seqs, threads, kStructureGrain, true,
             [&c](std::string_view typed, CheckFigures& row, InputError& error) {
               if (!readBases(typed, kShortestDuplex, thermo::kMaxStructureLength, row.bases,
@@ -779,11 +802,7 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
               row.selfEnd = thermo::Dimer(row.bases, row.bases, c, thermo::DimerMode::end1);
               return true;
             },
-            [&rows](CheckFigures& row) {
-              rows.push_back(std::move(row));
-              return py::none();
-            });
-        (void)computed;
+            one);
         static const char* const kColumns[] = {
             "seq",        "len",         "gc",          "tm",          "hairpin_dg",
             "hairpin_tm", "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm"};
