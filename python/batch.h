@@ -96,4 +96,72 @@ class FirstError {
 void ParallelFor(std::size_t count, unsigned threads, std::size_t grain,
                  const std::function<void(std::size_t begin, std::size_t end)>& work);
 
+// The results of compute(typed, result, error) -> bool, which runs without
+// the GIL: one for one sequence (`one` set), else one per sequence in order.
+// Raises the error of the lowest index instead.
+template <class Result, class Compute>
+std::vector<Result> ComputeSequences(const py::object& seqs, const py::object& threads,
+                                     std::size_t grain, bool releaseForOne, const Compute& compute,
+                                     bool& one) {
+  // One sequence needs no thread: the core count (a system call) is not asked.
+  if (!threads.is_none()) ThreadCount(threads);
+  one = IsOneText(seqs);
+  if (one) {
+    std::string typed;
+    AppendText(typed, seqs, std::nullopt);
+    std::vector<Result> results(1);
+    InputError error;
+    bool ok;
+    if (releaseForOne) {
+      py::gil_scoped_release release;
+      ok = compute(typed, results[0], error);
+    } else {
+      ok = compute(typed, results[0], error);
+    }
+    if (!ok) RaiseInputError(error);
+    return results;
+  }
+  const unsigned threadCount = ThreadCount(threads);
+  const Texts texts = ReadTexts(seqs);
+  std::vector<Result> results(texts.size());
+  FirstError first;
+  {
+    py::gil_scoped_release release;
+    ParallelFor(texts.size(), threadCount, grain, [&](std::size_t begin, std::size_t end) {
+      InputError error;
+      for (std::size_t i = begin; i < end; ++i) {
+        if (first.skip(i)) return;
+        if (!compute(texts[i], results[i], error)) {
+          error.index = i;
+          first.report(std::move(error));
+          return;
+        }
+      }
+    });
+  }
+  if (first.error()) RaiseInputError(*first.error());
+  return results;
+}
+
+// A list of convert(result) for each result.
+template <class Result, class Convert>
+py::list ToList(std::vector<Result>& results, const Convert& convert) {
+  py::list list(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), convert(results[i]).release().ptr());
+  }
+  return list;
+}
+
+// One value for one sequence, a list for many.
+template <class Result, class Compute, class Convert>
+py::object MapSequences(const py::object& seqs, const py::object& threads, std::size_t grain,
+                        bool releaseForOne, const Compute& compute, const Convert& convert) {
+  bool one;
+  std::vector<Result> results =
+      ComputeSequences<Result>(seqs, threads, grain, releaseForOne, compute, one);
+  if (one) return convert(results[0]);
+  return ToList(results, convert);
+}
+
 }  // namespace velorn::python

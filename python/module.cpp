@@ -1,30 +1,32 @@
 // The Python module `velorn`: the figures of velorn-calc computed in-process
 // by the same core functions. Map of the room:
-//   module.cpp  the functions and classes a Python user sees, with their
-//               docstrings; each converts arguments, calls the core, converts
-//               the result
-//   batch.h     Python inputs to bytes, the errors, the threads
-//   velorn.pyi  type stubs for editors
+//   module.cpp        the functions and classes a Python user sees, with
+//                     their docstrings; each converts arguments, calls the
+//                     core, converts the result
+//   arguments.h       keywords into the core's types, sequences into bases
+//   batch.h           Python inputs to bytes, one or many, the errors, the
+//                     threads
+//   oligo_result.h    the Oligo page bound to a record, its fields as numbers
+//   velorn.pyi        type stubs for editors
 // Many sequences are computed without the GIL on `threads` threads and come
 // back in input order; one sequence is computed in the calling thread.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/melting.h"
 #include "core/numbers.h"
 #include "core/oligo.h"
 #include "core/thermo/conditions.h"
 #include "core/thermo/duplex.h"
 #include "core/thermo/structure.h"
+#include "python/arguments.h"
 #include "python/batch.h"
+#include "python/oligo_result.h"
 
 #ifndef VELORN_VERSION
 #define VELORN_VERSION "0"
@@ -47,161 +49,7 @@ constexpr std::size_t kDuplexGrain = 4096;
 constexpr std::size_t kOligoGrain = 2048;
 constexpr std::size_t kStructureGrain = 4;
 
-// --- Arguments -------------------------------------------------------------
-
-using Number = std::optional<double>;
-
-// The solution of a call: `conditions` (a velorn.Conditions, or the defaults)
-// with every keyword given on top of it. ValueError when it cannot be used.
-Conditions resolveConditions(const std::optional<Conditions>& conditions, Number mv, Number dv,
-                             Number dntp, Number dna, Number dmso, Number dmsoFactor,
-                             Number formamide, Number temp) {
-  Conditions c = conditions.value_or(Conditions{});
-  if (mv) c.monovalent = *mv;
-  if (dv) c.divalent = *dv;
-  if (dntp) c.dntp = *dntp;
-  if (dna) c.dna = *dna;
-  if (dmso) c.dmso = *dmso;
-  if (dmsoFactor) c.dmsoFactor = *dmsoFactor;
-  if (formamide) c.formamide = *formamide;
-  if (temp) c.temperature = *temp;
-  const std::string bad = thermo::CheckConditions(c);
-  if (!bad.empty()) throw py::value_error(bad);
-  return c;
-}
-
-thermo::NnTable parseTable(const std::string& name) {
-  thermo::NnTable table;
-  if (!thermo::ParseNnTable(name, table)) {
-    throw py::value_error("table '" + name + "' is not santalucia or breslauer");
-  }
-  return table;
-}
-
-thermo::SaltCorrection parseCorrection(const std::string& name) {
-  thermo::SaltCorrection correction;
-  if (!thermo::ParseSaltCorrection(name, correction)) {
-    throw py::value_error("salt_correction '" + name +
-                          "' is not santalucia, schildkraut or owczarzy");
-  }
-  return correction;
-}
-
-thermo::DimerMode parseMode(const std::string& name) {
-  thermo::DimerMode mode;
-  if (!thermo::ParseDimerMode(name, mode)) {
-    throw py::value_error("mode '" + name + "' is not any, end1 or end2");
-  }
-  return mode;
-}
-
-// The 1-based position in `typed` of the letter that makes it `count` bases
-// long (blanks are not bases).
-std::size_t positionOfBase(std::string_view typed, std::size_t count) {
-  std::size_t bases = 0;
-  for (std::size_t i = 0; i < typed.size(); ++i) {
-    const char c = typed[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (++bases == count) return i + 1;
-  }
-  return 0;
-}
-
-// Plain bases of the length a computation accepts, with the command line's
-// reasons when not.
-bool readBases(std::string_view typed, std::size_t minimum, std::size_t maximum, std::string& bases,
-               InputError& error) {
-  thermo::SequenceError bad;
-  if (!thermo::ReadPlainSequence(typed, bases, bad)) {
-    error.message = std::move(bad.message);
-    error.position = bad.position;
-    return false;
-  }
-  if (bases.size() < minimum) {
-    error.message = "a duplex needs at least " + FormatInteger(minimum) + " bases, this has " +
-                    FormatInteger(bases.size());
-    error.position = 0;
-    return false;
-  }
-  if (bases.size() > maximum) {
-    error.message = FormatInteger(bases.size()) +
-                    " bases: hairpins and dimers are computed for at most " +
-                    FormatInteger(maximum);
-    error.position = positionOfBase(typed, maximum + 1);
-    return false;
-  }
-  return true;
-}
-
 // --- One or many -------------------------------------------------------------
-
-// The results of compute(typed, result, error) -> bool, which runs without
-// the GIL: one for one sequence (`one` set), else one per sequence in order.
-// Raises the error of the lowest index instead.
-template <class Result, class Compute>
-std::vector<Result> computeSequences(const py::object& seqs, const py::object& threads,
-                                     std::size_t grain, bool releaseForOne, const Compute& compute,
-                                     bool& one) {
-  // One sequence needs no thread: the core count (a system call) is not asked.
-  if (!threads.is_none()) ThreadCount(threads);
-  one = IsOneText(seqs);
-  if (one) {
-    std::string typed;
-    AppendText(typed, seqs, std::nullopt);
-    std::vector<Result> results(1);
-    InputError error;
-    bool ok;
-    if (releaseForOne) {
-      py::gil_scoped_release release;
-      ok = compute(typed, results[0], error);
-    } else {
-      ok = compute(typed, results[0], error);
-    }
-    if (!ok) RaiseInputError(error);
-    return results;
-  }
-  const unsigned threadCount = ThreadCount(threads);
-  const Texts texts = ReadTexts(seqs);
-  std::vector<Result> results(texts.size());
-  FirstError first;
-  {
-    py::gil_scoped_release release;
-    ParallelFor(texts.size(), threadCount, grain, [&](std::size_t begin, std::size_t end) {
-      InputError error;
-      for (std::size_t i = begin; i < end; ++i) {
-        if (first.skip(i)) return;
-        if (!compute(texts[i], results[i], error)) {
-          error.index = i;
-          first.report(std::move(error));
-          return;
-        }
-      }
-    });
-  }
-  if (first.error()) RaiseInputError(*first.error());
-  return results;
-}
-
-// A list of convert(result) for each result.
-template <class Result, class Convert>
-py::list toList(std::vector<Result>& results, const Convert& convert) {
-  py::list list(results.size());
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), convert(results[i]).release().ptr());
-  }
-  return list;
-}
-
-// One value for one sequence, a list for many.
-template <class Result, class Compute, class Convert>
-py::object mapSequences(const py::object& seqs, const py::object& threads, std::size_t grain,
-                        bool releaseForOne, const Compute& compute, const Convert& convert) {
-  bool one;
-  std::vector<Result> results =
-      computeSequences<Result>(seqs, threads, grain, releaseForOne, compute, one);
-  if (one) return convert(results[0]);
-  return toList(results, convert);
-}
 
 // The pairs of a call on two arguments, each one sequence or many: one
 // sequence pairs with every sequence of the other.
@@ -251,105 +99,6 @@ py::object structureOrNone(Structure& structure) {
 py::object numberOrNone(const Structure& structure, double Structure::*figure) {
   if (!structure.found) return py::none();
   return py::float_(structure.*figure);
-}
-
-// The Oligo page, for one analysis: the typed sequence and concentrations in,
-// the fields out.
-class OligoSheet final : public OligoPage {
- public:
-  OligoSheet(std::string_view typed, const std::string& salt, const std::string& primer)
-      : typed_(typed), salt_(salt), primer_(primer) {}
-  std::string_view getText(OligoField field) override {
-    if (field == OligoField::seq) return typed_;
-    if (field == OligoField::sel) return salt_;
-    if (field == OligoField::amorces) return primer_;
-    return fields_[static_cast<std::size_t>(field)];
-  }
-  void setText(OligoField field, std::string_view text) override {
-    fields_[static_cast<std::size_t>(field)].assign(text);
-  }
-  void setTmButtonVisible(bool visible) override { degenerate_ = visible; }
-  // The concentrations are checked before any analysis.
-  void showMessage(std::string_view) override {}
-
-  std::string& field(OligoField field) { return fields_[static_cast<std::size_t>(field)]; }
-  bool degenerate() const { return degenerate_; }
-
- private:
-  std::string_view typed_;
-  const std::string& salt_;
-  const std::string& primer_;
-  std::array<std::string, 11> fields_;
-  bool degenerate_ = false;
-};
-
-// The page's fields as texts; numbers are made of them when the GIL is held.
-struct OligoFields {
-  std::string seqIupac, rev, mw, mec, len, gc, gcgchecksum, melt, meltRange;
-};
-
-// An Oligo result: the fields with the figures as numbers.
-struct Oligo {
-  std::string seqIupac, rev, melt, meltRange;
-  double mw = 0, gc = 0;
-  long long mec = 0, len = 0, gcgchecksum = 0;
-  std::optional<double> tm;
-  std::optional<std::pair<double, double>> tmRange;
-};
-
-double parseDouble(std::string_view text) {
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
-long long parseInteger(std::string_view text) {
-  long long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
-// "12.34" gives 12.34; any other text (empty, "not determined") nothing.
-std::optional<double> oneNumber(std::string_view text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// "12.34 - 56.78" gives both; any other text nothing.
-std::optional<std::pair<double, double>> twoNumbers(std::string_view text) {
-  const std::size_t dash = text.find(" - ");
-  if (dash == std::string_view::npos) return std::nullopt;
-  const auto low = oneNumber(text.substr(0, dash));
-  const auto high = oneNumber(text.substr(dash + 3));
-  if (!low || !high) return std::nullopt;
-  return std::make_pair(*low, *high);
-}
-
-Oligo makeOligo(OligoFields&& f) {
-  Oligo o;
-  o.tm = oneNumber(f.melt);
-  o.tmRange = twoNumbers(f.meltRange);
-  if (!o.tmRange && o.tm) o.tmRange = std::make_pair(*o.tm, *o.tm);
-  o.seqIupac = std::move(f.seqIupac);
-  o.rev = std::move(f.rev);
-  o.melt = std::move(f.melt);
-  o.meltRange = std::move(f.meltRange);
-  o.mw = parseDouble(f.mw);
-  o.gc = parseDouble(f.gc);
-  o.mec = parseInteger(f.mec);
-  o.len = parseInteger(f.len);
-  o.gcgchecksum = parseInteger(f.gcgchecksum);
-  return o;
-}
-
-// A concentration as the page's field would hold it typed: the shortest text
-// that reads back as the same number.
-std::string typedNumber(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
 }
 
 struct CheckFigures {
@@ -443,7 +192,7 @@ zero strand concentration, no cations at all or a temperature below absolute
 zero.)")
       .def(py::init([](double mv, double dv, double dntp, double dna, double dmso,
                        double dmsoFactor, double formamide, double temp) {
-             return resolveConditions(std::nullopt, mv, dv, dntp, dna, dmso, dmsoFactor, formamide,
+             return ResolveConditions(std::nullopt, mv, dv, dntp, dna, dmso, dmsoFactor, formamide,
                                       temp);
            }),
            py::kw_only(), "mv"_a = 50.0, "dv"_a = 1.5, "dntp"_a = 0.6, "dna"_a = 50.0,
@@ -473,7 +222,7 @@ zero.)")
           "replace",
           [](const Conditions& c, Number mv, Number dv, Number dntp, Number dna, Number dmso,
              Number dmsoFactor, Number formamide, Number temp) {
-            return resolveConditions(c, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+            return ResolveConditions(c, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
           },
           py::kw_only(), "mv"_a = py::none(), "dv"_a = py::none(), "dntp"_a = py::none(),
           "dna"_a = py::none(), "dmso"_a = py::none(), "dmso_factor"_a = py::none(),
@@ -495,7 +244,7 @@ zero.)")
            })
       .def(py::pickle([conditionsTuple](const Conditions& c) { return conditionsTuple(c); },
                       [](const py::tuple& t) {
-                        return resolveConditions(
+                        return ResolveConditions(
                             std::nullopt, t[0].cast<double>(), t[1].cast<double>(),
                             t[2].cast<double>(), t[3].cast<double>(), t[4].cast<double>(),
                             t[5].cast<double>(), t[6].cast<double>(), t[7].cast<double>());
@@ -578,27 +327,15 @@ The text velorn-calc prints for a number: exactly `decimals` decimals
         if (!(primerNm > 0) || !std::isfinite(primerNm)) {
           throw py::value_error(std::string(kBadPrimer));
         }
-        const std::string salt = typedNumber(saltMm);
-        const std::string primer = typedNumber(primerNm);
-        return mapSequences<OligoFields>(
+        const std::string salt = TypedNumber(saltMm);
+        const std::string primer = TypedNumber(primerNm);
+        return MapSequences<OligoFields>(
             seq, threads, kOligoGrain, false,
             [&salt, &primer](std::string_view typed, OligoFields& out, InputError&) {
-              using F = OligoField;
-              OligoSheet sheet(typed, salt, primer);
-              AnalyseOligo(sheet, false);
-              out.melt = std::move(sheet.field(F::melt));
-              if (sheet.degenerate()) AnalyseOligo(sheet, true);
-              out.meltRange = sheet.degenerate() ? std::move(sheet.field(F::melt)) : out.melt;
-              out.seqIupac = std::move(sheet.field(F::seq_iupac));
-              out.rev = std::move(sheet.field(F::rev));
-              out.mw = std::move(sheet.field(F::mw));
-              out.mec = std::move(sheet.field(F::mec));
-              out.len = std::move(sheet.field(F::len));
-              out.gc = std::move(sheet.field(F::gc));
-              out.gcgchecksum = std::move(sheet.field(F::gcgchecksum));
+              out = AnalyseOligoFields(typed, salt, primer);
               return true;
             },
-            [](OligoFields& fields) { return py::cast(makeOligo(std::move(fields))); });
+            [](OligoFields& fields) { return py::cast(MakeOligo(std::move(fields))); });
       },
       "seq"_a, "salt_mm"_a = 50.0, "primer_nm"_a = 250.0, py::kw_only(), "threads"_a = py::none(),
       keep(doc({R"(oligo(seq, salt_mm=50, primer_nm=250, *, threads=None) -> Oligo | list[Oligo]
@@ -623,15 +360,15 @@ concentration!') for a concentration that is not above 0.)"})));
       [](const py::object& seq, const std::optional<Conditions>& conditions, Number mv, Number dv,
          Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide,
          const std::string& table, const std::string& saltCorrection, const py::object& threads) {
-        const Conditions c = resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor,
+        const Conditions c = ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor,
                                                formamide, std::nullopt);
-        const thermo::NnTable t = parseTable(table);
-        const thermo::SaltCorrection s = parseCorrection(saltCorrection);
-        return mapSequences<double>(
+        const thermo::NnTable t = ParseTable(table);
+        const thermo::SaltCorrection s = ParseCorrection(saltCorrection);
+        return MapSequences<double>(
             seq, threads, kDuplexGrain, false,
             [&](std::string_view typed, double& tm, InputError& error) {
               thread_local std::string bases;
-              if (!readBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
+              if (!ReadBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
               tm = thermo::DuplexTm(bases, c, t, s).tm;
               return true;
             },
@@ -662,14 +399,14 @@ salt_correction: 'santalucia' (SantaLucia 1998, default), 'schildkraut'
          Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
          const std::string& table, const std::string& saltCorrection, const py::object& threads) {
         const Conditions c =
-            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
-        const thermo::NnTable t = parseTable(table);
-        const thermo::SaltCorrection s = parseCorrection(saltCorrection);
-        return mapSequences<thermo::DuplexResult>(
+            ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        const thermo::NnTable t = ParseTable(table);
+        const thermo::SaltCorrection s = ParseCorrection(saltCorrection);
+        return MapSequences<thermo::DuplexResult>(
             seq, threads, kDuplexGrain, false,
             [&](std::string_view typed, thermo::DuplexResult& result, InputError& error) {
               thread_local std::string bases;
-              if (!readBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
+              if (!ReadBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
               result = thermo::DuplexTm(bases, c, t, s);
               return true;
             },
@@ -693,12 +430,12 @@ complement. Arguments as for tm.)",
          Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
          const py::object& threads) {
         const Conditions c =
-            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
-        return mapSequences<Structure>(
+            ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        return MapSequences<Structure>(
             seq, threads, kStructureGrain, true,
             [&c](std::string_view typed, Structure& result, InputError& error) {
               thread_local std::string bases;
-              if (!readBases(typed, kShortestStructure, thermo::kMaxStructureLength, bases,
+              if (!ReadBases(typed, kShortestStructure, thermo::kMaxStructureLength, bases,
                              error)) {
                 return false;
               }
@@ -727,8 +464,8 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
          Number dmso, Number dmsoFactor, Number formamide, Number temp, const std::string& modeName,
          const py::object& threads) {
         const Conditions c =
-            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
-        const thermo::DimerMode mode = parseMode(modeName);
+            ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        const thermo::DimerMode mode = ParseMode(modeName);
         const unsigned threadCount = ThreadCount(threads);
         const Pairs pairs = readPairs(seq1, seq2);
         std::vector<Structure> results(pairs.size());
@@ -742,11 +479,11 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
                         for (std::size_t i = begin; i < end; ++i) {
                           if (first.skip(i)) return;
                           const char* label = "seq1";
-                          bool ok = readBases(pairs.at(pairs.first, i), kShortestStructure,
+                          bool ok = ReadBases(pairs.at(pairs.first, i), kShortestStructure,
                                               thermo::kMaxStructureLength, a, error);
                           if (ok) {
                             label = "seq2";
-                            ok = readBases(pairs.at(pairs.second, i), kShortestStructure,
+                            ok = ReadBases(pairs.at(pairs.second, i), kShortestStructure,
                                            thermo::kMaxStructureLength, b, error);
                           }
                           if (!ok) {
@@ -761,7 +498,7 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
         }
         if (first.error()) RaiseInputError(*first.error());
         if (pairs.one) return structureOrNone(results[0]);
-        return py::object(toList(results, structureOrNone));
+        return py::object(ToList(results, structureOrNone));
       },
       "seq1"_a, "seq2"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(),
       "dv"_a = py::none(), "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
@@ -786,12 +523,12 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
          Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
          const py::object& names, const py::object& threads) {
         const Conditions c =
-            resolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+            ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
         bool one;
-        const std::vector<CheckFigures> rows = computeSequences<CheckFigures>(
+        const std::vector<CheckFigures> rows = ComputeSequences<CheckFigures>(
             seqs, threads, kStructureGrain, true,
             [&c](std::string_view typed, CheckFigures& row, InputError& error) {
-              if (!readBases(typed, kShortestDuplex, thermo::kMaxStructureLength, row.bases,
+              if (!ReadBases(typed, kShortestDuplex, thermo::kMaxStructureLength, row.bases,
                              error)) {
                 return false;
               }
