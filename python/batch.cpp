@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/cp1252.h"
@@ -71,14 +72,20 @@ Texts ReadTexts(py::handle many) {
     const std::size_t count = sequence.size();
     texts.reserve(count);
     PyObject** elements = PySequence_Fast_ITEMS(items.ptr());
-    for (std::size_t i = 0; i < count; ++i) texts.append(elements[i], i);
+    for (std::size_t i = 0; i < count; ++i) {
+      texts.append(elements[i], i);
+      if (i % kSignalStride == kSignalStride - 1) CheckSignals();
+    }
     return texts;
   }
   if (!py::isinstance<py::iterable>(items)) {
     throw py::type_error("expected a str or an iterable of str, not " + typeName(many));
   }
   std::size_t i = 0;
-  for (py::handle element : items) texts.append(element, i++);
+  for (py::handle element : items) {
+    texts.append(element, i);
+    if (i++ % kSignalStride == kSignalStride - 1) CheckSignals();
+  }
   return texts;
 }
 
@@ -95,6 +102,10 @@ unsigned ThreadCount(const py::object& threads) {
     return static_cast<unsigned>(CPU_COUNT(&set));
   }
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void CheckSignals() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 
 void SetSequenceErrorType(py::handle type) {
@@ -129,26 +140,28 @@ bool FirstError::skip(std::size_t index) const {
 }
 
 void ParallelFor(std::size_t count, unsigned threads, std::size_t grain,
-                 const std::function<void(std::size_t, std::size_t)>& work) {
+                 const std::function<void(std::size_t, std::size_t)>& work,
+                 const std::function<bool()>& stop) {
   grain = std::max<std::size_t>(grain, 1);
   const std::size_t useful = (count + grain - 1) / grain;
   const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(threads, useful));
-  if (workers <= 1) {
-    if (count > 0) work(0, count);
-    return;
-  }
   // Blocks small enough that threads finishing early take over the rest,
   // large enough that taking one costs nothing beside its work.
-  const std::size_t block = std::max<std::size_t>(1, std::min(grain, count / (workers * 8)));
+  const std::size_t block =
+      workers <= 1 ? grain : std::max<std::size_t>(1, std::min(grain, count / (workers * 8)));
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureMutex;
-  auto run = [&] {
+  auto run = [&](bool caller) {
     try {
       for (;;) {
         const std::size_t begin = next.fetch_add(block);
         if (begin >= count) return;
         work(begin, std::min(count, begin + block));
+        if (caller && stop && stop()) {
+          next = count;
+          return;
+        }
       }
     } catch (...) {
       const std::lock_guard lock(failureMutex);
@@ -157,15 +170,36 @@ void ParallelFor(std::size_t count, unsigned threads, std::size_t grain,
     }
   };
   std::vector<std::thread> started;
-  started.reserve(workers - 1);
-  try {
-    for (unsigned i = 1; i < workers; ++i) started.emplace_back(run);
-  } catch (...) {
-    // No thread to be had: the ones started and this one do the work.
+  if (workers > 1) {
+    started.reserve(workers - 1);
+    try {
+      for (unsigned i = 1; i < workers; ++i) started.emplace_back(run, false);
+    } catch (...) {
+      // No thread to be had: the ones started and this one do the work.
+    }
   }
-  run();
+  run(true);
   for (std::thread& thread : started) thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+void ParallelForWithoutGil(std::size_t count, unsigned threads, std::size_t grain,
+                           const std::function<void(std::size_t, std::size_t)>& work) {
+  constexpr auto kSignalInterval = std::chrono::milliseconds(20);
+  bool interrupted = false;
+  {
+    py::gil_scoped_release release;
+    auto last = std::chrono::steady_clock::now();
+    ParallelFor(count, threads, grain, work, [&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last < kSignalInterval) return false;
+      last = now;
+      py::gil_scoped_acquire acquire;
+      interrupted = PyErr_CheckSignals() != 0;
+      return interrupted;
+    });
+  }
+  if (interrupted) throw py::error_already_set();
 }
 
 }  // namespace velorn::python

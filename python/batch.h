@@ -37,6 +37,12 @@ class Texts {
   std::vector<std::size_t> ends_;
 };
 
+// Signals (Ctrl-C) are looked for between this many sequences of a long
+// conversion held under the GIL, about every 20 ms.
+inline constexpr std::size_t kSignalStride = 1 << 18;
+// Raises the exception of a signal Python has to handle, if one came.
+void CheckSignals();
+
 // True for one sequence (a str or bytes, numpy.str_ included), false for an
 // iterable of them.
 bool IsOneText(py::handle object);
@@ -90,11 +96,20 @@ class FirstError {
 
 // Calls work(begin, end) over [0, count) in blocks, on up to `threads`
 // threads (the calling one included), each given at least `grain` inputs so
-// that a short call never pays for starting a thread. The caller releases the
-// GIL around it. An exception thrown by a block is rethrown here once every
+// that a short call never pays for starting a thread. The calling thread
+// asks stop() between its blocks; once it says true every thread stops after
+// its block. An exception thrown by a block is rethrown here once every
 // thread has stopped.
 void ParallelFor(std::size_t count, unsigned threads, std::size_t grain,
-                 const std::function<void(std::size_t begin, std::size_t end)>& work);
+                 const std::function<void(std::size_t begin, std::size_t end)>& work,
+                 const std::function<bool()>& stop = {});
+
+// ParallelFor called with the GIL held, run without it. Every 20 ms or so
+// the calling thread looks for a signal Python must handle (Ctrl-C, a
+// notebook's interrupt): then the work stops and the signal's exception
+// (KeyboardInterrupt) is raised.
+void ParallelForWithoutGil(std::size_t count, unsigned threads, std::size_t grain,
+                           const std::function<void(std::size_t begin, std::size_t end)>& work);
 
 // The results of compute(typed, result, error) -> bool, which runs without
 // the GIL: one for one sequence (`one` set), else one per sequence in order.
@@ -125,20 +140,17 @@ std::vector<Result> ComputeSequences(const py::object& seqs, const py::object& t
   const Texts texts = ReadTexts(seqs);
   std::vector<Result> results(texts.size());
   FirstError first;
-  {
-    py::gil_scoped_release release;
-    ParallelFor(texts.size(), threadCount, grain, [&](std::size_t begin, std::size_t end) {
-      InputError error;
-      for (std::size_t i = begin; i < end; ++i) {
-        if (first.skip(i)) return;
-        if (!compute(texts[i], results[i], error)) {
-          error.index = i;
-          first.report(std::move(error));
-          return;
-        }
+  ParallelForWithoutGil(texts.size(), threadCount, grain, [&](std::size_t begin, std::size_t end) {
+    InputError error;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (first.skip(i)) return;
+      if (!compute(texts[i], results[i], error)) {
+        error.index = i;
+        first.report(std::move(error));
+        return;
       }
-    });
-  }
+    }
+  });
   if (first.error()) RaiseInputError(*first.error());
   return results;
 }
@@ -149,6 +161,7 @@ py::list ToList(std::vector<Result>& results, const Convert& convert) {
   py::list list(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), convert(results[i]).release().ptr());
+    if (i % kSignalStride == kSignalStride - 1) CheckSignals();
   }
   return list;
 }

@@ -470,32 +470,29 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
         const Pairs pairs = readPairs(seq1, seq2);
         std::vector<Structure> results(pairs.size());
         FirstError first;
-        {
-          py::gil_scoped_release release;
-          ParallelFor(pairs.size(), threadCount, kStructureGrain,
-                      [&](std::size_t begin, std::size_t end) {
-                        std::string a, b;
-                        InputError error;
-                        for (std::size_t i = begin; i < end; ++i) {
-                          if (first.skip(i)) return;
-                          const char* label = "seq1";
-                          bool ok = ReadBases(pairs.at(pairs.first, i), kShortestStructure,
-                                              thermo::kMaxStructureLength, a, error);
-                          if (ok) {
-                            label = "seq2";
-                            ok = ReadBases(pairs.at(pairs.second, i), kShortestStructure,
-                                           thermo::kMaxStructureLength, b, error);
-                          }
-                          if (!ok) {
-                            if (!pairs.one) error.index = i;
-                            error.label = label;
-                            first.report(std::move(error));
-                            return;
-                          }
-                          results[i] = thermo::Dimer(a, b, c, mode);
-                        }
-                      });
-        }
+        ParallelForWithoutGil(pairs.size(), threadCount, kStructureGrain,
+                              [&](std::size_t begin, std::size_t end) {
+                                std::string a, b;
+                                InputError error;
+                                for (std::size_t i = begin; i < end; ++i) {
+                                  if (first.skip(i)) return;
+                                  const char* label = "seq1";
+                                  bool ok = ReadBases(pairs.at(pairs.first, i), kShortestStructure,
+                                                      thermo::kMaxStructureLength, a, error);
+                                  if (ok) {
+                                    label = "seq2";
+                                    ok = ReadBases(pairs.at(pairs.second, i), kShortestStructure,
+                                                   thermo::kMaxStructureLength, b, error);
+                                  }
+                                  if (!ok) {
+                                    if (!pairs.one) error.index = i;
+                                    error.label = label;
+                                    first.report(std::move(error));
+                                    return;
+                                  }
+                                  results[i] = thermo::Dimer(a, b, c, mode);
+                                }
+                              });
         if (first.error()) RaiseInputError(*first.error());
         if (pairs.one) return structureOrNone(results[0]);
         return py::object(ToList(results, structureOrNone));

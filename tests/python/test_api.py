@@ -2,8 +2,11 @@
 # how it fails, its threads and the GIL, its conditions, its documentation.
 import ast
 import math
+import os
 import pathlib
 import pickle
+import signal
+import subprocess
 import threading
 import time
 
@@ -227,6 +230,42 @@ def test_the_gil_is_released_during_a_long_call(rng, function):
     # last moments (the interpreter's switch interval, 5 ms).
     assert took > 0.2
     assert pace > 0.1 * free_pace, (pace, free_pace)
+
+
+class Interrupted(Exception):
+    pass
+
+
+@pytest.mark.parametrize("threads", [1, None])
+@pytest.mark.parametrize("function", ["check", "dimer", "tm"])
+def test_ctrl_c_stops_a_long_call(rng, function, threads):
+    long = [random_bases(rng, 50, 60) for _ in range(1000)]
+    many = long * 100 if function != "tm" else long * 20_000
+    calls = {
+        "check": lambda: velorn.check(many, threads=threads),
+        "dimer": lambda: velorn.dimer(many, many, threads=threads),
+        "tm": lambda: velorn.tm(many, threads=threads),
+    }
+
+    def interrupted(signum, frame):
+        raise Interrupted()
+
+    # A real SIGINT, as Ctrl-C or a notebook's interrupt sends it, 0.3 s in.
+    previous = signal.signal(signal.SIGINT, interrupted)
+    try:
+        started = time.perf_counter()
+        killer = subprocess.Popen(["sh", "-c", f"sleep 0.3; kill -INT {os.getpid()}"])
+        with pytest.raises(Interrupted):
+            calls[function]()
+        took = time.perf_counter() - started
+    finally:
+        try:
+            killer.wait()
+        except Interrupted:
+            pass
+        signal.signal(signal.SIGINT, previous)
+    # The whole call takes seconds to tens of seconds; it stops within moments.
+    assert took < 1.5
 
 
 # --- Conditions -------------------------------------------------------------------
