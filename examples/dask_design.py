@@ -12,6 +12,12 @@ order, joined as one run writes them: one header for TSV and CSV, one array
 for JSON, records one after another for Boulder-IO. The output is the same,
 byte for byte, as `velorn-calc COMMAND OPTION... < INPUT`.
 
+For design, whose PRIMER_* tags persist from record to record, each piece
+starts with the earlier records that set such tags, so that it sees the
+settings one run would; their output is dropped (and they are designed
+again, once per piece). A record with an error gives its PRIMER_ERROR and
+exit status 1, as in one run.
+
 Without --scheduler a cluster of --workers processes starts on this machine;
 with it, the same code runs on that cluster (velorn-calc installed on every
 worker). Dask does the scheduling; this script only cuts and joins.
@@ -65,9 +71,9 @@ def split_records(data, kind, per_piece):
     return pieces
 
 
-def output_format(options):
-    """The --format among velorn-calc's options (tsv when none is given)."""
-    fmt = "tsv"
+def output_format(options, default):
+    """The --format among velorn-calc's options (DEFAULT when none is given)."""
+    fmt = default
     for i, option in enumerate(options):
         if option == "--format" and i + 1 < len(options):
             fmt = options[i + 1]
@@ -97,31 +103,71 @@ def join_outputs(outputs, kind, fmt):
     return b"".join(joined)
 
 
-def run_piece(velorn_calc, args, piece):
-    """Runs on a worker: velorn-calc ARGS with PIECE as its input."""
-    done = subprocess.run([velorn_calc, *args], input=piece, capture_output=True, check=False)
-    return done.returncode, done.stdout, done.stderr
+def boulder_records(data):
+    """The records of Boulder-IO text, each with its closing '=' line."""
+    return split_records(data, "boulder", 1)
+
+
+def settings_records(records):
+    """The records that set a persisting tag (PRIMER_*), in order: applied in
+    that order they give the settings in force after all of RECORDS."""
+    return [r for r in records if any(line.startswith(b"PRIMER_") for line in r.splitlines())]
+
+
+def run_piece(velorn_calc, args, piece, context=b"", context_records=0):
+    """Runs on a worker: velorn-calc ARGS with CONTEXT then PIECE as its input.
+
+    The output of the CONTEXT_RECORDS records of CONTEXT (Boulder-IO records
+    given again so that the piece starts with the settings in force) is
+    dropped."""
+    done = subprocess.run([velorn_calc, *args], input=context + piece, capture_output=True,
+                          check=False)
+    out = done.stdout
+    if context_records:
+        out = b"".join(boulder_records(out)[context_records:])
+    return done.returncode, out, done.stderr
 
 
 def run(client, velorn_calc, command, options, data, per_piece):
-    """The joined output of COMMAND over DATA; RuntimeError naming the piece that failed."""
+    """(output, status) of COMMAND over DATA, as one run gives them.
+
+    RuntimeError naming the piece when a piece fails as a whole. For design a
+    status of 1 with output means records with errors (PRIMER_ERROR), as in
+    one run: the outputs are joined and the status kept."""
     kind = input_kind(command, data)
+    fmt = output_format(options, "boulder" if kind == "boulder" else "tsv")
+    if kind == "boulder" and fmt != "boulder":
+        raise RuntimeError("design output is joined as Boulder-IO records: give --format boulder")
     pieces = split_records(data, kind, per_piece)
     if not pieces:
         pieces = [b""]  # the header (or empty array) one run writes for no input
     args = [command, *options]
-    futures = client.map(run_piece, [velorn_calc] * len(pieces), [args] * len(pieces), pieces,
-                         pure=False)
-    outputs = []
+    # PRIMER_* tags persist from record to record: each piece of design input
+    # starts with the earlier records that set them, their output dropped.
+    contexts, earlier = [], []
+    for piece in pieces:
+        context = settings_records(earlier) if kind == "boulder" else []
+        contexts.append(context)
+        if kind == "boulder":
+            earlier.extend(boulder_records(piece))
+    futures = [
+        client.submit(run_piece, velorn_calc, args, piece, b"".join(context), len(context),
+                      pure=False)
+        for piece, context in zip(pieces, contexts)
+    ]
+    outputs, status = [], 0
     for number, future in enumerate(futures):
-        status, out, err = future.result()
-        if status != 0:
+        piece_status, out, err = future.result()
+        if piece_status != 0 and not (kind == "boulder" and piece_status == 1 and out):
             first = number * per_piece + 1
             raise RuntimeError(
                 f"records {first} to {first + per_piece - 1}: {err.decode(errors='replace').strip()}"
             )
+        if err:
+            sys.stderr.buffer.write(err)
+        status = max(status, piece_status)
         outputs.append(out)
-    return join_outputs(outputs, kind, output_format(options))
+    return join_outputs(outputs, kind, fmt), status
 
 
 def main(argv=None):
@@ -160,7 +206,8 @@ def main(argv=None):
                                dashboard_address=None)
         client = Client(cluster)
     try:
-        output = run(client, args.velorn_calc, args.command, args.options, data, args.records)
+        output, status = run(client, args.velorn_calc, args.command, args.options, data,
+                             args.records)
     except RuntimeError as failure:
         print(f"dask_design.py: {failure}", file=sys.stderr)
         return 1
@@ -169,7 +216,7 @@ def main(argv=None):
         if cluster is not None:
             cluster.close()
     sys.stdout.buffer.write(output)
-    return 0
+    return status
 
 
 if __name__ == "__main__":

@@ -90,9 +90,9 @@ def test_dask_run_equals_one_run(rng, cluster_client, name, args, make_input):
     _, expected, _ = run_calc(args, data.decode("cp1252"))
     kind = dask_design.input_kind(args[0], data)
     assert data == b"" or len(dask_design.split_records(data, kind, 97)) > 4  # several pieces
-    joined = dask_design.run(cluster_client, VELORN_CALC, args[0], args[1:] + ["--threads", "1"],
-                             data, per_piece=97)
-    assert joined.decode("cp1252") == expected
+    joined, status = dask_design.run(cluster_client, VELORN_CALC, args[0],
+                                     args[1:] + ["--threads", "1"], data, per_piece=97)
+    assert (joined.decode("cp1252"), status) == (expected, 0)
 
 
 def test_dask_design_when_the_command_exists(cluster_client):
@@ -102,8 +102,53 @@ def test_dask_design_when_the_command_exists(cluster_client):
     records = "".join(f"SEQUENCE_ID=t{i}\nSEQUENCE_TEMPLATE={random_bases(rng, 300, 400)}\n=\n"
                       for i in range(40))
     _, expected, _ = run_calc(["design"], records)
-    joined = dask_design.run(cluster_client, VELORN_CALC, "design", [], records.encode(), 7)
-    assert joined.decode("cp1252") == expected
+    joined, status = dask_design.run(cluster_client, VELORN_CALC, "design", [], records.encode(), 7)
+    assert (joined.decode("cp1252"), status) == (expected, 0)
+
+
+# A stand-in with design's contract for Boulder-IO, to hold the cutting and
+# joining of persisting settings to one run's: each record echoed, then the
+# PRIMER_* tags in force (they persist, SEQUENCE_* tags do not), then '=';
+# a template with an X gets PRIMER_ERROR and the status 1, the run goes on.
+BOULDER_STAND_IN = r"""#!/usr/bin/python3
+import sys
+state, status, out = {}, 0, []
+for record in sys.stdin.read().split("=\n"):
+    if not record:
+        continue
+    lines = record.splitlines()
+    for line in lines:
+        tag, _, value = line.partition("=")
+        if tag.startswith("PRIMER_"):
+            state[tag] = value
+    out += lines + ["IN_FORCE=" + ";".join(f"{k}:{v}" for k, v in sorted(state.items()))]
+    if any(line.startswith("SEQUENCE_TEMPLATE=") and "X" in line for line in lines):
+        out.append("PRIMER_ERROR=not a base")
+        status = 1
+    out.append("=")
+sys.stdout.write("".join(line + "\n" for line in out))
+sys.exit(status)
+"""
+
+
+@pytest.mark.parametrize("per_piece", [1, 3, 10])
+def test_dask_design_pieces_see_the_settings_in_force(rng, cluster_client, tmp_path, per_piece):
+    stand_in = tmp_path / "design"
+    stand_in.write_text(BOULDER_STAND_IN)
+    stand_in.chmod(0o755)
+    records = []
+    for i in range(23):
+        tags = [f"SEQUENCE_ID=t{i}", f"SEQUENCE_TEMPLATE={random_bases(rng, 20, 40)}"]
+        if i % 5 == 0:
+            tags.insert(0, f"PRIMER_OPT_SIZE={18 + i}")
+        if i == 7:
+            tags += ["PRIMER_PRODUCT_SIZE_RANGE=100-200", "SEQUENCE_TEMPLATE=ACGXT"]
+        records.append("".join(t + "\n" for t in tags) + "=\n")
+    data = "".join(records).encode()
+    one = subprocess.run([str(stand_in), "design"], input=data, capture_output=True)
+    assert one.returncode == 1
+    joined, status = dask_design.run(cluster_client, str(stand_in), "design", [], data, per_piece)
+    assert (joined, status) == (one.stdout, 1)
 
 
 def test_dask_script_end_to_end(rng, tmp_path):
