@@ -298,8 +298,8 @@ prints.)")
                     "variants of a degenerate oligo (velorn-calc oligo --range).")
       .def_readonly("tm", &Oligo::tm, "melt as a float; None when it is not one number.")
       .def_readonly("tm_range", &Oligo::tmRange,
-                    "(lowest, highest) Tm in degrees C, from melt_range; None when there is "
-                    "none.")
+                    "(lowest, highest) Tm in degrees C, from melt_range ((tm, tm) for a plain "
+                    "oligo); None when melt_range holds no figure.")
       .def("__repr__", [](const Oligo& o) {
         return py::str("Oligo(seq_iupac={!r}, mw={!r}, gc={!r}, melt={!r})")
             .format(o.seqIupac, o.mw, o.gc, o.melt);
