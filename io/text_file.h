@@ -31,7 +31,7 @@ inline constexpr std::string_view kNotAFileForWriting =
 // same file to finish (see TextFileWriter) and gave up, the file untouched.
 inline constexpr std::string_view kFileInUse =
     "File in use: another save of this file has not finished";
-inline constexpr int kSaveLockWaitSeconds = 3;
+inline constexpr int kSaveLockWaitSeconds = 2;
 
 // The platform's text for a failed file operation with this errno value.
 std::string FileErrorText(int errorNumber);

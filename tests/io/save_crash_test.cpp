@@ -1,0 +1,352 @@
+// Saves and exports killed with SIGKILL at random moments, and run by several
+// processes at once. After every kill a file is the old one or the new one
+// as the program's readers see it (a save in place killed half-way leaves a
+// file the readers refuse, with the new content complete beside it); after
+// concurrent runs nothing is mixed and nothing is missing.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/errors.h"
+#include "io/documents.h"
+#include "io/report.h"
+#include "io/text_file.h"
+#include "io_faults.h"
+#include "temp_dir.h"
+
+namespace velorn {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::TemporaryFiles;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// How long each kill loop may run in all.
+constexpr auto kKillLoopBudget = std::chrono::milliseconds(700);
+
+// The lines of a sequence document: the header, a name, `count` lines.
+std::vector<std::string> DocumentLines(const std::string& name, char base, std::size_t count) {
+  std::vector<std::string> lines = {std::string(kDocumentHeader), name};
+  for (std::size_t i = 0; i < count; ++i) lines.push_back(std::string(60, base));
+  return lines;
+}
+
+std::string BytesOf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The lines every reader of the program sees in a file.
+std::vector<std::string> VisibleLines(const fs::path& file) {
+  TextFileReader reader(file);
+  std::vector<std::string> lines;
+  while (!reader.eof()) lines.push_back(reader.readLine());
+  return lines;
+}
+
+// Runs `body` in a child process. The child calls its argument right before
+// the step worth killing; the parent then waits `delay` and sends SIGKILL
+// (never, when `delay` is empty). Returns how long the child ran after that
+// call, or nothing when it never got there.
+std::optional<Clock::duration> RunAndKill(const std::function<void(std::function<void()>)>& body,
+                                          std::optional<Clock::duration> delay) {
+  int ready[2];
+  if (::pipe(ready) != 0) return std::nullopt;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    try {
+      body([&] { (void)!::write(ready[1], "x", 1); });
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  pollfd wait{ready[0], POLLIN, 0};
+  const bool reached = ::poll(&wait, 1, 10000) == 1;
+  const Clock::time_point start = Clock::now();
+  ::close(ready[0]);
+  if (reached && delay) std::this_thread::sleep_for(*delay);
+  if (!reached || delay) ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  if (!reached) return std::nullopt;
+  return Clock::now() - start;
+}
+
+// Kills `body` at random moments of its last step, first measuring how long
+// that step takes, `rounds` times or more until the budget is spent; `check`
+// sees the result of each kill and gets the files ready for the next round.
+void KillAtRandomMoments(int minRounds, const std::function<void(std::function<void()>)>& body,
+                         const std::function<void()>& check) {
+  const std::optional<Clock::duration> whole = RunAndKill(body, std::nullopt);
+  ASSERT_TRUE(whole) << "the child never reached the step";
+  check();
+  std::mt19937 random(12345);
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(*whole).count();
+  std::uniform_int_distribution<long> pick(0, span + span / 4);
+  const Clock::time_point stop = Clock::now() + kKillLoopBudget;
+  int rounds = 0;
+  while (Clock::now() < stop || rounds < minRounds) {
+    ASSERT_TRUE(RunAndKill(body, std::chrono::microseconds(pick(random))));
+    check();
+    if (::testing::Test::HasFatalFailure()) return;
+    ++rounds;
+  }
+}
+
+// A save in place (the document has a second hard link) killed at random
+// moments of close(): the file, through both names, is the old document or
+// the new one, or reads as no document at all while the complete new one
+// waits in the temporary file. Never the new document with the old one's
+// tail, which opens as a valid document.
+TEST(KilledSaveInPlace, LeavesTheOldOrTheNewDocumentNeverAMix) {
+  TempDir dir;
+  const fs::path doc = dir / "doc.seq";
+  for (const std::size_t newCount : {25000u, 8000u}) {  // longer, then shorter than the old
+    SCOPED_TRACE(newCount);
+    const std::vector<std::string> oldLines = DocumentLines("old", 'A', 15000);
+    const std::vector<std::string> newLines = DocumentLines("new", 'C', newCount);
+    const std::string oldBytes = BytesOf(oldLines);
+    const std::string newBytes = BytesOf(newLines);
+    const auto reset = [&] {
+      for (const std::string& name : TemporaryFiles(dir.path())) fs::remove(dir / name);
+      fs::remove(dir / "link.seq");
+      WriteBytes(doc, oldBytes);
+      fs::create_hard_link(doc, dir / "link.seq");
+    };
+    reset();
+    int interrupted = 0;
+    KillAtRandomMoments(
+        40,
+        [&](std::function<void()> ready) {
+          TextFileWriter file(doc, TextFileWriter::Mode::replace);
+          for (const std::string& line : newLines) file.writeLine(line);
+          ready();
+          file.close();
+        },
+        [&] {
+          const std::string bytes = ReadBytes(doc);
+          ASSERT_EQ(bytes, ReadBytes(dir / "link.seq")) << "one file under two names";
+          if (bytes != oldBytes && bytes != newBytes) {
+            ++interrupted;
+            ASSERT_EQ('\x1A', bytes.front()) << "a mix of " << bytes.size() << " bytes";
+            EXPECT_FALSE(ReadSequenceDocument(doc)) << "a half-written document is refused";
+            const std::vector<std::string> left = TemporaryFiles(dir.path());
+            ASSERT_EQ(1u, left.size());
+            ASSERT_TRUE(ReadBytes(dir / left.front()) == newBytes)
+                << "the new document complete in the temporary file";
+          }
+          reset();
+        });
+    RecordProperty("interrupted_" + std::to_string(newCount), interrupted);
+  }
+}
+
+// Saves in place of one file by four processes at once: the file ends as one
+// of their documents, never one followed by another's tail or by NUL bytes.
+TEST(ConcurrentSaves, SavesInPlaceDoNotInterleave) {
+  TempDir dir;
+  const fs::path doc = dir / "doc.seq";
+  WriteBytes(doc, BytesOf(DocumentLines("old", 'A', 1000)));
+  fs::create_hard_link(doc, dir / "link.seq");
+  std::vector<std::vector<std::string>> documents;
+  for (const std::size_t count : {40000u, 5000u, 25000u, 12000u}) {
+    documents.push_back(DocumentLines("saved " + std::to_string(count), 'G', count));
+  }
+  for (int round = 0; round < 15; ++round) {
+    SCOPED_TRACE(round);
+    int go[2];
+    ASSERT_EQ(0, ::pipe(go));
+    std::vector<pid_t> children;
+    for (const std::vector<std::string>& lines : documents) {
+      std::fflush(nullptr);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::close(go[1]);
+        int status = 0;
+        try {
+          TextFileWriter file(doc, TextFileWriter::Mode::replace);
+          for (const std::string& line : lines) file.writeLine(line);
+          char byte;
+          (void)!::read(go[0], &byte, 1);  // all start close() together
+          file.close();
+        } catch (const PlatformError&) {
+          status = 1;
+        }
+        ::_exit(status);
+      }
+      children.push_back(child);
+    }
+    ::close(go[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // all waiting
+    ::close(go[1]);                                             // the end of the pipe releases them
+    for (const pid_t child : children) {
+      int status = -1;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string bytes = ReadBytes(doc);
+    EXPECT_TRUE(std::any_of(documents.begin(), documents.end(),
+                            [&](const auto& lines) { return bytes == BytesOf(lines); }))
+        << bytes.size() << " bytes: none of the documents";
+    EXPECT_EQ(bytes, ReadBytes(dir / "link.seq"));
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+  }
+}
+
+TEST(ConcurrentSaves, ASaveWaitsForTheLockAndThenGivesUp) {
+  TempDir dir;
+  const fs::path doc = dir / "doc.oli";
+  WriteBytes(doc, "old\r\n");
+  fs::create_hard_link(doc, dir / "link.oli");  // saved in place, under the lock
+  const int holder = ::open(doc.c_str(), O_RDONLY);
+  const int locked = ::flock(holder, LOCK_EX);
+  ASSERT_EQ(0, locked);
+  const Clock::time_point start = Clock::now();
+  std::string error = "no error";
+  try {
+    WriteOligoDocument(doc, {"n", "A"});
+  } catch (const PlatformError& failure) {
+    error = failure.text();
+  }
+  const auto waited = Clock::now() - start;
+  ::close(holder);
+  EXPECT_EQ(kFileInUse, error);
+  EXPECT_GE(waited, std::chrono::seconds(kSaveLockWaitSeconds));
+  EXPECT_EQ("old\r\n", ReadBytes(doc));
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
+// --- Exports -------------------------------------------------------------------
+
+OligoResults ResultsNamed(const std::string& name) {
+  return {name, "ACGT", "ACGT", "4", "1235.81", "43200", "50.0", "748", "50", "250", "12.00"};
+}
+
+// Four processes export 50 blocks each to one report at the same time: every
+// block is there once and whole.
+TEST(ConcurrentExports, FourProcessesLoseNoBlock) {
+  TempDir dir;
+  const fs::path report = dir / "report.txt";
+  constexpr int kProcesses = 4;
+  constexpr int kRounds = 50;
+  std::string start;
+  for (const std::string& line : OligoReportTitleLines()) start += line + "\r\n";
+  WriteBytes(report, start);
+  std::vector<pid_t> children;
+  for (int process = 0; process < kProcesses; ++process) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int failures = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        try {
+          const std::string name = std::to_string(process) + "-" + std::to_string(round);
+          if (ExportResults(report, ResultsNamed(name), [](std::string_view) {
+                return Answer::yes;
+              }) != ExportOutcome::appended) {
+            ++failures;
+          }
+        } catch (const PlatformError&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<std::string> lines = VisibleLines(report);
+  ASSERT_EQ(2u + 9u * kProcesses * kRounds, lines.size());
+  std::set<std::string> names;
+  for (std::size_t at = 2; at + 9 <= lines.size(); at += 9) {
+    const std::string name = lines[at + 1].substr(std::string("Name: ").size());
+    const std::vector<std::string> block = OligoReportBlock(ResultsNamed(name));
+    ASSERT_EQ(block, std::vector<std::string>(lines.begin() + at, lines.begin() + at + 9));
+    names.insert(name);
+  }
+  EXPECT_EQ(static_cast<std::size_t>(kProcesses * kRounds), names.size());
+}
+
+// A large block killed at random moments of its append: the report reads as
+// before or with the whole block, never with part of it; its Ctrl-Z stays;
+// and the next export lands where every reader sees it.
+TEST(KilledExport, LosesAtMostTheNewBlock) {
+  TempDir dir;
+  const fs::path report = dir / "report.txt";
+  std::string head;
+  for (const std::string& line : OligoReportTitleLines()) head += line + "\r\n";
+  for (const std::string& line : OligoReportBlock(ResultsNamed("first"))) head += line + "\r\n";
+  const OligoResults large = ResultsNamed(std::string(2 << 20, 'L'));
+  const std::vector<std::string> block = OligoReportBlock(large);
+  const std::vector<std::string> small = OligoReportBlock(ResultsNamed("after"));
+  for (const std::string& tail : {std::string(), std::string("\x1A") + "editor padding\x1A"}) {
+    SCOPED_TRACE(tail.size());
+    const std::vector<std::string> before = VisibleLines([&] {
+      WriteBytes(report, head + tail);
+      return report;
+    }());
+    std::vector<std::string> withBlock = before;
+    withBlock.insert(withBlock.end(), block.begin(), block.end());
+    int interrupted = 0;
+    KillAtRandomMoments(
+        16,
+        [&](std::function<void()> ready) {
+          TextFileWriter file(report, TextFileWriter::Mode::append);
+          for (const std::string& line : block) file.writeLine(line);
+          ready();
+          file.close();
+        },
+        [&] {
+          std::vector<std::string> seen = VisibleLines(report);
+          ASSERT_TRUE(seen == before || seen == withBlock)
+              << seen.size() << " lines: part of the block";
+          if (seen == before) {
+            ++interrupted;
+            const std::string bytes = ReadBytes(report);
+            ASSERT_EQ(head, bytes.substr(0, head.size()));
+            // Unless killed before its first write, the Ctrl-Z that ends the
+            // report is there (the old one, or one put where the block goes).
+            if (bytes.size() > head.size()) {
+              EXPECT_EQ('\x1A', bytes[head.size()]);
+            }
+          }
+          // The next export adds its block where it is seen.
+          ExportResults(report, ResultsNamed("after"),
+                        [](std::string_view) { return Answer::yes; });
+          seen.insert(seen.end(), small.begin(), small.end());
+          ASSERT_EQ(seen, VisibleLines(report));
+          WriteBytes(report, head + tail);
+        });
+    RecordProperty("interrupted_" + std::to_string(tail.size()), interrupted);
+  }
+}
+
+}  // namespace
+}  // namespace velorn
