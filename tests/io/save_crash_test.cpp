@@ -33,7 +33,6 @@
 namespace velorn {
 namespace {
 
-using testing::ReadBytes;
 using testing::TempDir;
 using testing::TemporaryFiles;
 using testing::WriteBytes;
@@ -42,6 +41,20 @@ using Clock = std::chrono::steady_clock;
 
 // How long each kill loop may run in all.
 constexpr auto kKillLoopBudget = std::chrono::milliseconds(700);
+
+// A file's bytes, read in large pieces: the files here are megabytes, read
+// after every kill.
+std::string ReadBytes(const fs::path& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
 
 // The lines of a sequence document: the header, a name, `count` lines.
 std::vector<std::string> DocumentLines(const std::string& name, char base, std::size_t count) {
@@ -172,8 +185,10 @@ TEST(ConcurrentSaves, SavesInPlaceDoNotInterleave) {
   WriteBytes(doc, BytesOf(DocumentLines("old", 'A', 1000)));
   fs::create_hard_link(doc, dir / "link.seq");
   std::vector<std::vector<std::string>> documents;
+  std::set<std::string> saved;
   for (const std::size_t count : {40000u, 5000u, 25000u, 12000u}) {
     documents.push_back(DocumentLines("saved " + std::to_string(count), 'G', count));
+    saved.insert(BytesOf(documents.back()));
   }
   for (int round = 0; round < 15; ++round) {
     SCOPED_TRACE(round);
@@ -208,9 +223,7 @@ TEST(ConcurrentSaves, SavesInPlaceDoNotInterleave) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const std::string bytes = ReadBytes(doc);
-    EXPECT_TRUE(std::any_of(documents.begin(), documents.end(),
-                            [&](const auto& lines) { return bytes == BytesOf(lines); }))
-        << bytes.size() << " bytes: none of the documents";
+    EXPECT_TRUE(saved.count(bytes)) << bytes.size() << " bytes: none of the documents";
     EXPECT_EQ(bytes, ReadBytes(dir / "link.seq"));
     EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
   }
