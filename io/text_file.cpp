@@ -13,6 +13,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <random>
@@ -268,6 +269,25 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
   return -1;
 }
 
+// Gives the complete file `from` the name `to` unless a file has that name:
+// then FileAppearedError, `from` staying where it is. Where the file system
+// has no such rename, a hard link does it; where it has neither, a check
+// just before a plain rename is the best there is.
+void placeWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) throw FileAppearedError();
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ThrowFileError(errno);
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return;
+  }
+  if (errno == EEXIST) throw FileAppearedError();
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) ThrowFileError(errno);
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) throw FileAppearedError();
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowFileError(errno);
+}
+
 }  // namespace
 
 std::string FileErrorText(int errorNumber) {
@@ -411,6 +431,7 @@ TextFileWriter::TextFileWriter(const std::filesystem::path& path, Mode mode)
   if (mode == Mode::append) {
     openForAppend();
   } else {
+    noReplace_ = mode == Mode::create;
     openForReplace();
   }
 }
@@ -561,6 +582,7 @@ void TextFileWriter::openForReplace() {
   if (exists && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
     throwText(kNotAFileForWriting);
   }
+  if (exists && noReplace_) throw FileAppearedError();
   if (exists && !S_ISREG(info.st_mode)) {
     // A device: there is nothing to keep and nothing to rename over.
     strategy_ = Strategy::device;
@@ -597,6 +619,7 @@ void TextFileWriter::openForReplace() {
   if (!openInPlace(exists)) {
     const int error = errno;
     discard();
+    if (error == EEXIST && noReplace_) throw FileAppearedError();
     ThrowFileError(error);
   }
 }
@@ -645,6 +668,12 @@ void TextFileWriter::finishTemporary() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) ThrowFileError(errno);
+  if (noReplace_) {
+    placeWithoutReplacing(temporary_, target_);
+    temporary_.clear();
+    removeStaleTemporaries(directoryOf(target_));
+    return;
+  }
   if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
     temporary_.clear();
     removeStaleTemporaries(directoryOf(target_));

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.h"
+
 namespace velorn {
 
 // The run-time text files of the program: 8-bit text, every line written
@@ -32,6 +34,13 @@ inline constexpr std::string_view kNotAFileForWriting =
 inline constexpr std::string_view kFileInUse =
     "File in use: another save of this file has not finished";
 inline constexpr int kSaveLockWaitSeconds = 2;
+
+// Thrown by TextFileWriter's Mode::create when a file of that name exists (it
+// may have appeared while the lines were written): nothing was changed.
+class FileAppearedError : public PlatformError {
+ public:
+  FileAppearedError() : PlatformError("File already exists") {}
+};
 
 // The platform's text for a failed file operation with this errno value.
 std::string FileErrorText(int errorNumber);
@@ -118,6 +127,10 @@ class TextFileReader {
 // or an object destroyed without close(), leaves no temporary file and the
 // old file exactly as it was. A device chosen as the file is written directly.
 //
+// Mode::create puts the temporary file in place with a rename that does not
+// replace (or a hard link, where the file system has no such rename), so that
+// of two creations of one name at once the later one fails unchanged.
+//
 // The temporary names are ".<name>.velorn-<pid>-<random>.tmp", shortened to
 // fit the file system's name limit. A save that was killed leaves one behind;
 // the next successful save in the same directory removes those of this user
@@ -139,6 +152,8 @@ class TextFileWriter {
  public:
   enum class Mode {
     replace,  // create the file, replacing any file of that name
+    create,   // as replace, but the new file takes the name only if no file
+              // has it when close() puts it there; else FileAppearedError
     append,   // add lines at the end of an existing file, after cutting it
               // at the first Ctrl-Z among its last 128 bytes (or where an
               // unfinished append's mark says), as the file is when the lock
@@ -185,6 +200,7 @@ class TextFileWriter {
   std::filesystem::path target_;     // the file itself, symbolic links resolved
   std::filesystem::path temporary_;  // the temporary file while it exists
   bool createdTarget_ = false;       // in place: the target did not exist before
+  bool noReplace_ = false;           // Mode::create
   off_t oldSize_ = 0;                // in place and append: the size before
   off_t appendAt_ = 0;               // append: where the lines go (at a Ctrl-Z cut)
   std::string head_;                 // append: the bytes from the cut (at most 128)

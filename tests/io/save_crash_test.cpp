@@ -258,53 +258,99 @@ OligoResults ResultsNamed(const std::string& name) {
   return {name, "ACGT", "ACGT", "4", "1235.81", "43200", "50.0", "748", "50", "250", "12.00"};
 }
 
+// `processes` processes, released together, export `rounds` blocks each to
+// one report. Returns how many of them failed or saw an outcome other than
+// `created` once (at most) and `appended` otherwise.
+int ExportAtOnce(const fs::path& report, int processes, int rounds, int trial) {
+  int go[2];
+  if (::pipe(go) != 0) return processes;
+  std::vector<pid_t> children;
+  for (int process = 0; process < processes; ++process) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(go[1]);
+      char byte;
+      (void)!::read(go[0], &byte, 1);
+      int created = 0;
+      int failures = 0;
+      for (int round = 0; round < rounds; ++round) {
+        const std::string name =
+            std::to_string(trial) + "-" + std::to_string(process) + "-" + std::to_string(round);
+        try {
+          const ExportOutcome outcome = ExportResults(report, ResultsNamed(name),
+                                                      [](std::string_view) { return Answer::yes; });
+          if (outcome == ExportOutcome::created) ++created;
+          if (outcome == ExportOutcome::declined) ++failures;
+        } catch (const PlatformError&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 && created <= 1 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  int failed = 0;
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+  }
+  return failed;
+}
+
+// The names of the report's blocks, each checked whole, after its title.
+std::multiset<std::string> BlockNames(const fs::path& report) {
+  const std::vector<std::string> lines = VisibleLines(report);
+  std::multiset<std::string> names;
+  EXPECT_EQ(OligoReportTitleLines(), std::vector<std::string>(lines.begin(), lines.begin() + 2));
+  EXPECT_EQ(0u, (lines.size() - 2) % 9) << "a part of a block";
+  for (std::size_t at = 2; at + 9 <= lines.size(); at += 9) {
+    const std::string name = lines[at + 1].substr(std::string("Name: ").size());
+    EXPECT_EQ(OligoReportBlock(ResultsNamed(name)),
+              std::vector<std::string>(lines.begin() + at, lines.begin() + at + 9));
+    names.insert(name);
+  }
+  return names;
+}
+
+std::multiset<std::string> NamesOf(int trial, int processes, int rounds) {
+  std::multiset<std::string> names;
+  for (int process = 0; process < processes; ++process) {
+    for (int round = 0; round < rounds; ++round) {
+      names.insert(std::to_string(trial) + "-" + std::to_string(process) + "-" +
+                   std::to_string(round));
+    }
+  }
+  return names;
+}
+
 // Four processes export 50 blocks each to one report at the same time: every
 // block is there once and whole.
 TEST(ConcurrentExports, FourProcessesLoseNoBlock) {
   TempDir dir;
   const fs::path report = dir / "report.txt";
-  constexpr int kProcesses = 4;
-  constexpr int kRounds = 50;
-  std::string start;
-  for (const std::string& line : OligoReportTitleLines()) start += line + "\r\n";
-  WriteBytes(report, start);
-  std::vector<pid_t> children;
-  for (int process = 0; process < kProcesses; ++process) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      int failures = 0;
-      for (int round = 0; round < kRounds; ++round) {
-        try {
-          const std::string name = std::to_string(process) + "-" + std::to_string(round);
-          if (ExportResults(report, ResultsNamed(name), [](std::string_view) {
-                return Answer::yes;
-              }) != ExportOutcome::appended) {
-            ++failures;
-          }
-        } catch (const PlatformError&) {
-          ++failures;
-        }
-      }
-      ::_exit(failures == 0 ? 0 : 1);
-    }
-    children.push_back(child);
+  std::string title;
+  for (const std::string& line : OligoReportTitleLines()) title += line + "\r\n";
+  WriteBytes(report, title);
+  EXPECT_EQ(0, ExportAtOnce(report, 4, 50, 0));
+  EXPECT_EQ(NamesOf(0, 4, 50), BlockNames(report));
+}
+
+// Four processes export to a report that none of them finds: one creates it,
+// the others add to it, and no creation replaces another's report.
+TEST(ConcurrentExports, FourProcessesCreatingOneReportLoseNoBlock) {
+  TempDir dir;
+  const fs::path report = dir / "report.txt";
+  for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE(trial);
+    fs::remove(report);
+    EXPECT_EQ(0, ExportAtOnce(report, 4, 2, trial));
+    EXPECT_EQ(NamesOf(trial, 4, 2), BlockNames(report));
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
   }
-  for (const pid_t child : children) {
-    int status = -1;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  const std::vector<std::string> lines = VisibleLines(report);
-  ASSERT_EQ(2u + 9u * kProcesses * kRounds, lines.size());
-  std::set<std::string> names;
-  for (std::size_t at = 2; at + 9 <= lines.size(); at += 9) {
-    const std::string name = lines[at + 1].substr(std::string("Name: ").size());
-    const std::vector<std::string> block = OligoReportBlock(ResultsNamed(name));
-    ASSERT_EQ(block, std::vector<std::string>(lines.begin() + at, lines.begin() + at + 9));
-    names.insert(name);
-  }
-  EXPECT_EQ(static_cast<std::size_t>(kProcesses * kRounds), names.size());
 }
 
 // A large block killed at random moments of its append: the report reads as

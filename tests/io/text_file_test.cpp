@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -177,6 +178,39 @@ TEST(TextFileWriter, AppendsAtTheEnd) {
               TextFileWriter missing(dir / "missing", TextFileWriter::Mode::append);
             }));
   EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// Mode::create never replaces a file: one there at the start or one that
+// appears while the lines are written (another process creating the same
+// name) is kept, and the writer fails with FileAppearedError.
+TEST(TextFileWriter, CreatingNeverReplacesAFile) {
+  TempDir dir;
+  {
+    TextFileWriter file(dir / "new", TextFileWriter::Mode::create);
+    file.writeLine("mine");
+    file.close();
+  }
+  EXPECT_EQ("mine\r\n", ReadBytes(dir / "new"));
+  const auto appeared = [&](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const FileAppearedError& error) {
+      return std::string(error.what());
+    } catch (const PlatformError& error) {
+      return "another error: " + std::string(error.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ("File already exists",
+            appeared([&] { TextFileWriter file(dir / "new", TextFileWriter::Mode::create); }));
+  EXPECT_EQ("File already exists", appeared([&] {
+              TextFileWriter file(dir / "late", TextFileWriter::Mode::create);
+              file.writeLine(std::string(100000, 'x'));  // more than a buffer
+              WriteBytes(dir / "late", "theirs\r\n");
+              file.close();
+            }));
+  EXPECT_EQ("theirs\r\n", ReadBytes(dir / "late"));
+  EXPECT_EQ(2u, Snapshot(dir.path()).size()) << "no temporary file left";
 }
 
 struct CtrlZCase {
