@@ -224,8 +224,27 @@ pid_t temporaryOwner(std::string_view name) {
   return static_cast<pid_t>(std::stol(std::string(digits)));
 }
 
+// True when the file a temporary file was made for (its name within the
+// temporary's) is a save in place that was killed half-way: its first byte is
+// the Ctrl-Z such a save puts there, and the temporary file holds the only
+// complete copy of the new content. A shortened name finds no such file.
+bool isTheCopyOfAHalfWrittenFile(int dirFd, std::string_view temporary) {
+  const std::size_t marker = temporary.rfind(kTemporaryMarker);
+  if (marker == std::string_view::npos || marker < 2) return false;
+  const std::string target(temporary.substr(1, marker - 1));
+  const int fd = ::openat(dirFd, target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  std::string first;
+  const bool marked = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && readAt(fd, first, 1, 0) &&
+                      first.size() == 1 && first[0] == kCtrlZ;
+  ::close(fd);
+  return marked;
+}
+
 // Removes the temporary files a killed save of this user left in `directory`:
-// old enough, their process gone, and no one holding their lock.
+// old enough, their process gone, no one holding their lock, and not the
+// only copy of a document a save in place left half-written.
 void removeStaleTemporaries(const std::filesystem::path& directory) {
   DIR* dir = ::opendir(directory.c_str());
   if (!dir) return;
@@ -239,6 +258,7 @@ void removeStaleTemporaries(const std::filesystem::path& directory) {
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
     if (now - info.st_mtime < kStaleAfterSeconds) continue;
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (isTheCopyOfAHalfWrittenFile(dirFd, entry->d_name)) continue;
     const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) (void)::unlinkat(dirFd, entry->d_name, 0);

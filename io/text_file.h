@@ -134,7 +134,9 @@ class TextFileReader {
 // The temporary names are ".<name>.velorn-<pid>-<random>.tmp", shortened to
 // fit the file system's name limit. A save that was killed leaves one behind;
 // the next successful save in the same directory removes those of this user
-// that are older than a few minutes and that no live process holds.
+// that are older than a few minutes and that no live process holds, except
+// the copy a save in place killed half-way left of its new content, which
+// stays while that file still begins with the Ctrl-Z.
 //
 // Appending writes the lines so that a crash adds all of them or none that
 // a reader sees: the byte where they go is a Ctrl-Z until all others are

@@ -387,6 +387,29 @@ TEST(KilledSave, LeavesTheOldFileAndALaterSaveRemovesItsTemporary) {
   EXPECT_EQ(OligoBytes("new", "GG"), ReadBytes(dir / "doc.oli"));
 }
 
+// A save in place killed half-way leaves its document beginning with a Ctrl-Z
+// (refused at open) and the only complete copy of the new content in its
+// temporary file: a later save in the folder keeps that copy, however old,
+// until the document has been saved again.
+TEST(KilledSave, TheOnlyCopyOfAHalfWrittenDocumentIsKept) {
+  TempDir dir;
+  std::fflush(nullptr);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string copy = ".doc.oli.velorn-" + std::to_string(gone) + "-0123abcd.tmp";
+  WriteBytes(dir / "doc.oli", "\x1A" + OligoBytes("old", "AAAA").substr(1));
+  WriteBytes(dir / copy, OligoBytes("new", "GG"));
+  Age(dir / copy, 600);
+  EXPECT_FALSE(ReadOligoDocument(dir / "doc.oli")) << "refused at open";
+  WriteOligoDocument(dir / "other.oli", {"o", "C"});
+  EXPECT_EQ(std::vector<std::string>{copy}, TemporaryFiles(dir.path()));
+  // Once the document is whole again the copy is stale like any other.
+  WriteOligoDocument(dir / "doc.oli", {"new", "GG"});
+  WriteOligoDocument(dir / "other.oli", {"o", "CC"});
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
 // --- Appending: all of the block or none ---------------------------------------
 
 TEST(AppendFault, AFailedAppendKeepsTheReportAndItsCtrlZTail) {
