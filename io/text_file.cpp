@@ -308,6 +308,70 @@ void placeWithoutReplacing(const std::filesystem::path& from, const std::filesys
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowFileError(errno);
 }
 
+// The unfinished append whose mark ends `window` (the file's last bytes, from
+// `windowStart`): where its lines began and where they end. False when the
+// window ends otherwise.
+bool unfinishedAppend(std::string_view window, off_t windowStart, off_t& from, off_t& to) {
+  if (window.empty() || window.back() != kCtrlZ) return false;
+  const std::size_t mark = window.rfind(kUnfinishedAppendMark);
+  if (mark == std::string_view::npos) return false;
+  std::string_view rest = window.substr(mark + kUnfinishedAppendMark.size());
+  rest.remove_suffix(1);
+  const std::size_t separator = rest.find(kUnfinishedAppendTo);
+  if (separator == std::string_view::npos) return false;
+  const auto number = [](std::string_view digits, off_t& value) {
+    if (digits.empty() || digits.size() > 18 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return false;
+    }
+    long long parsed = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+    value = static_cast<off_t>(parsed);
+    return true;
+  };
+  return number(rest.substr(0, separator), from) &&
+         number(rest.substr(separator + kUnfinishedAppendTo.size()), to) && from < to &&
+         to <= windowStart + static_cast<off_t>(mark);
+}
+
+// Fills `out` with `size` bytes of the new content from `offset`; 0 or errno.
+using ByteSource = std::function<int(std::string& out, std::size_t size, off_t offset)>;
+
+// Gives the file open as `fd` the `size` bytes of `source` so that at no
+// moment does it read as anything but the old content, the new one, or an
+// empty file: its first byte is a Ctrl-Z until every other byte is in place
+// and the file has its new length. Returns 0 or the errno of the failing step.
+int overwriteInPlace(int fd, off_t size, const ByteSource& source) {
+  if (size == 0) return ::ftruncate(fd, 0) != 0 ? errno : 0;
+  if (const int error = writeAll(fd, &kCtrlZ, 1, 0)) return error;
+  std::string chunk;
+  for (off_t at = 1; at < size;) {
+    const auto count = static_cast<std::size_t>(std::min<off_t>(kChunk, size - at));
+    if (const int error = source(chunk, count, at)) return error;
+    if (chunk.size() != count) return EIO;  // the temporary file shrank
+    if (const int error = writeAll(fd, chunk.data(), count, at)) return error;
+    at += static_cast<off_t>(count);
+  }
+  if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0) return errno;
+  if (const int error = source(chunk, 1, 0)) return error;
+  if (chunk.size() != 1) return EIO;
+  if (const int error = writeAll(fd, chunk.data(), 1, 0)) return error;
+  return ::fsync(fd) != 0 ? errno : 0;
+}
+
+ByteSource fromMemory(const std::string& bytes) {
+  return [&bytes](std::string& out, std::size_t size, off_t offset) {
+    out.assign(bytes, static_cast<std::size_t>(offset), size);
+    return 0;
+  };
+}
+
+ByteSource fromFile(int fd) {
+  return [fd](std::string& out, std::size_t size, off_t offset) {
+    return readAt(fd, out, size, offset) ? 0 : errno;
+  };
+}
+
 }  // namespace
 
 std::string FileErrorText(int errorNumber) {
@@ -482,65 +546,6 @@ void TextFileWriter::openForAppend() {
   }
 }
 
-namespace {
-
-// Where the unfinished append whose mark ends `window` (the file's last
-// bytes, from `windowStart`) began, or -1 when the window ends otherwise.
-off_t unfinishedAppendAt(std::string_view window, off_t windowStart) {
-  if (window.empty() || window.back() != kCtrlZ) return -1;
-  const std::size_t mark = window.rfind(kUnfinishedAppendMark);
-  if (mark == std::string_view::npos) return -1;
-  const std::string_view digits = window.substr(
-      mark + kUnfinishedAppendMark.size(), window.size() - 1 - mark - kUnfinishedAppendMark.size());
-  if (digits.empty() || digits.size() > 18 ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return -1;
-  }
-  long long at = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), at);
-  return at < windowStart + static_cast<off_t>(mark) ? static_cast<off_t>(at) : -1;
-}
-
-// Fills `out` with `size` bytes of the new content from `offset`; 0 or errno.
-using ByteSource = std::function<int(std::string& out, std::size_t size, off_t offset)>;
-
-// Gives the file open as `fd` the `size` bytes of `source` so that at no
-// moment does it read as anything but the old content, the new one, or an
-// empty file: its first byte is a Ctrl-Z until every other byte is in place
-// and the file has its new length. Returns 0 or the errno of the failing step.
-int overwriteInPlace(int fd, off_t size, const ByteSource& source) {
-  if (size == 0) return ::ftruncate(fd, 0) != 0 ? errno : 0;
-  if (const int error = writeAll(fd, &kCtrlZ, 1, 0)) return error;
-  std::string chunk;
-  for (off_t at = 1; at < size;) {
-    const auto count = static_cast<std::size_t>(std::min<off_t>(kChunk, size - at));
-    if (const int error = source(chunk, count, at)) return error;
-    if (chunk.size() != count) return EIO;  // the temporary file shrank
-    if (const int error = writeAll(fd, chunk.data(), count, at)) return error;
-    at += static_cast<off_t>(count);
-  }
-  if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0) return errno;
-  if (const int error = source(chunk, 1, 0)) return error;
-  if (chunk.size() != 1) return EIO;
-  if (const int error = writeAll(fd, chunk.data(), 1, 0)) return error;
-  return ::fsync(fd) != 0 ? errno : 0;
-}
-
-ByteSource fromMemory(const std::string& bytes) {
-  return [&bytes](std::string& out, std::size_t size, off_t offset) {
-    out.assign(bytes, static_cast<std::size_t>(offset), size);
-    return 0;
-  };
-}
-
-ByteSource fromFile(int fd) {
-  return [fd](std::string& out, std::size_t size, off_t offset) {
-    return readAt(fd, out, size, offset) ? 0 : errno;
-  };
-}
-
-}  // namespace
-
 int TextFileWriter::locateAppendPoint() {
   struct stat opened {};
   if (::fstat(fd_, &opened) != 0) return errno;
@@ -549,11 +554,20 @@ int TextFileWriter::locateAppendPoint() {
   head_.clear();
   const off_t start = oldSize_ > kCtrlZWindow ? oldSize_ - kCtrlZWindow : 0;
   if (!readAt(fd_, window_, static_cast<std::size_t>(oldSize_ - start), start)) return errno;
-  off_t cut = unfinishedAppendAt(window_, start);
-  if (cut >= 0) {
-    std::string byte;
-    if (!readAt(fd_, byte, 1, cut)) return errno;
-    if (byte.size() != 1 || byte[0] != kCtrlZ) cut = -1;  // those lines were completed
+  // After an unfinished append: at the Ctrl-Z that hid its lines or, were
+  // they completed, at the Ctrl-Z that follows them.
+  off_t cut = -1;
+  off_t from = 0;
+  off_t to = 0;
+  if (unfinishedAppend(window_, start, from, to)) {
+    for (const off_t candidate : {from, to}) {
+      std::string byte;
+      if (!readAt(fd_, byte, 1, candidate)) return errno;
+      if (byte.size() == 1 && byte[0] == kCtrlZ) {
+        cut = candidate;
+        break;
+      }
+    }
   }
   if (cut < 0) {
     const std::size_t ctrlZ = window_.find(kCtrlZ);
@@ -767,15 +781,21 @@ void TextFileWriter::finishAppend() {
   } else {
     // A Ctrl-Z where the lines go hides them until they are complete.
     if (at == oldSize_) error = writeAll(fd_, &kCtrlZ, 1, at);
-    // The mark at the end tells a later append where that Ctrl-Z is. Within
-    // one page, so that a kill cannot leave half of it.
-    const std::string mark = std::string(kUnfinishedAppendMark) + std::to_string(at) + kCtrlZ;
+    // The mark at the end tells a later append where the lines go and where
+    // they end. Each write below that a kill could cut in two is hidden
+    // behind a Ctrl-Z; the mark is not, so it stays within one page, and
+    // Ctrl-Zs fill the gap before it.
+    const std::string mark = std::string(kUnfinishedAppendMark) + std::to_string(at) +
+                             std::string(kUnfinishedAppendTo) + std::to_string(end) + kCtrlZ;
     off_t markAt = end;
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page > 0 && markAt % page + static_cast<off_t>(mark.size()) > page) {
       markAt += page - markAt % page;
     }
     if (!error) error = writeAll(fd_, mark.data(), mark.size(), markAt);
+    const std::string gap(static_cast<std::size_t>(markAt - end), kCtrlZ);
+    if (!error) error = writeAll(fd_, gap.data(), gap.size(), end);
+    if (!error && ::fsync(fd_) != 0) error = errno;
     if (!error) error = writeAll(fd_, buffer_.data() + 1, buffer_.size() - 1, at + 1);
     if (!error && ::fsync(fd_) != 0) error = errno;
     // The first byte makes the lines part of the file, then the mark goes.

@@ -141,25 +141,29 @@ class TextFileReader {
 // Appending writes the lines so that a crash adds all of them or none that
 // a reader sees: the byte where they go is a Ctrl-Z until all others are
 // written (one is put there first when the file has none), and a mark
-// (kUnfinishedAppendMark, the offset of that Ctrl-Z in decimal, a Ctrl-Z)
-// stands at the end of the file meanwhile. A later append that finds the mark
-// at the very end of the file, naming a Ctrl-Z, adds its lines at that
-// Ctrl-Z; otherwise the usual cut applies. The bytes after the Ctrl-Z, which
-// no reader sees and the next append drops, may then differ from before.
+// (kUnfinishedAppendMark, the offset of that Ctrl-Z, kUnfinishedAppendTo, the
+// offset where the lines end, in decimal, and a Ctrl-Z) stands at the end of
+// the file meanwhile, with Ctrl-Zs between the lines and the mark. A later
+// append that finds such a mark at the very end of the file adds its lines at
+// the first of the two offsets that holds a Ctrl-Z (the lines were then not
+// or were completely written); otherwise the usual cut applies. The bytes
+// after the Ctrl-Z, which no reader sees and the next append drops, may then
+// differ from before.
 inline constexpr std::string_view kUnfinishedAppendMark =
     "\x1A"
     "Velorn: unfinished lines from byte ";
+inline constexpr std::string_view kUnfinishedAppendTo = " to ";
 
 class TextFileWriter {
  public:
   enum class Mode {
     replace,  // create the file, replacing any file of that name
-    create,   // as replace, but the new file takes the name only if no file
-              // has it when close() puts it there; else FileAppearedError
     append,   // add lines at the end of an existing file, after cutting it
               // at the first Ctrl-Z among its last 128 bytes (or where an
               // unfinished append's mark says), as the file is when the lock
               // is taken at close()
+    create,   // as replace, but the new file takes the name only if no file
+              // has it when close() puts it there; else FileAppearedError
   };
 
   // Throws when the file cannot be created or opened: a directory, or an
@@ -191,7 +195,6 @@ class TextFileWriter {
   bool keepAttributes(const struct stat& old);
   void finishTemporary();
   void finishInPlace();
-  int rewriteInPlace(off_t newSize);
   void finishAppend();
   int locateAppendPoint();
   void discard() noexcept;

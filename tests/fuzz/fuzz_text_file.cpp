@@ -13,23 +13,37 @@ using namespace velorn::fuzz;
 
 namespace {
 
+// A decimal number of 1 to 18 digits, the plain way.
+bool Number(std::string_view digits, std::size_t& value) {
+  if (digits.empty() || digits.size() > 18) return false;
+  value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return true;
+}
+
 // Where an append puts its lines, the plain way: where a mark at the very end
-// names a Ctrl-Z before the mark, else at the first Ctrl-Z among the last 128
-// bytes, else at the end.
+// names a Ctrl-Z before the mark (its first offset, else its second), else at
+// the first Ctrl-Z among the last 128 bytes, else at the end.
 std::size_t ReferenceCut(std::string_view bytes) {
   const std::size_t start = bytes.size() > 128 ? bytes.size() - 128 : 0;
   const std::string_view window = bytes.substr(start);
   const std::size_t mark = window.rfind(kUnfinishedAppendMark);
   if (!window.empty() && window.back() == '\x1A' && mark != std::string_view::npos) {
-    const std::string_view digits = window.substr(mark + kUnfinishedAppendMark.size());
-    const std::string_view number = digits.substr(0, digits.size() - 1);
-    bool plain = !number.empty() && number.size() <= 18;
-    std::size_t at = 0;
-    for (const char c : number) {
-      plain = plain && c >= '0' && c <= '9';
-      at = at * 10 + static_cast<std::size_t>(c - '0');
+    const std::string_view numbers =
+        window.substr(mark + kUnfinishedAppendMark.size(),
+                      window.size() - 1 - mark - kUnfinishedAppendMark.size());
+    const std::size_t separator = numbers.find(kUnfinishedAppendTo);
+    std::size_t from = 0;
+    std::size_t to = 0;
+    if (separator != std::string_view::npos && Number(numbers.substr(0, separator), from) &&
+        Number(numbers.substr(separator + kUnfinishedAppendTo.size()), to) && from < to &&
+        to <= start + mark) {
+      if (bytes[from] == '\x1A') return from;
+      if (bytes[to] == '\x1A') return to;
     }
-    if (plain && at < start + mark && bytes[at] == '\x1A') return at;
   }
   const std::size_t ctrlZ = window.find('\x1A');
   return ctrlZ == std::string_view::npos ? bytes.size() : start + ctrlZ;
