@@ -745,21 +745,28 @@ void TextFileWriter::finishInPlace() {
   const bool restorable = readAt(fd_, old, static_cast<std::size_t>(oldSize_), 0);
   int error =
       overwriteInPlace(fd_, newSize, stagingFd_ >= 0 ? fromFile(stagingFd_) : fromMemory(buffer_));
-  const auto putBack = [&](int fd) {
-    if (!createdTarget_ && restorable) (void)overwriteInPlace(fd, oldSize_, fromMemory(old));
+  bool putBack = true;
+  const auto restore = [&](int fd) {
+    putBack = !createdTarget_ && restorable && overwriteInPlace(fd, oldSize_, fromMemory(old)) == 0;
   };
-  if (error) putBack(fd_);
+  if (error) restore(fd_);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && !error) {
     error = errno;
     const int again = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    putBack = false;
     if (again >= 0) {
-      putBack(again);
+      restore(again);
       ::close(again);
     }
   }
-  if (error) ThrowFileError(error);
+  if (error) {
+    // An old file neither rewritten nor put back: the temporary file keeps
+    // the only complete copy of the new content.
+    if (!putBack && !createdTarget_) temporary_.clear();
+    ThrowFileError(error);
+  }
   createdTarget_ = false;
   buffer_.clear();
   if (stagingFd_ >= 0) ::close(stagingFd_);

@@ -125,7 +125,10 @@ class TextFileReader {
 // than 40 links is refused, as the system refuses to open one, with "Too many
 // levels of symbolic links", and nothing is changed. A failure at any step,
 // or an object destroyed without close(), leaves no temporary file and the
-// old file exactly as it was. A device chosen as the file is written directly.
+// old file exactly as it was (save where a file rewritten in place cannot be
+// put back, having no read permission or failing again: the temporary file
+// with the new content then stays). A device chosen as the file is written
+// directly.
 //
 // Mode::create puts the temporary file in place with a rename that does not
 // replace (or a hard link, where the file system has no such rename), so that

@@ -260,6 +260,53 @@ TEST(BindMountedFile, IsSavedInPlace) {
   EXPECT_EQ(OligoBytes("covered", "C"), ReadBytes(dir / "doc.oli")) << "the covered one";
 }
 
+// A bind-mounted file on a full file system: the save in place fails with
+// "Disk full" and the file is put back byte for byte; where it cannot be put
+// back (its user may write it but not read it), the new content stays
+// complete in the temporary file.
+TEST(BindMountedFile, OnAFullFileSystemIsPutBackOrKeepsTheNewContent) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a small file system";
+  TempDir dir;
+  fs::create_directory(dir / "small");
+  if (::mount("velorn-test", (dir / "small").c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{dir / "small"};
+  const std::string old = OligoBytes("old", "A");
+  const OligoDocument large{"new", std::string(200 << 10, 'G')};
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable ? "readable" : "write-only");
+    WriteBytes(dir / "small" / "doc.oli", old);
+    WriteBytes(dir / "doc.oli", "covered\r\n");
+    ASSERT_TRUE(testing::GiveToUnprivilegedUser(dir.path()));
+    ASSERT_TRUE(testing::GiveToUnprivilegedUser(dir / "small" / "doc.oli"));
+    ::chmod((dir / "small" / "doc.oli").c_str(), readable ? 0644 : 0200);
+    const BindMount mount(dir / "small" / "doc.oli", dir / "doc.oli");
+    ASSERT_TRUE(mount.mounted()) << std::strerror(mount.error());
+    std::string error;
+    {
+      testing::UnprivilegedUser user;
+      ASSERT_TRUE(user.active());
+      error = ErrorOf([&] { WriteOligoDocument(dir / "doc.oli", large); });
+    }
+    EXPECT_EQ("Disk full", error);
+    const std::vector<std::string> left = TemporaryFiles(dir.path());
+    if (readable) {
+      EXPECT_EQ(old, ReadBytes(dir / "doc.oli"));
+      EXPECT_TRUE(left.empty());
+    } else {
+      ::chmod((dir / "small" / "doc.oli").c_str(), 0644);
+      EXPECT_FALSE(ReadOligoDocument(dir / "doc.oli")) << "refused, not half-shown";
+      ASSERT_EQ(1u, left.size());
+      EXPECT_EQ(OligoBytes(large.name, large.seq), ReadBytes(dir / left.front()));
+      fs::remove(dir / left.front());
+    }
+  }
+}
+
 // --- Chains of symbolic links -----------------------------------------------------
 
 // link0 -> link1 -> ... -> link<count-1> -> target.oli
