@@ -1,8 +1,9 @@
 // Saving and reading under real file-system faults: a read-only folder, the
-// longest names, hard and symbolic links, a save killed half-way, FIFOs,
-// devices and files far larger than any document. After each: one error (or
-// none where the file can be written), no byte of an existing file changed,
-// no temporary file left, and no hang.
+// longest names, hard and symbolic links (chains too long to follow among
+// them), ACLs and extended attributes, bind-mounted files, a save killed
+// half-way, FIFOs, devices and files far larger than any document. After
+// each: one error (or none where the file can be written), no byte of an
+// existing file changed, no temporary file left, and no hang.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -394,6 +394,7 @@ TEST(FileErrorText, NamesThePlatformTexts) {
   EXPECT_EQ("File access denied", FileErrorText(EISDIR));
   EXPECT_EQ("File access denied", FileErrorText(EROFS));
   EXPECT_EQ("Disk full", FileErrorText(ENOSPC));
+  EXPECT_EQ("Too many levels of symbolic links", FileErrorText(ELOOP));
   EXPECT_EQ("I/O error " + std::to_string(EIO), FileErrorText(EIO));
 }
 
