@@ -33,7 +33,7 @@ inline constexpr std::string_view kNotAFileForWriting =
 // same file to finish (see TextFileWriter) and gave up, the file untouched.
 inline constexpr std::string_view kFileInUse =
     "File in use: another save of this file has not finished";
-inline constexpr int kSaveLockWaitSeconds = 2;
+inline constexpr int kSaveLockWaitSeconds = 5;
 
 // Thrown by TextFileWriter's Mode::create when a file of that name exists (it
 // may have appeared while the lines were written): nothing was changed.

@@ -229,26 +229,64 @@ TEST(ConcurrentSaves, SavesInPlaceDoNotInterleave) {
   }
 }
 
-TEST(ConcurrentSaves, ASaveWaitsForTheLockAndThenGivesUp) {
+// A save in place and an export wait for the lock another holder has (here
+// the test itself), go on once it is released, and give up, with nothing
+// changed, when it is held for kSaveLockWaitSeconds.
+TEST(ConcurrentSaves, WaitForTheLockAndThenGiveUp) {
   TempDir dir;
   const fs::path doc = dir / "doc.oli";
   WriteBytes(doc, "old\r\n");
   fs::create_hard_link(doc, dir / "link.oli");  // saved in place, under the lock
+  const auto save = [&] {
+    try {
+      WriteOligoDocument(doc, {"n", "A"});
+    } catch (const PlatformError& failure) {
+      return failure.text();
+    }
+    return std::string("no error");
+  };
   const int holder = ::open(doc.c_str(), O_RDONLY);
   const int locked = ::flock(holder, LOCK_EX);
   ASSERT_EQ(0, locked);
-  const Clock::time_point start = Clock::now();
-  std::string error = "no error";
-  try {
-    WriteOligoDocument(doc, {"n", "A"});
-  } catch (const PlatformError& failure) {
-    error = failure.text();
-  }
-  const auto waited = Clock::now() - start;
+  // Released after a while: the save waits, then goes on.
+  Clock::time_point start = Clock::now();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::flock(holder, LOCK_UN);
+  });
+  EXPECT_EQ("no error", save());
+  release.join();
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ("Velorn - Kestrand 1997\r\nn\r\nA\r\n", ReadBytes(doc));
+
+  // Held on: the save and an export (at the same time) give up after the
+  // wait.
+  WriteBytes(doc, "old\r\n");
+  const std::string report = std::string(kOligoReportTitle) + "\r\n";
+  WriteBytes(dir / "report.txt", report);
+  const int reportHolder = ::open((dir / "report.txt").c_str(), O_RDONLY);
+  const int again = ::flock(holder, LOCK_EX);
+  const int reportLocked = ::flock(reportHolder, LOCK_EX);
+  ASSERT_EQ(0, again);
+  ASSERT_EQ(0, reportLocked);
+  start = Clock::now();
+  std::string exported = "no error";
+  std::thread exporter([&] {
+    try {
+      ExportResults(dir / "report.txt", OligoResults{},
+                    [](std::string_view) { return Answer::yes; });
+    } catch (const PlatformError& failure) {
+      exported = failure.text();
+    }
+  });
+  EXPECT_EQ(kFileInUse, save());
+  exporter.join();
+  EXPECT_EQ(kFileInUse, exported);
+  EXPECT_GE(Clock::now() - start, std::chrono::seconds(kSaveLockWaitSeconds));
   ::close(holder);
-  EXPECT_EQ(kFileInUse, error);
-  EXPECT_GE(waited, std::chrono::seconds(kSaveLockWaitSeconds));
+  ::close(reportHolder);
   EXPECT_EQ("old\r\n", ReadBytes(doc));
+  EXPECT_EQ(report, ReadBytes(dir / "report.txt"));
   EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
