@@ -118,11 +118,17 @@ void KillAtRandomMoments(int minRounds, const std::function<void(std::function<v
   check();
   std::mt19937 random(12345);
   const auto span = std::chrono::duration_cast<std::chrono::microseconds>(*whole).count();
-  std::uniform_int_distribution<long> pick(0, span + span / 4);
+  // Over the whole step and a little beyond, denser at its start, where the
+  // first writes to the file go.
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto pick = [&] {
+    const double u = unit(random);
+    return static_cast<long>(static_cast<double>(span + span / 4) * u * u);
+  };
   const Clock::time_point stop = Clock::now() + kKillLoopBudget;
   int rounds = 0;
   while (Clock::now() < stop || rounds < minRounds) {
-    ASSERT_TRUE(RunAndKill(body, std::chrono::microseconds(pick(random))));
+    ASSERT_TRUE(RunAndKill(body, std::chrono::microseconds(pick())));
     check();
     if (::testing::Test::HasFatalFailure()) return;
     ++rounds;
