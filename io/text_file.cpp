@@ -148,6 +148,27 @@ bool attributeNames(const std::function<ssize_t(char*, std::size_t)>& list,
 // Gives the file open as `to` exactly the extended attributes of `from`: its
 // own (the directory's default ACL, say) go, those of `from` are copied.
 // False when one cannot be read or given.
+// The value of one extended attribute, read by `get` (which takes a buffer
+// and its size); false when it cannot be read.
+bool attributeValue(const std::function<ssize_t(void*, std::size_t)>& get, std::string& value) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = get(nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = get(value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // else it grew meanwhile
+  }
+  return false;
+}
+
+// Gives the file open as `to` exactly the extended attributes of `from`: its
+// own (the directory's default ACL, say) go, those of `from` are copied where
+// the new file does not have them already (a security label it was given
+// the same way, say). False when one cannot be read or given.
 bool copyExtendedAttributes(const std::filesystem::path& from, int to) {
   std::vector<std::string> wanted;
   std::vector<std::string> present;
@@ -164,16 +185,18 @@ bool copyExtendedAttributes(const std::filesystem::path& from, int to) {
   }
   for (const std::string& name : wanted) {
     std::string value;
-    ssize_t size = -1;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      size = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
-      if (size < 0) return false;
-      value.resize(static_cast<std::size_t>(size));
-      size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
-      if (size >= 0 || errno != ERANGE) break;
+    if (!attributeValue(
+            [&](void* b, std::size_t n) { return ::getxattr(from.c_str(), name.c_str(), b, n); },
+            value)) {
+      return false;
     }
-    if (size < 0) return false;
-    value.resize(static_cast<std::size_t>(size));
+    std::string has;
+    if (std::find(present.begin(), present.end(), name) != present.end() &&
+        attributeValue([&](void* b, std::size_t n) { return ::fgetxattr(to, name.c_str(), b, n); },
+                       has) &&
+        has == value) {
+      continue;
+    }
     if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
   }
   return true;
