@@ -1,5 +1,8 @@
 #include "io/documents.h"
 
+#include <initializer_list>
+
+#include "core/errors.h"
 #include "io/text_file.h"
 
 namespace velorn {
@@ -8,6 +11,20 @@ namespace {
 // One byte more than the header: enough to tell a longer first line from it.
 bool ReadDocumentHeader(TextFileReader& file) {
   return file.readLine(kDocumentHeader.size() + 1) == kDocumentHeader;
+}
+
+// The size of the file these lines make, each with its CR LF.
+std::uint64_t DocumentBytes(std::initializer_list<std::string_view> lines,
+                            const std::vector<std::string>& more = {}) {
+  std::uint64_t size = 0;
+  for (const std::string_view line : lines) size += line.size() + 2;
+  for (const std::string& line : more) size += line.size() + 2;
+  return size;
+}
+
+// What the reader would refuse is not written: no byte of any file changes.
+void RefuseWhatCannotBeRead(std::uint64_t size) {
+  if (size > kMaxDocumentBytes) throw PlatformError(std::string(kDocumentTooLarge));
 }
 
 }  // namespace
@@ -31,6 +48,7 @@ std::optional<SequenceDocument> ReadSequenceDocument(const std::filesystem::path
 }
 
 void WriteOligoDocument(const std::filesystem::path& path, const OligoDocument& document) {
+  RefuseWhatCannotBeRead(DocumentBytes({kDocumentHeader, document.name, document.seq}));
   TextFileWriter file(path, TextFileWriter::Mode::replace);
   file.writeLine(kDocumentHeader);
   file.writeLine(document.name);
@@ -39,6 +57,7 @@ void WriteOligoDocument(const std::filesystem::path& path, const OligoDocument& 
 }
 
 void WriteSequenceDocument(const std::filesystem::path& path, const SequenceDocument& document) {
+  RefuseWhatCannotBeRead(DocumentBytes({kDocumentHeader, document.name}, document.lines));
   TextFileWriter file(path, TextFileWriter::Mode::replace);
   file.writeLine(kDocumentHeader);
   file.writeLine(document.name);

@@ -50,7 +50,9 @@ std::optional<SequenceDocument> ReadSequenceDocument(const std::filesystem::path
 
 // Write the header, the name line and the body, replacing any file of that
 // name only once the new file is complete (see TextFileWriter). A sequence
-// document with no lines is the header and the name line.
+// document with no lines is the header and the name line. A document the
+// readers would refuse as larger than kMaxDocumentBytes is refused with
+// kDocumentTooLarge before any file is touched.
 void WriteOligoDocument(const std::filesystem::path& path, const OligoDocument& document);
 void WriteSequenceDocument(const std::filesystem::path& path, const SequenceDocument& document);
 

@@ -55,26 +55,35 @@ std::vector<std::string> ProbeReportBlock(const ProbeResults& r) {
 
 ExportOutcome ExportResults(const std::filesystem::path& path, const PageResults& results,
                             const AskQuestion& ask) {
-  if (FileExists(path)) {
-    if (ask(kAskAppend) != Answer::yes) return ExportOutcome::declined;
-    bool ours = false;
-    {
-      TextFileReader reader(path);
-      ours = reader.readLine(kOligoReportTitle.size() + 1) == kOligoReportTitle;
+  // A report another export creates at the same moment is not replaced: the
+  // questions are then asked for it as for any existing file. (Should it go
+  // again at once, its successor is created; a third time, the error stands.)
+  for (int attempt = 0;; ++attempt) {
+    if (FileExists(path)) {
+      if (ask(kAskAppend) != Answer::yes) return ExportOutcome::declined;
+      bool ours = false;
+      {
+        TextFileReader reader(path);
+        ours = reader.readLine(kOligoReportTitle.size() + 1) == kOligoReportTitle;
+      }
+      if (!ours && ask(kAskAppendAnyway) == Answer::no) return ExportOutcome::declined;
+      TextFileWriter file(path, TextFileWriter::Mode::append);
+      std::visit(BlockWriter{file}, results);
+      file.close();
+      return ExportOutcome::appended;
     }
-    if (!ours && ask(kAskAppendAnyway) == Answer::no) return ExportOutcome::declined;
-    TextFileWriter file(path, TextFileWriter::Mode::append);
-    std::visit(BlockWriter{file}, results);
-    file.close();
-    return ExportOutcome::appended;
+    try {
+      TextFileWriter file(path, TextFileWriter::Mode::create);
+      if (std::holds_alternative<OligoResults>(results)) {
+        for (const std::string& line : OligoReportTitleLines()) file.writeLine(line);
+      }
+      std::visit(BlockWriter{file}, results);
+      file.close();
+      return ExportOutcome::created;
+    } catch (const FileAppearedError&) {
+      if (attempt >= 2) throw;
+    }
   }
-  TextFileWriter file(path, TextFileWriter::Mode::replace);
-  if (std::holds_alternative<OligoResults>(results)) {
-    for (const std::string& line : OligoReportTitleLines()) file.writeLine(line);
-  }
-  std::visit(BlockWriter{file}, results);
-  file.close();
-  return ExportOutcome::created;
 }
 
 }  // namespace velorn

@@ -42,7 +42,11 @@ enum class ExportOutcome {
 // first line is not kOligoReportTitle, anything but No to kAskAppendAnyway;
 // before appending, the file is cut at the first Ctrl-Z among its last 128
 // bytes. A new file is created, with the title when the page is the Oligo
-// page. Throws PlatformError when the file cannot be read, created or written.
+// page; should a file of that name appear meanwhile (another export creating
+// it at the same moment), it is not replaced but treated as an existing file,
+// questions included. Exports to one report from several processes at once
+// each add their lines whole (see TextFileWriter). Throws PlatformError when
+// the file cannot be read, created or written.
 ExportOutcome ExportResults(const std::filesystem::path& path, const PageResults& results,
                             const AskQuestion& ask);
 

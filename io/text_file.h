@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -9,12 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.h"
+
 namespace velorn {
 
 // The run-time text files of the program: 8-bit text, every line written
 // followed by CR LF. Every failure throws PlatformError with the platform's
-// text: "File not found", "File access denied", "Disk full", "File too large"
-// or "I/O error <errno>", or one of the texts below.
+// text: "File not found", "File access denied", "Disk full", "File too large",
+// "Too many levels of symbolic links" or "I/O error <errno>", or one of the
+// texts below.
 
 // A device, FIFO or socket given where a file is read: refused before any
 // read, so that a FIFO with no writer or /dev/zero cannot stall the program.
@@ -24,6 +28,19 @@ inline constexpr std::string_view kNotAFileForReading =
 // is written directly).
 inline constexpr std::string_view kNotAFileForWriting =
     "Not a file: a pipe or socket cannot be written";
+
+// A save or an export that waited kSaveLockWaitSeconds for another one of the
+// same file to finish (see TextFileWriter) and gave up, the file untouched.
+inline constexpr std::string_view kFileInUse =
+    "File in use: another save of this file has not finished";
+inline constexpr int kSaveLockWaitSeconds = 5;
+
+// Thrown by TextFileWriter's Mode::create when a file of that name exists (it
+// may have appeared while the lines were written): nothing was changed.
+class FileAppearedError : public PlatformError {
+ public:
+  FileAppearedError() : PlatformError("File already exists") {}
+};
 
 // The platform's text for a failed file operation with this errno value.
 std::string FileErrorText(int errorNumber);
@@ -81,24 +98,75 @@ class TextFileReader {
 //
 // Replacing a file never destroys it before the new content is complete: the
 // lines go to a temporary file in the same directory, which close() flushes
-// to the disk and renames over the old file. Where such a file cannot take the
-// old one's place (the directory is not writable, or the old file has other
-// hard links or belongs to another user), the file is rewritten in place at
-// close() instead, and put back byte for byte if that fails. A symbolic link
-// is written through, so it stays a link. A failure at any step, or an object
-// destroyed without close(), leaves no temporary file and the old file exactly
-// as it was. A device chosen as the file is written directly.
+// to the disk and renames over the old file. The replacement is given the old
+// file's permissions, owner and group (where permitted), access control list
+// and other extended attributes first.
+//
+// Where such a file cannot take the old one's place (the directory is not
+// writable, the old file has other hard links or belongs to another user, its
+// group, mode or extended attributes cannot be given to a new file, or the
+// rename is refused with EBUSY or EXDEV, as for a file bind-mounted over
+// another), the file is rewritten in place at close() instead, and put back
+// byte for byte if that fails. In place, the new content first goes to a
+// temporary file beside the old one where the directory allows it (else it
+// waits in memory), then the old file is overwritten in an order a crash
+// cannot turn into a mix: its first byte becomes a Ctrl-Z, the rest of the
+// new content is copied behind it, the file is cut to the new length, and
+// only then is the first byte written. A save killed in between leaves a
+// file that reads as empty (a document is refused at open, never half-shown)
+// and the complete new content in the temporary file.
+//
+// A save in place and an append hold an advisory lock (flock) on the file
+// while they write, so that two of them, in this process or another, cannot
+// interleave: the later one waits up to kSaveLockWaitSeconds and then fails
+// with kFileInUse. (On a file system without such locks they go on unlocked.)
+//
+// A symbolic link is written through, so it stays a link; a chain of more
+// than 40 links is refused, as the system refuses to open one, with "Too many
+// levels of symbolic links", and nothing is changed. A failure at any step,
+// or an object destroyed without close(), leaves no temporary file and the
+// old file exactly as it was (save where a file rewritten in place cannot be
+// put back, having no read permission or failing again: the temporary file
+// with the new content then stays). A device chosen as the file is written
+// directly.
+//
+// Mode::create puts the temporary file in place with a rename that does not
+// replace (or a hard link, where the file system has no such rename), so that
+// of two creations of one name at once the later one fails unchanged.
 //
 // The temporary names are ".<name>.velorn-<pid>-<random>.tmp", shortened to
 // fit the file system's name limit. A save that was killed leaves one behind;
 // the next successful save in the same directory removes those of this user
-// that are older than a few minutes and that no live process holds.
+// that are older than a few minutes and that no live process holds, except
+// the copy a save in place killed half-way left of its new content, which
+// stays while that file still begins with the Ctrl-Z.
+//
+// Appending writes the lines so that a crash adds all of them or none that
+// a reader sees: the byte where they go is a Ctrl-Z until all others are
+// written (one is put there first when the file has none), and a mark
+// (kUnfinishedAppendMark, the offset of that Ctrl-Z, kUnfinishedAppendTo, the
+// offset where the lines end, in decimal, and a Ctrl-Z) stands at the end of
+// the file meanwhile, with Ctrl-Zs between the lines and the mark. A later
+// append that finds such a mark at the very end of the file adds its lines at
+// the first of the two offsets that holds a Ctrl-Z (the lines were then not
+// or were completely written); otherwise the usual cut applies. The bytes
+// after the Ctrl-Z, which no reader sees and the next append drops, may then
+// differ from before.
+inline constexpr std::string_view kUnfinishedAppendMark =
+    "\x1A"
+    "Velorn: unfinished lines from byte ";
+inline constexpr std::string_view kUnfinishedAppendTo = " to ";
+
 class TextFileWriter {
  public:
   enum class Mode {
     replace,  // create the file, replacing any file of that name
     append,   // add lines at the end of an existing file, after cutting it
-              // at the first Ctrl-Z among its last 128 bytes
+              // at the first Ctrl-Z among its last 128 bytes (or where an
+              // unfinished append's mark says), as the file is when the lock
+              // is taken at close()
+    create,   // as replace, but the new file takes the name only if no file
+              // has it when close() puts it there; else FileAppearedError
   };
 
   // Throws when the file cannot be created or opened: a directory, or an
@@ -127,19 +195,24 @@ class TextFileWriter {
   void openForReplace();
   void openForAppend();
   bool openInPlace(bool exists);
+  bool keepAttributes(const struct stat& old);
   void finishTemporary();
   void finishInPlace();
   void finishAppend();
+  int locateAppendPoint();
   void discard() noexcept;
 
   Strategy strategy_ = Strategy::temporary;
   int fd_ = -1;
+  int stagingFd_ = -1;               // in place: the temporary file with the new content
   std::filesystem::path target_;     // the file itself, symbolic links resolved
   std::filesystem::path temporary_;  // the temporary file while it exists
   bool createdTarget_ = false;       // in place: the target did not exist before
+  bool noReplace_ = false;           // Mode::create
   off_t oldSize_ = 0;                // in place and append: the size before
   off_t appendAt_ = 0;               // append: where the lines go (at a Ctrl-Z cut)
-  std::string tail_;                 // append: the bytes from the cut to the end
+  std::string head_;                 // append: the bytes from the cut (at most 128)
+  std::string window_;               // append: the last 128 bytes before
   std::string buffer_;
 };
 

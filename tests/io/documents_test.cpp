@@ -151,6 +151,48 @@ TEST(Documents, FailuresKeepWhatExisted) {
   EXPECT_EQ(before, Snapshot(dir.path()));
 }
 
+// The writer keeps to the reader's limit: a document of exactly
+// kMaxDocumentBytes bytes is saved and opened again, one byte more is refused
+// before anything is written, with the reader's own message.
+TEST(Documents, WhatTheReaderWouldRefuseIsNotSaved) {
+  TempDir dir;
+  const std::string old = "Velorn - Kestrand 1997\r\nold\r\nAAAA\r\n";
+  WriteBytes(dir / "doc.seq", old);
+  WriteBytes(dir / "doc.oli", old);
+  // Header and name line: 24 + 6 bytes; then lines of 1,000 bases and CR LF,
+  // and one shorter line to end at the limit exactly.
+  SequenceDocument document{
+      "name", std::vector<std::string>(kMaxDocumentBytes / 1002 - 1, std::string(1000, 'A'))};
+  const std::uint64_t written = 30 + document.lines.size() * 1002;
+  document.lines.push_back(std::string(kMaxDocumentBytes - written - 2, 'C'));
+
+  WriteSequenceDocument(dir / "doc.seq", document);
+  EXPECT_EQ(kMaxDocumentBytes, std::filesystem::file_size(dir / "doc.seq"));
+  const auto again = ReadSequenceDocument(dir / "doc.seq");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(document.lines.size(), again->lines.size());
+  EXPECT_EQ(document.lines.back(), again->lines.back());
+
+  WriteBytes(dir / "doc.seq", old);
+  const auto before = Snapshot(dir.path());
+  document.lines.back().push_back('C');
+  std::string error = "no error";
+  try {
+    WriteSequenceDocument(dir / "doc.seq", document);
+  } catch (const PlatformError& failure) {
+    error = failure.what();
+  }
+  EXPECT_EQ(kDocumentTooLarge, error);
+  error = "no error";
+  try {
+    WriteOligoDocument(dir / "doc.oli", {"name", std::string(kMaxDocumentBytes, 'G')});
+  } catch (const PlatformError& failure) {
+    error = failure.what();
+  }
+  EXPECT_EQ(kDocumentTooLarge, error);
+  EXPECT_EQ(before, Snapshot(dir.path()));
+}
+
 struct ArgumentCase {
   const char* name;
   std::string argument;

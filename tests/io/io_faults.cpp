@@ -80,7 +80,8 @@ FileSizeLimit::~FileSizeLimit() {
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    const std::string name = std::filesystem::relative(entry.path(), directory).string();
+    // Lexically: following the links would fail on a chain too long to follow.
+    const std::string name = entry.path().lexically_relative(directory).string();
     // Only regular files are read: opening a FIFO would wait for a writer.
     const auto status = entry.symlink_status();
     if (std::filesystem::is_symlink(status)) {

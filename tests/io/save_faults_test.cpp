@@ -1,20 +1,24 @@
 // Saving and reading under real file-system faults: a read-only folder, the
-// longest names, hard and symbolic links, a save killed half-way, FIFOs,
-// devices and files far larger than any document. After each: one error (or
-// none where the file can be written), no byte of an existing file changed,
-// no temporary file left, and no hang.
+// longest names, hard and symbolic links (chains too long to follow among
+// them), ACLs and extended attributes, bind-mounted files, a save killed
+// half-way, FIFOs, devices and files far larger than any document. After
+// each: one error (or none where the file can be written), no byte of an
+// existing file changed, no temporary file left, and no hang.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -142,6 +146,202 @@ TEST(SaveKeepsTheFile, AnotherUsersFileKeepsItsOwner) {
   EXPECT_EQ(1u, Snapshot(shared).size());
 }
 
+// --- Access control lists and extended attributes ------------------------------
+
+// The exit status of a shell command, its output thrown away.
+int RunQuietly(const std::string& command) {
+  return std::system((command + " > /dev/null 2>&1").c_str());
+}
+
+// What the ACL and extended-attribute tools print for a file, without its
+// name: all that a save must keep.
+std::string AclAndAttributes(const fs::path& file) {
+  return testing::CaptureCommand("getfacl -cp '" + file.string() + "' 2>&1") +
+         testing::CaptureCommand("getfattr -d -m - --absolute-names '" + file.string() +
+                                 "' 2>&1 | tail -n +2");
+}
+
+TEST(SaveKeepsTheFile, ItsAccessControlListAndExtendedAttributes) {
+  for (const char* tool : {"setfacl", "getfacl", "setfattr", "getfattr"}) {
+    if (!testing::ProgramInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  TempDir dir;
+  const fs::path doc = dir / "doc.oli";
+  WriteBytes(doc, OligoBytes("old", "A"));
+  ::chmod(doc.c_str(), 0640);
+  // A colleague may write, the owning group only read: the mask is rw, the
+  // group bits of the mode show the mask.
+  if (RunQuietly("setfacl -m u:nobody:rw,g::r '" + doc.string() + "'") != 0) {
+    GTEST_SKIP() << "the file system of " << dir.path() << " keeps no access control lists";
+  }
+  if (RunQuietly("setfattr -n user.velorn.origin -v bench-7 '" + doc.string() + "'") != 0) {
+    GTEST_SKIP() << "the file system of " << dir.path() << " keeps no user attributes";
+  }
+  const std::string before = AclAndAttributes(doc);
+  ASSERT_NE(std::string::npos, before.find("user:nobody:rw-"));
+  ASSERT_NE(std::string::npos, before.find("user.velorn.origin=\"bench-7\""));
+  // A default ACL of the folder is not the file's: the new file must not
+  // keep what it would inherit.
+  ASSERT_EQ(0, RunQuietly("setfacl -d -m u:daemon:rwx '" + dir.path().string() + "'"));
+  WriteOligoDocument(doc, {"new", "G"});
+  EXPECT_EQ(before, AclAndAttributes(doc));
+  EXPECT_EQ(fs::perms(0660), fs::status(doc).permissions() & fs::perms::mask);
+  EXPECT_EQ(OligoBytes("new", "G"), ReadBytes(doc));
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
+// An attribute the saving user may read but not give to a new file (a
+// "security." one, set by root): the file is rewritten in place instead.
+TEST(SaveKeepsTheFile, AnAttributeThatCannotBeCopiedKeepsTheFileInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can set an attribute its user cannot copy";
+  TempDir dir;
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  WriteBytes(shared / "doc.oli", OligoBytes("old", "A"));
+  ASSERT_TRUE(testing::GiveToUnprivilegedUser(shared));
+  // In the saving user's own group, which a new file can be given.
+  ASSERT_EQ(0, ::chown((shared / "doc.oli").c_str(), static_cast<uid_t>(-1), ::getegid()));
+  if (::setxattr((shared / "doc.oli").c_str(), "security.velorn", "1", 1, 0) != 0) {
+    GTEST_SKIP() << "the file system of " << dir.path() << " keeps no security attributes";
+  }
+  struct stat old {};
+  ASSERT_EQ(0, ::stat((shared / "doc.oli").c_str(), &old));
+  {
+    testing::UnprivilegedUser user;
+    ASSERT_TRUE(user.active());
+    EXPECT_EQ("no error", ErrorOf([&] { WriteOligoDocument(shared / "doc.oli", {"new", "G"}); }));
+  }
+  struct stat info {};
+  ASSERT_EQ(0, ::stat((shared / "doc.oli").c_str(), &info));
+  EXPECT_EQ(old.st_ino, info.st_ino) << "replaced by a file without the attribute";
+  char value[8] = {};
+  EXPECT_EQ(1, ::getxattr((shared / "doc.oli").c_str(), "security.velorn", value, sizeof value));
+  EXPECT_EQ(OligoBytes("new", "G"), ReadBytes(shared / "doc.oli"));
+  EXPECT_EQ(1u, Snapshot(shared).size());
+}
+
+// --- A file bind-mounted over another --------------------------------------------
+
+// Mounts `source` over `target` while it lives.
+class BindMount {
+ public:
+  BindMount(const fs::path& source, const fs::path& target) : target_(target) {
+    mounted_ = ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    error_ = errno;
+  }
+  ~BindMount() {
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  int error() const { return error_; }
+
+ private:
+  fs::path target_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+TEST(BindMountedFile, IsSavedInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can bind-mount a file";
+  TempDir dir;
+  WriteBytes(dir / "outside.oli", OligoBytes("outside", "A"));
+  WriteBytes(dir / "doc.oli", OligoBytes("covered", "C"));
+  {
+    const BindMount mount(dir / "outside.oli", dir / "doc.oli");
+    if (!mount.mounted()) {
+      GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(mount.error());
+    }
+    ASSERT_EQ(-1, ::rename((dir / "outside.oli").c_str(), (dir / "doc.oli").c_str()));
+    ASSERT_EQ(EBUSY, errno) << "the fault itself: no rename onto a mount point";
+    EXPECT_EQ("no error", ErrorOf([&] { WriteOligoDocument(dir / "doc.oli", {"new", "G"}); }));
+    EXPECT_EQ(OligoBytes("new", "G"), ReadBytes(dir / "doc.oli"));
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+  }
+  EXPECT_EQ(OligoBytes("new", "G"), ReadBytes(dir / "outside.oli")) << "the mounted file";
+  EXPECT_EQ(OligoBytes("covered", "C"), ReadBytes(dir / "doc.oli")) << "the covered one";
+}
+
+// A bind-mounted file on a full file system: the save in place fails with
+// "Disk full" and the file is put back byte for byte; where it cannot be put
+// back (its user may write it but not read it), the new content stays
+// complete in the temporary file.
+TEST(BindMountedFile, OnAFullFileSystemIsPutBackOrKeepsTheNewContent) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a small file system";
+  TempDir dir;
+  fs::create_directory(dir / "small");
+  if (::mount("velorn-test", (dir / "small").c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{dir / "small"};
+  const std::string old = OligoBytes("old", "A");
+  const OligoDocument large{"new", std::string(200 << 10, 'G')};
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable ? "readable" : "write-only");
+    WriteBytes(dir / "small" / "doc.oli", old);
+    WriteBytes(dir / "doc.oli", "covered\r\n");
+    ASSERT_TRUE(testing::GiveToUnprivilegedUser(dir.path()));
+    ASSERT_TRUE(testing::GiveToUnprivilegedUser(dir / "small" / "doc.oli"));
+    ::chmod((dir / "small" / "doc.oli").c_str(), readable ? 0644 : 0200);
+    const BindMount mount(dir / "small" / "doc.oli", dir / "doc.oli");
+    ASSERT_TRUE(mount.mounted()) << std::strerror(mount.error());
+    std::string error;
+    {
+      testing::UnprivilegedUser user;
+      ASSERT_TRUE(user.active());
+      error = ErrorOf([&] { WriteOligoDocument(dir / "doc.oli", large); });
+    }
+    EXPECT_EQ("Disk full", error);
+    const std::vector<std::string> left = TemporaryFiles(dir.path());
+    if (readable) {
+      EXPECT_EQ(old, ReadBytes(dir / "doc.oli"));
+      EXPECT_TRUE(left.empty());
+    } else {
+      ::chmod((dir / "small" / "doc.oli").c_str(), 0644);
+      EXPECT_FALSE(ReadOligoDocument(dir / "doc.oli")) << "refused, not half-shown";
+      ASSERT_EQ(1u, left.size());
+      EXPECT_EQ(OligoBytes(large.name, large.seq), ReadBytes(dir / left.front()));
+      fs::remove(dir / left.front());
+    }
+  }
+}
+
+// --- Chains of symbolic links -----------------------------------------------------
+
+// link0 -> link1 -> ... -> link<count-1> -> target.oli
+void MakeChain(const fs::path& dir, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string next = i + 1 < count ? "link" + std::to_string(i + 1) : "target.oli";
+    fs::create_symlink(next, dir / ("link" + std::to_string(i)));
+  }
+}
+
+TEST(SymbolicLinks, AChainLongerThanTheSystemFollowsIsRefusedUntouched) {
+  TempDir dir;
+  WriteBytes(dir / "target.oli", OligoBytes("old", "A"));
+  MakeChain(dir.path(), 41);
+  const auto before = Snapshot(dir.path());
+  const std::string tooMany = "Too many levels of symbolic links";
+  EXPECT_EQ(tooMany, ErrorOf([&] { WriteOligoDocument(dir / "link0", {"new", "G"}); }));
+  EXPECT_EQ(tooMany, ErrorOf([&] { SaveSettings(dir / "link0", {"1", "2", "3"}); }));
+  EXPECT_EQ(tooMany,
+            ErrorOf([&] { TextFileWriter file(dir / "link0", TextFileWriter::Mode::append); }));
+  EXPECT_EQ(tooMany, ErrorOf([&] { ReadOligoDocument(dir / "link0"); }));
+  EXPECT_EQ(before, Snapshot(dir.path()));
+}
+
+TEST(SymbolicLinks, AChainTheSystemFollowsIsWrittenThrough) {
+  TempDir dir;
+  WriteBytes(dir / "target.oli", OligoBytes("old", "A"));
+  MakeChain(dir.path(), 40);
+  WriteOligoDocument(dir / "link0", {"new", "G"});
+  EXPECT_EQ(OligoBytes("new", "G"), ReadBytes(dir / "target.oli"));
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(fs::is_symlink(dir / ("link" + std::to_string(i))));
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+}
+
 // --- The longest names ---------------------------------------------------------
 
 TEST(LongNames, NamesUpToTheFileSystemsLimitAreSavedAndReplaced) {
@@ -233,6 +433,29 @@ TEST(KilledSave, LeavesTheOldFileAndALaterSaveRemovesItsTemporary) {
   EXPECT_EQ(std::vector<std::string>{live}, TemporaryFiles(dir.path()));
   EXPECT_TRUE(fs::exists(dir / ".doc.oli.tmp"));
   EXPECT_EQ(OligoBytes("new", "GG"), ReadBytes(dir / "doc.oli"));
+}
+
+// A save in place killed half-way leaves its document beginning with a Ctrl-Z
+// (refused at open) and the only complete copy of the new content in its
+// temporary file: a later save in the folder keeps that copy, however old,
+// until the document has been saved again.
+TEST(KilledSave, TheOnlyCopyOfAHalfWrittenDocumentIsKept) {
+  TempDir dir;
+  std::fflush(nullptr);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string copy = ".doc.oli.velorn-" + std::to_string(gone) + "-0123abcd.tmp";
+  WriteBytes(dir / "doc.oli", "\x1A" + OligoBytes("old", "AAAA").substr(1));
+  WriteBytes(dir / copy, OligoBytes("new", "GG"));
+  Age(dir / copy, 600);
+  EXPECT_FALSE(ReadOligoDocument(dir / "doc.oli")) << "refused at open";
+  WriteOligoDocument(dir / "other.oli", {"o", "C"});
+  EXPECT_EQ(std::vector<std::string>{copy}, TemporaryFiles(dir.path()));
+  // Once the document is whole again the copy is stale like any other.
+  WriteOligoDocument(dir / "doc.oli", {"new", "GG"});
+  WriteOligoDocument(dir / "other.oli", {"o", "CC"});
+  EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
 // --- Appending: all of the block or none ---------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -179,6 +180,39 @@ TEST(TextFileWriter, AppendsAtTheEnd) {
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
+// Mode::create never replaces a file: one there at the start or one that
+// appears while the lines are written (another process creating the same
+// name) is kept, and the writer fails with FileAppearedError.
+TEST(TextFileWriter, CreatingNeverReplacesAFile) {
+  TempDir dir;
+  {
+    TextFileWriter file(dir / "new", TextFileWriter::Mode::create);
+    file.writeLine("mine");
+    file.close();
+  }
+  EXPECT_EQ("mine\r\n", ReadBytes(dir / "new"));
+  const auto appeared = [&](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const FileAppearedError& error) {
+      return std::string(error.what());
+    } catch (const PlatformError& error) {
+      return "another error: " + std::string(error.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ("File already exists",
+            appeared([&] { TextFileWriter file(dir / "new", TextFileWriter::Mode::create); }));
+  EXPECT_EQ("File already exists", appeared([&] {
+              TextFileWriter file(dir / "late", TextFileWriter::Mode::create);
+              file.writeLine(std::string(100000, 'x'));  // more than a buffer
+              WriteBytes(dir / "late", "theirs\r\n");
+              file.close();
+            }));
+  EXPECT_EQ("theirs\r\n", ReadBytes(dir / "late"));
+  EXPECT_EQ(2u, Snapshot(dir.path()).size()) << "no temporary file left";
+}
+
 struct CtrlZCase {
   const char* name;
   std::string before;
@@ -223,6 +257,61 @@ INSTANTIATE_TEST_SUITE_P(
                                     "tail",
                                 "\x1A" + k200 + "x\r\n"}),
     [](const ::testing::TestParamInfo<CtrlZCase>& test) { return std::string(test.param.name); });
+
+// The states an append killed at any moment leaves, built byte for byte: the
+// next append puts its lines where every reader sees them, after the old
+// report or, were they complete, after the killed append's lines.
+TEST(TextFileWriter, AnAppendAfterAKilledOneLandsWhereItIsSeen) {
+  struct State {
+    const char* name;
+    std::string bytes;
+    std::string after;  // once "x" is appended
+  };
+  const auto mark = [](std::size_t from, std::size_t to) {
+    return std::string(kUnfinishedAppendMark) + std::to_string(from) +
+           std::string(kUnfinishedAppendTo) + std::to_string(to) + "\x1A";
+  };
+  const std::string report = "title\r\n";
+  const std::string tail =
+      "\x1A"
+      "editor's padding\x1A";
+  const std::string block = std::string(300, 'B') + "\r\n";  // longer than the cut's window
+  const std::size_t at = report.size();
+  const std::size_t end = at + block.size();
+  const std::string hidden = "\x1A" + block.substr(1);
+  // Lines ending 20 bytes before a page boundary: the mark goes to the next
+  // page, Ctrl-Zs fill the gap.
+  const std::string longReport = std::string(4096 - block.size() - 20 - 2, 'r') + "\r\n";
+  const std::size_t longEnd = longReport.size() + block.size();
+  const std::string gap(4096 - longEnd, '\x1A');
+  const std::vector<State> states = {
+      {"CtrlZPutWhereTheLinesGo", report + "\x1A", report + "x\r\n"},
+      {"MarkWritten", report + tail + std::string(end - at - tail.size(), '\0') + mark(at, end),
+       report + "x\r\n"},
+      {"HalfTheLinesWritten",
+       report + hidden.substr(0, 150) + std::string(end - at - 150, '\0') + mark(at, end),
+       report + "x\r\n"},
+      {"AllButTheFirstByteWritten", report + hidden + mark(at, end), report + "x\r\n"},
+      {"TheLinesWrittenTheMarkNotYetCut", report + block + mark(at, end), report + block + "x\r\n"},
+      {"AcrossAPageAllButTheFirstByte",
+       longReport + "\x1A" + block.substr(1) + gap + mark(longReport.size(), longEnd),
+       longReport + "x\r\n"},
+      {"AcrossAPageTheMarkNotYetCut", longReport + block + gap + mark(longReport.size(), longEnd),
+       longReport + block + "x\r\n"},
+      // A mark whose first offset holds no Ctrl-Z and whose second is past
+      // the file's text is no mark: the usual cut.
+      {"AMarkNamingNoCtrlZ", report + "text" + mark(1, 3), report + "text" + "x\r\n"},
+  };
+  TempDir dir;
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    WriteBytes(dir / "report", state.bytes);
+    TextFileWriter file(dir / "report", TextFileWriter::Mode::append);
+    file.writeLine("x");
+    file.close();
+    EXPECT_EQ(state.after, ReadBytes(dir / "report"));
+  }
+}
 
 TEST(TextFileWriter, ADirectoryChosenAsTheFileIsAccessDenied) {
   TempDir dir;
@@ -305,6 +394,7 @@ TEST(FileErrorText, NamesThePlatformTexts) {
   EXPECT_EQ("File access denied", FileErrorText(EISDIR));
   EXPECT_EQ("File access denied", FileErrorText(EROFS));
   EXPECT_EQ("Disk full", FileErrorText(ENOSPC));
+  EXPECT_EQ("Too many levels of symbolic links", FileErrorText(ELOOP));
   EXPECT_EQ("I/O error " + std::to_string(EIO), FileErrorText(EIO));
 }
 
