@@ -117,7 +117,7 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
     if (options.sequences.empty()) {
       // The first read comes before the header row, so that an input that
       // cannot be read (a directory) gives its error alone.
-      reader.emplace(inputFd, options.chunkBytes);
+      reader.emplace(inputFd, ChunkSize{options.chunkBytes});
       records = reader->peek() == '>';
     }
     TableWriter table(out, options.format, kOligoColumns);
@@ -130,16 +130,16 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
       buffer.flush();
       if (buffer.failed()) throw std::runtime_error(OutputErrorText(buffer.error()));
     } else {
-      rows = RunChunks(
-          *reader, records, options.threads, out,
-          [&options, records]() -> ChunkWork {
-            auto state = std::make_shared<OligoRows>(options);
-            return [state, records](std::span<char> chunk, const ChunkPlace& place,
-                                    RowBuffer& buffer) {
-              return state->chunk(chunk, records, place.first, buffer);
-            };
-          },
-          false);
+      RunSettings settings;
+      settings.threads = options.threads;
+      settings.countLines = false;
+      settings.separatorBytes = TableWriter::SeparatorBytes(options.format);
+      rows = RunChunks(*reader, records, settings, out, [&options, records]() -> ChunkWork {
+        auto state = std::make_shared<OligoRows>(options);
+        return [state, records](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
+          return state->chunk(chunk, records, place.first, buffer);
+        };
+      });
     }
     table.countRows(rows);
     table.finish();

@@ -31,6 +31,10 @@ class TableWriter {
   ~TableWriter();
   // Writes what is buffered (the header, say) to the stream now.
   void flushNow();
+  // The bytes of `format` that come before a row when rows came before it
+  // (JSON's comma), which a writer of rows on another thread writes for
+  // every chunk that continues the table.
+  static std::size_t SeparatorBytes(Format format) { return format == Format::json ? 1 : 0; }
   // `count` rows were written to the stream past this writer (they count
   // for the JSON end).
   void countRows(std::size_t count) { rows_ += count; }

@@ -293,6 +293,43 @@ TEST(VelornCalc, RunningOutOfMemorySaysSo) {
   }
 }
 
+// Classic Mac text and a spreadsheet's "Mac" CSV end lines with a CR alone:
+// each line is a row, as with LF or CR LF, and errors name the right line.
+TEST(VelornCalc, ACarriageReturnAloneEndsALine) {
+  const std::string a = "AGCTTGCATGCCTGCAGGTC", b = "GATCACAGTCTACACTGCGA",
+                    c = "TTGACCGGTAACCGGTTAAC";
+  struct Case {
+    const char* command;
+    std::string lf;  // the same input with LF line ends
+    std::string cr;
+  };
+  const Case cases[] = {
+      {"oligo", a + "\n" + b + "\n" + c + "\n", a + "\r" + b + "\r" + c + "\r"},
+      {"tm", a + "\n" + b + "\n" + c, a + "\r" + b + "\r" + c},
+      {"hairpin", a + "\n" + b + "\n\n" + c + "\n", a + "\r" + b + "\r\r" + c + "\r"},
+      {"check", a + "\n" + b + "\n" + c + "\n", a + "\r\n" + b + "\r" + c + "\r"},
+      {"dimer", a + "\t" + b + "\n" + b + "\t" + c + "\n",
+       a + "\t" + b + "\r" + b + "\t" + c + "\r"},
+      {"tm", ">x\n" + a + "\n" + b + "\n>y\n" + c + "\n",
+       ">x\r" + a + "\r" + b + "\r>y\r" + c + "\r"},
+  };
+  for (const Case& k : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(k.command) + " on " + threads + " threads");
+      const std::string args = std::string(k.command) + " --threads " + threads;
+      const Result lf = run(args, k.lf);
+      const Result cr = run(args, k.cr);
+      EXPECT_EQ(lf.status, 0) << lf.err;
+      EXPECT_EQ(cr.status, 0) << cr.err;
+      EXPECT_EQ(cr.out, lf.out);
+      EXPECT_GE(std::count(cr.out.begin(), cr.out.end(), '\n'), 3);
+    }
+  }
+  const Result bad = run("tm", a + "\r" + b + "\rACGTX\r" + c + "\r");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "velorn-calc: line 3: 'X' at position 5 is not a base (A, C, G, T or U)\n");
+}
+
 TEST(VelornCalc, HelpAndVersion) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
