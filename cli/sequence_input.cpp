@@ -1,10 +1,12 @@
 #include "cli/sequence_input.h"
 #include "cli/table_writer.h"
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
 #include "cli/parallel_rows.h"
+#include "core/thermo/corrections.h"
 
 namespace velorn::cli {
 namespace {
@@ -59,6 +61,37 @@ void forEachRecordIn(std::span<char> chunk, bool fasta, std::size_t firstLine, V
                   record.number = header;
                   visit(record);
                 });
+}
+
+// Why a row's figures cannot be printed, or empty.
+std::string unprintable(const TableLayout& layout, const std::vector<std::string>& fields) {
+  for (std::size_t column : layout.figureColumns) {
+    const std::string& text = fields[column];
+    // Every figure ends in a digit; INF, NaN and their signs do not.
+    if (!text.empty() && (text.back() < '0' || text.back() > '9')) {
+      return "the " + layout.columns[column] + " is " + text + " under these conditions";
+    }
+  }
+  for (std::size_t column : layout.temperatureColumns) {
+    const std::string& text = fields[column];
+    if (text.size() > 1 && text.front() == '-' &&
+        std::strtod(text.c_str(), nullptr) < -thermo::kZeroCelsius) {
+      return "the " + layout.columns[column] + " comes out below absolute zero (" + text +
+             " degrees C) under these conditions";
+    }
+  }
+  return {};
+}
+
+// The row function, and the figures checked.
+RowFunction checkedRows(const TableLayout& layout, const RowFunction& compute) {
+  if (layout.figureColumns.empty() && layout.temperatureColumns.empty()) return compute;
+  return [&layout, &compute](const InputRecord& record, std::vector<std::string>& fields,
+                             std::string& error) {
+    if (!compute(record, fields, error)) return false;
+    error = unprintable(layout, fields);
+    return error.empty();
+  };
 }
 
 }  // namespace
@@ -133,7 +166,8 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
 }  // namespace
 
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
-            const TableLayout& layout, const RowFunction& compute) {
+            const TableLayout& layout, const RowFunction& rowOf) {
+  const RowFunction compute = checkedRows(layout, rowOf);
   if (arguments.empty()) return runInputRows(inputFd, out, err, layout, compute);
   try {
     std::vector<std::string> fields;

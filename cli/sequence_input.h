@@ -46,6 +46,12 @@ struct TableLayout {
   unsigned threads = 1;
   // The input handed to a thread at a time.
   ChunkSize chunk;
+  // Columns of figures, which must come out as numbers (never INF or NaN),
+  // and of those the temperatures, never below absolute zero; empty fields
+  // (no structure) pass. A row that breaks this stops the run as a bad
+  // record does: extreme conditions can push a short duplex's Tm there.
+  std::vector<std::size_t> figureColumns;
+  std::vector<std::size_t> temperatureColumns;
 };
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
             const TableLayout& layout, const RowFunction& compute);
