@@ -26,6 +26,12 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define VELORN_TEST_ASAN 1
 #endif
+// The thread sanitizer's shadow memory does not fit an address-space limit either.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELORN_TEST_ASAN 1
+#endif
+#endif
 
 namespace {
 
