@@ -1,5 +1,6 @@
 #include "cli/conditions_options.h"
 
+#include "cli/format_option.h"
 #include "cli/parallel_rows.h"
 
 #include <CLI/CLI.hpp>
@@ -137,22 +138,7 @@ void AddConditionOptions(CLI::App& command, ThermoOptions& options) {
       .add_option("--threads", options.threads,
                   "Threads to compute rows on; rows keep the input order (default: every core)")
       ->check(CLI::Range(1u, 1024u));
-  command
-      .add_option_function<std::string>(
-          "--format",
-          [&options](const std::string& name) {
-            if (name == "tsv") {
-              options.format = Format::tsv;
-            } else if (name == "csv") {
-              options.format = Format::csv;
-            } else if (name == "json") {
-              options.format = Format::json;
-            } else {
-              throw CLI::ValidationError("--format", "'" + name + "' is not tsv, csv or json");
-            }
-          },
-          "Output format")
-      ->option_text("tsv|csv|json=tsv");
+  AddFormatOption(command, options.format);
 }
 
 std::string ConditionsJson(const thermo::Conditions& c) {

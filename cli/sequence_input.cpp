@@ -15,10 +15,6 @@ bool isBlank(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
-void report(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "velorn-calc: %s\n", text.c_str());
-}
-
 void setUp(TableWriter& table, const TableLayout& layout) {
   if (!layout.jsonRowMembers.empty()) table.setJsonRowMembers(layout.jsonRowMembers);
   table.setJsonLinesColumn(layout.jsonLinesColumn);
@@ -158,7 +154,7 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
     return 0;
   } catch (const std::exception& e) {
     if (table) table->abandon();
-    report(err, FailureText(e));
+    Report(err, FailureText(e));
     return 1;
   }
 }
@@ -178,7 +174,7 @@ int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* o
       ++record.number;
       record.text = argument;
       if (!compute(record, fields, error)) {
-        report(err, record.where() + ": " + error);
+        Report(err, record.where() + ": " + error);
         return 1;
       }
       rows.push_back(fields);
@@ -188,7 +184,7 @@ int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* o
     table->finish();
     return 0;
   } catch (const std::exception& e) {
-    report(err, FailureText(e));
+    Report(err, FailureText(e));
     return 1;
   }
 }

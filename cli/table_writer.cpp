@@ -54,6 +54,10 @@ std::string FailureText(const std::exception& failure) {
   return failure.what();
 }
 
+void Report(std::FILE* err, std::string_view text) {
+  std::fprintf(err, "velorn-calc: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 std::string OutputErrorText(int errorNumber) {
   std::string text = "cannot write the output";
   if (errorNumber != 0) text += std::string(": ") + std::strerror(errorNumber);

@@ -17,6 +17,9 @@ std::string OutputErrorText(int errorNumber);
 // The message of a failure that ends a command; running out of memory reads
 // as the window says it, not as the exception's class name.
 std::string FailureText(const std::exception& failure);
+// Writes "velorn-calc: <text>" and a line end to `err`: every command's one
+// line of error.
+void Report(std::FILE* err, std::string_view text);
 
 // Writes rows of text fields to a stream through one buffer. TSV and CSV keep
 // the bytes as they are; JSON turns them from Windows-1252 into UTF-8.

@@ -54,7 +54,7 @@ bool ConditionsUsable(const ThermoOptions& options, std::FILE* err) {
   if (bad.empty()) bad = ConditionsOutsideRanges(options.conditions);
   if (bad.empty()) bad = thermo::CheckConditions(options.conditions);
   if (bad.empty()) return true;
-  std::fprintf(err, "velorn-calc: %s\n", bad.c_str());
+  Report(err, bad);
   return false;
 }
 

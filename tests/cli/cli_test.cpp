@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -481,6 +482,32 @@ TEST(VelornCalcConditions, NoFigureIsInfiniteOrBelowAbsoluteZero) {
         }
       }
     }
+  }
+}
+
+// One parser of --format for every command: any case, the same names.
+TEST(VelornCalc, EveryCommandReadsTheFormatAlike) {
+  const char* commands[] = {"oligo ACGTACGT",   "probe --length 30 --gc 50", "tm ACGTACGT",
+                            "hairpin ACGTACGT", "dimer ACGTACGT ACGTACGT",   "check ACGTACGT"};
+  for (const char* command : commands) {
+    for (const char* format : {"json", "csv", "tsv"}) {
+      std::string upper = format, mixed = format;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      mixed[0] = upper[0];
+      const std::string base = std::string(command) + " --format ";
+      SCOPED_TRACE(base + format);
+      const Result lower = run(base + format);
+      EXPECT_EQ(lower.status, 0) << lower.err;
+      for (const std::string& typed : {upper, mixed}) {
+        const Result other = run(base + typed);
+        EXPECT_EQ(other.status, 0) << other.err;
+        EXPECT_EQ(other.out, lower.out);
+      }
+    }
+    const Result bad = run(std::string(command) + " --format xml");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("'xml' is not tsv, csv or json"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
   }
 }
 
