@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/csv.h"
+
 namespace velorn::cli {
 
 enum class Format { tsv, csv, json };
@@ -22,7 +24,10 @@ std::string FailureText(const std::exception& failure);
 void Report(std::FILE* err, std::string_view text);
 
 // Writes rows of text fields to a stream through one buffer. TSV and CSV keep
-// the bytes as they are; JSON turns them from Windows-1252 into UTF-8.
+// the bytes as they are; JSON turns them from Windows-1252 into UTF-8. CSV
+// fields go through AppendCsvField (core/csv.h): the columns that hold what a
+// user typed (name, seq, seq1, seq2, seq_iupac, rev) are guarded against
+// spreadsheet formulas, figures never ("-10.16" stays a number).
 class TableWriter {
  public:
   // In TSV, a tab or line break inside any field is written as a blank.
@@ -59,13 +64,14 @@ class TableWriter {
  private:
   template <class Fields>
   void writeRow(const Fields& fields);
-  void field(std::string_view text, bool first);
+  void field(std::string_view text, bool first, CsvField kind);
   void flushIfFull();
   void flush();
   std::FILE* out_;
   std::string* sink_ = nullptr;
   Format format_;
   std::vector<std::string> columns_;
+  std::vector<bool> textColumns_;  // CSV: guarded against formulas
   std::string jsonRowMembers_;
   std::size_t jsonLinesColumn_ = static_cast<std::size_t>(-1);
   std::string buffer_;

@@ -511,6 +511,25 @@ TEST(VelornCalc, EveryCommandReadsTheFormatAlike) {
   }
 }
 
+// CSV: a name or sequence a spreadsheet would run as a formula is written
+// behind an apostrophe, as the Primer check export writes it; a negative
+// figure stays a number.
+TEST(VelornCalc, CsvGuardsTypedFormulasAndNotNegativeFigures) {
+  const Result oligo =
+      run("oligo --format csv --range", ">=1+2\nAC\n>@SUM(A1)\nACGR\n>-x, y\nAC\n");
+  EXPECT_EQ(oligo.out,
+            "name,seq_iupac,rev,mw,mec,len,gc,gcgchecksum,melt\n"
+            "'=1+2,AC,GT,602.40,22700,2,50.0,199,-188.30\n"
+            "'@SUM(A1),ACg R,YCGT,1252.82,47950,4,62.5,740,-60.28 - -40.11\n"
+            "\"'-x, y\",AC,GT,602.40,22700,2,50.0,199,-188.30\n");
+  const Result tm = run("tm --format csv", ">+cmd|' /C calc'!A0\nACGTACGT\n");
+  EXPECT_EQ(
+      tm.out,
+      "name,seq,len,tm,dh,ds,dg\n'+cmd|' /C calc'!A0,ACGTACGT,8,18.87,-57.40,-163.16,-6.80\n");
+  const Result dimer = run("dimer --format csv", ">-d\nACGTACGT\tACGTACGT\n");
+  EXPECT_EQ(dimer.out.substr(dimer.out.find('\n') + 1, 22), "'-d,ACGTACGT,ACGTACGT,");
+}
+
 TEST(VelornCalc, HelpAndVersion) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
