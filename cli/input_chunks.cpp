@@ -1,5 +1,6 @@
 #include "cli/input_chunks.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,14 @@ bool ChunkReader::fill(ChunkBytes& into, std::size_t upTo) {
     }
   }
   return !into.empty();
+}
+
+std::size_t ChunkReader::bytesLeft() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0 || at > status.st_size) return 0;
+  return static_cast<std::size_t>(status.st_size - at) + pending_.size();
 }
 
 int ChunkReader::peek() {

@@ -60,6 +60,9 @@ class ChunkReader {
   // The next chunk into `chunk`; false at the end of the input. Throws
   // std::runtime_error when reading fails.
   bool next(ChunkBytes& chunk, bool records);
+  // The bytes still to come when the input is a regular file; 0 when not
+  // known (a pipe, a terminal).
+  std::size_t bytesLeft() const;
 
  private:
   bool fill(ChunkBytes& into, std::size_t upTo);

@@ -368,7 +368,13 @@ class Run {
     // Two chunks in flight per worker, each with its rows: about eight
     // times its input for the widest rows.
     const std::size_t chunk = std::max(read[0]->chunk.capacity(), std::size_t{1} << 12);
-    const unsigned threads = ThreadsWithinLimits(settings_.threads, 2 * 9 * chunk);
+    unsigned threads = ThreadsWithinLimits(settings_.threads, 2 * 9 * chunk);
+    // A thread costs its start and its arena: each gets a few chunks' work
+    // when the input's size is known.
+    if (const std::size_t left = reader_.bytesLeft(); left > 0) {
+      const std::size_t chunks = 2 + left / std::max<std::size_t>(read[0]->chunk.size(), 1);
+      threads = std::min<std::size_t>(threads, std::max<std::size_t>(1, chunks / kChunksPerThread));
+    }
     JobQueue queue(2 * static_cast<std::size_t>(std::max(threads, 1u)));
     Workers workers(threads, queue, makeWork_);
     if (workers.count() == 0) return here(std::move(read));
@@ -452,7 +458,8 @@ class Run {
     return rows_;
   }
 
-  static constexpr std::size_t kInlineChunk = 1 << 22;  // bytes: a chunk this big is a long line
+  static constexpr std::size_t kInlineChunk = 1 << 22;
+  static constexpr std::size_t kChunksPerThread = 4;  // bytes: a chunk this big is a long line
 
   ChunkReader& reader_;
   bool records_;
