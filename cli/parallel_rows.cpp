@@ -231,19 +231,21 @@ class JobQueue {
   bool writing_ = false;  // a job taken by the writer is being written
 };
 
-// Threads that work the queue's jobs until it closes; as many as could be
-// started, none when no thread can be.
+// Threads that work the queue's jobs until it closes: as many as asked and
+// as could be started, none when no thread can be.
 class Workers {
  public:
-  Workers(unsigned count, JobQueue& queue, const std::function<ChunkWork()>& makeWork)
-      : queue_(queue) {
-    for (unsigned i = 0; i < count; ++i) {
+  Workers(JobQueue& queue, const std::function<ChunkWork()>& makeWork)
+      : queue_(queue), makeWork_(makeWork) {}
+  // Starts threads until `count` run, or no more can be started.
+  void growTo(std::size_t count) {
+    while (!exhausted_ && threads_.size() < count) {
       try {
-        threads_.emplace_back([this, &makeWork] { loop(makeWork); });
+        threads_.emplace_back([this] { loop(makeWork_); });
       } catch (const std::system_error&) {
-        break;  // out of threads: go on with those running
+        exhausted_ = true;  // out of threads: go on with those running
       } catch (const std::bad_alloc&) {
-        break;
+        exhausted_ = true;
       }
     }
   }
@@ -276,7 +278,9 @@ class Workers {
   }
 
   JobQueue& queue_;
+  const std::function<ChunkWork()>& makeWork_;
   std::vector<std::thread> threads_;
+  bool exhausted_ = false;
 };
 
 class Run {
@@ -369,14 +373,20 @@ class Run {
     // times its input for the widest rows.
     const std::size_t chunk = std::max(read[0]->chunk.capacity(), std::size_t{1} << 12);
     unsigned threads = ThreadsWithinLimits(settings_.threads, 2 * 9 * chunk);
-    // A thread costs its start and its arena: each gets a few chunks' work
-    // when the input's size is known.
-    if (const std::size_t left = reader_.bytesLeft(); left > 0) {
-      const std::size_t chunks = 2 + left / std::max<std::size_t>(read[0]->chunk.size(), 1);
-      threads = std::min<std::size_t>(threads, std::max<std::size_t>(1, chunks / kChunksPerThread));
+    // A thread costs its start and its arena: each is started for a few
+    // chunks' work, all at once when the input's size tells how many
+    // chunks come, else as they are read.
+    auto forChunks = [&](std::size_t chunks) {
+      return std::min<std::size_t>(threads, std::max<std::size_t>(1, chunks / kChunksPerThread));
+    };
+    const std::size_t left = reader_.bytesLeft();
+    if (left > 0) {
+      threads = static_cast<unsigned>(
+          forChunks(chunks_ + left / std::max<std::size_t>(read[0]->chunk.size(), 1)));
     }
     JobQueue queue(2 * static_cast<std::size_t>(std::max(threads, 1u)));
-    Workers workers(threads, queue, makeWork_);
+    Workers workers(queue, makeWork_);
+    workers.growTo(left > 0 ? threads : forChunks(chunks_));
     if (workers.count() == 0) return here(std::move(read));
 
     std::exception_ptr writeError;
@@ -447,6 +457,7 @@ class Run {
           break;
         }
         going = submit(std::move(job));
+        if (workers.count() < threads) workers.growTo(forChunks(chunks_));
       }
       if (!ownWriter) {
         while (!queue.empty()) writeOne(queue);
