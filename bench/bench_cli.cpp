@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/line_reader.h"
+#include "cli/input_chunks.h"
 #include "cli/oligo_kernel.h"
 #include "cli/pages.h"
 #include "cli/row_buffer.h"
@@ -41,10 +41,12 @@ const std::string& inputPath() {
 void BM_Read(benchmark::State& state) {
   for (auto _ : state) {
     const int fd = ::open(inputPath().c_str(), O_RDONLY);
-    velorn::cli::LineReader reader(fd);
-    std::string_view line;
+    velorn::cli::ChunkReader reader(fd);
+    velorn::cli::ChunkBytes chunk;
     std::size_t bytes = 0;
-    while (reader.next(line)) bytes += line.size();
+    while (reader.next(chunk, false)) {
+      velorn::cli::ForEachLine(chunk, [&](std::span<char> line) { bytes += line.size(); });
+    }
     ::close(fd);
     benchmark::DoNotOptimize(bytes);
   }
@@ -56,11 +58,13 @@ void BM_ReadAnalyse(benchmark::State& state) {
   velorn::cli::OligoRecord page("50", "250");
   for (auto _ : state) {
     const int fd = ::open(inputPath().c_str(), O_RDONLY);
-    velorn::cli::LineReader reader(fd);
-    std::string_view line;
-    while (reader.next(line)) {
-      page.setSequence(line);
-      velorn::AnalyseOligo(page, false);
+    velorn::cli::ChunkReader reader(fd);
+    velorn::cli::ChunkBytes chunk;
+    while (reader.next(chunk, false)) {
+      velorn::cli::ForEachLine(chunk, [&](std::span<char> line) {
+        page.setSequence(std::string_view(line.data(), line.size()));
+        velorn::AnalyseOligo(page, false);
+      });
     }
     ::close(fd);
     benchmark::DoNotOptimize(page.field(velorn::OligoField::melt));

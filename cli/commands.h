@@ -7,6 +7,10 @@
 
 #include "cli/table_writer.h"
 
+namespace CLI {
+class App;
+}
+
 namespace velorn::cli {
 
 struct OligoOptions {
@@ -29,8 +33,14 @@ struct ProbeOptions {
   Format format = Format::tsv;
 };
 
-// Each returns the exit status; errors go to `err` as one line.
-// RunOligo lives in oligo_command.cpp.
+// Each Add* registers the command with its options on `app`: oligo in
+// oligo_command.cpp, probe in probe_command.cpp, revcomp in
+// revcomp_command.cpp. Each Run* returns the exit status; errors go to `err`
+// as one line.
+CLI::App* AddOligoCommand(CLI::App& app, OligoOptions& options);
+CLI::App* AddProbeCommand(CLI::App& app, ProbeOptions& options);
+CLI::App* AddRevcompCommand(CLI::App& app, std::string& file);
+
 int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* err);

@@ -19,11 +19,25 @@ struct ThermoOptions {
   Format format = Format::tsv;
   std::vector<std::string> sequences;  // none: read the input
   unsigned threads = 1;                // for rows read from the input
+  // The first condition typed that is not a decimal number, as a message
+  // naming its option; empty when every one read.
+  std::string conditionError;
 };
 
 // Adds --mv, --dv, --dntp, --dna, --dmso, --dmso-factor, --formamide, --temp,
-// --format and --threads to `command`, each with its default shown in --help.
+// --format and --threads to `command`, each with its default and, for the
+// conditions, its valid range shown in --help. A condition reads as a
+// decimal number (digits, a point, an exponent: no hexadecimal, no inf or
+// nan, nothing before or after); one that does not is kept in
+// conditionError.
 void AddConditionOptions(CLI::App& command, ThermoOptions& options);
+
+// Empty when every condition lies in its range, else one message naming
+// the first option outside it: "--dna: 1e+308 nM is outside 0.001 to
+// 1000000 nM". The ranges are what a solution can physically hold (no more
+// salt than water dissolves, formamide up to the neat liquid, DMSO up to
+// 100 %, strands from 1 pM to 1 mM, dG between freezing and boiling water).
+std::string ConditionsOutsideRanges(const thermo::Conditions& conditions);
 
 // "\"conditions\":{\"mv\":50,...,\"temp\":37}" for JSON rows: the values the
 // row was computed with, as JSON numbers.

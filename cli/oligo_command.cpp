@@ -1,12 +1,14 @@
 // velorn-calc oligo: one row per sequence, in input order, on as many
 // threads as asked; TSV rows come from the one-pass kernel, CSV and JSON rows
 // from the page's own pipeline.
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/format_option.h"
 #include "cli/oligo_kernel.h"
 #include "cli/pages.h"
 #include "cli/parallel_rows.h"
@@ -18,10 +20,6 @@ namespace velorn::cli {
 namespace {
 
 constexpr int kFailure = 1;
-
-void report(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "velorn-calc: %s\n", text.c_str());
-}
 
 const std::vector<std::string> kOligoColumns = {"name", "seq_iupac", "rev",         "mw",  "mec",
                                                 "len",  "gc",        "gcgchecksum", "melt"};
@@ -101,14 +99,33 @@ class OligoRows {
 
 }  // namespace
 
+CLI::App* AddOligoCommand(CLI::App& app, OligoOptions& oligo) {
+  CLI::App* command = app.add_subcommand(
+      "oligo",
+      "Analyse oligonucleotides: one row per SEQUENCE argument, else per line of standard "
+      "input (or per FASTA record when the input starts with '>').");
+  command->add_option("--salt", oligo.salt, "Salt concentration in mM")->capture_default_str();
+  command->add_option("--primer", oligo.primer, "Primer concentration in nM")
+      ->capture_default_str();
+  command->add_flag("--range", oligo.range, "Give the lowest and highest Tm of degenerate oligos");
+  AddFormatOption(*command, oligo.format);
+  command->add_option("SEQUENCE", oligo.sequences, "Sequences as typed");
+  oligo.threads = DefaultThreads();
+  command
+      ->add_option("--threads", oligo.threads,
+                   "Threads to compute rows on; rows keep the input order (default: every core)")
+      ->check(CLI::Range(1u, 1024u));
+  return command;
+}
+
 int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
   // The page would show these once per keystroke; here they stop the run.
   if (!(ReadNumber(options.salt) > 0)) {
-    report(err, std::string(kBadSalt));
+    Report(err, kBadSalt);
     return kFailure;
   }
   if (!(ReadNumber(options.primer) > 0)) {
-    report(err, std::string(kBadPrimer));
+    Report(err, kBadPrimer);
     return kFailure;
   }
   try {
@@ -117,7 +134,7 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
     if (options.sequences.empty()) {
       // The first read comes before the header row, so that an input that
       // cannot be read (a directory) gives its error alone.
-      reader.emplace(inputFd, options.chunkBytes);
+      reader.emplace(inputFd, ChunkSize{options.chunkBytes});
       records = reader->peek() == '>';
     }
     TableWriter table(out, options.format, kOligoColumns);
@@ -130,22 +147,22 @@ int RunOligo(const OligoOptions& options, int inputFd, std::FILE* out, std::FILE
       buffer.flush();
       if (buffer.failed()) throw std::runtime_error(OutputErrorText(buffer.error()));
     } else {
-      rows = RunChunks(
-          *reader, records, options.threads, out,
-          [&options, records]() -> ChunkWork {
-            auto state = std::make_shared<OligoRows>(options);
-            return [state, records](std::span<char> chunk, const ChunkPlace& place,
-                                    RowBuffer& buffer) {
-              return state->chunk(chunk, records, place.first, buffer);
-            };
-          },
-          false);
+      RunSettings settings;
+      settings.threads = options.threads;
+      settings.countLines = false;
+      settings.separatorBytes = TableWriter::SeparatorBytes(options.format);
+      rows = RunChunks(*reader, records, settings, out, [&options, records]() -> ChunkWork {
+        auto state = std::make_shared<OligoRows>(options);
+        return [state, records](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
+          return state->chunk(chunk, records, place.first, buffer);
+        };
+      });
     }
     table.countRows(rows);
     table.finish();
     return 0;
   } catch (const std::exception& e) {
-    report(err, FailureText(e));
+    Report(err, FailureText(e));
     return kFailure;
   }
 }

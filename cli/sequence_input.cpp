@@ -1,21 +1,18 @@
 #include "cli/sequence_input.h"
 #include "cli/table_writer.h"
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
-#include "cli/line_reader.h"
 #include "cli/parallel_rows.h"
+#include "core/thermo/corrections.h"
 
 namespace velorn::cli {
 namespace {
 
 bool isBlank(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
-}
-
-void report(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "velorn-calc: %s\n", text.c_str());
 }
 
 void setUp(TableWriter& table, const TableLayout& layout) {
@@ -62,6 +59,37 @@ void forEachRecordIn(std::span<char> chunk, bool fasta, std::size_t firstLine, V
                 });
 }
 
+// Why a row's figures cannot be printed, or empty.
+std::string unprintable(const TableLayout& layout, const std::vector<std::string>& fields) {
+  for (std::size_t column : layout.figureColumns) {
+    const std::string& text = fields[column];
+    // Every figure ends in a digit; INF, NaN and their signs do not.
+    if (!text.empty() && (text.back() < '0' || text.back() > '9')) {
+      return "the " + layout.columns[column] + " is " + text + " under these conditions";
+    }
+  }
+  for (std::size_t column : layout.temperatureColumns) {
+    const std::string& text = fields[column];
+    if (text.size() > 1 && text.front() == '-' &&
+        std::strtod(text.c_str(), nullptr) < -thermo::kZeroCelsius) {
+      return "the " + layout.columns[column] + " comes out below absolute zero (" + text +
+             " degrees C) under these conditions";
+    }
+  }
+  return {};
+}
+
+// The row function, and the figures checked.
+RowFunction checkedRows(const TableLayout& layout, const RowFunction& compute) {
+  if (layout.figureColumns.empty() && layout.temperatureColumns.empty()) return compute;
+  return [&layout, &compute](const InputRecord& record, std::vector<std::string>& fields,
+                             std::string& error) {
+    if (!compute(record, fields, error)) return false;
+    error = unprintable(layout, fields);
+    return error.empty();
+  };
+}
+
 }  // namespace
 
 std::string InputRecord::where() const {
@@ -76,67 +104,18 @@ std::string InputRecord::where() const {
   return "record '" + std::string(name) + "' (line " + std::to_string(number) + ")";
 }
 
-bool ForEachRecord(const std::vector<std::string>& arguments, int fd,
-                   const std::function<bool(const InputRecord&)>& visit) {
-  InputRecord record;
-  if (!arguments.empty()) {
-    for (const std::string& argument : arguments) {
-      ++record.number;
-      record.text = argument;
-      if (!visit(record)) return false;
-    }
-    return true;
-  }
-  LineReader reader(fd);
-  std::string_view line;
-  std::size_t lineNumber = 0;
-  if (reader.peek() != '>') {
-    record.origin = InputRecord::Origin::line;
-    while (reader.next(line)) {
-      ++lineNumber;
-      if (isBlank(line)) continue;
-      record.number = lineNumber;
-      record.text = line;
-      if (!visit(record)) return false;
-    }
-    return true;
-  }
-  record.origin = InputRecord::Origin::fasta;
-  std::string name, sequence;
-  bool open = false;
-  while (reader.next(line)) {
-    ++lineNumber;
-    if (!line.empty() && line.front() == '>') {
-      if (open) {
-        record.name = name;
-        record.text = sequence;
-        if (!visit(record)) return false;
-      }
-      name.assign(line.substr(1));
-      sequence.clear();
-      record.number = lineNumber;
-      open = true;
-    } else {
-      sequence.append(line);
-    }
-  }
-  if (open) {
-    record.name = name;
-    record.text = sequence;
-    return visit(record);
-  }
-  return true;
-}
-
 namespace {
 
-// The input's rows computed on several threads, written in input order: the
-// same bytes and the same stop at a bad record as one thread gives.
-int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableLayout& layout,
-                     const RowFunction& compute) {
+// The rows of the input, one chunk of lines or FASTA records at a time, on
+// the layout's threads (the calling thread alone for one): the same bytes
+// and the same stop at a bad record whatever the threads.
+int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout& layout,
+                 const RowFunction& compute) {
   std::unique_ptr<TableWriter> table;
   try {
-    ChunkReader reader(inputFd);
+    ChunkReader reader(inputFd, layout.chunk);
+    // The first read comes before the header row, so that an input that
+    // cannot be read (a directory) gives its error alone.
     const bool fasta = reader.peek() == '>';
     table = makeTable(out, layout);
     table->flushNow();  // the header, before rows written past the table
@@ -149,13 +128,10 @@ int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableLay
         TableWriter rows(*text, layout.format, layout.columns, !place.first);
         setUp(rows, layout);
         std::size_t count = 0;
-        std::string error, where;
         try {
           forEachRecordIn(chunk, fasta, place.firstLine, [&](const InputRecord& record) {
-            if (!compute(record, *fields, error)) {
-              where = record.where();
-              throw StoppedAt(where + ": " + error);
-            }
+            std::string error;
+            if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
             rows.row(*fields);
             ++count;
           });
@@ -169,13 +145,16 @@ int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableLay
         return count;
       };
     };
-    const std::size_t count = RunChunks(reader, fasta, layout.threads, out, makeWork);
+    RunSettings settings;
+    settings.threads = layout.threads;
+    settings.separatorBytes = TableWriter::SeparatorBytes(layout.format);
+    const std::size_t count = RunChunks(reader, fasta, settings, out, makeWork);
     table->countRows(count);
     table->finish();
     return 0;
   } catch (const std::exception& e) {
     if (table) table->abandon();
-    report(err, FailureText(e));
+    Report(err, FailureText(e));
     return 1;
   }
 }
@@ -183,50 +162,29 @@ int runRowsOnThreads(int inputFd, std::FILE* out, std::FILE* err, const TableLay
 }  // namespace
 
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
-            const TableLayout& layout, const RowFunction& compute) {
-  std::vector<std::string> fields;
-  std::string error, where;
-  std::unique_ptr<TableWriter> table;
+            const TableLayout& layout, const RowFunction& rowOf) {
+  const RowFunction compute = checkedRows(layout, rowOf);
+  if (arguments.empty()) return runInputRows(inputFd, out, err, layout, compute);
   try {
-    if (!arguments.empty()) {
-      std::vector<std::vector<std::string>> rows;
-      const bool good = ForEachRecord(arguments, -1, [&](const InputRecord& record) {
-        if (!compute(record, fields, error)) {
-          where = record.where();
-          return false;
-        }
-        rows.push_back(fields);
-        return true;
-      });
-      if (!good) {
-        report(err, where + ": " + error);
+    std::vector<std::string> fields;
+    std::string error;
+    std::vector<std::vector<std::string>> rows;
+    InputRecord record;
+    for (const std::string& argument : arguments) {
+      ++record.number;
+      record.text = argument;
+      if (!compute(record, fields, error)) {
+        Report(err, record.where() + ": " + error);
         return 1;
       }
-      table = makeTable(out, layout);
-      for (const std::vector<std::string>& row : rows) table->row(row);
-      table->finish();
-      return 0;
+      rows.push_back(fields);
     }
-    if (layout.threads > 1) return runRowsOnThreads(inputFd, out, err, layout, compute);
-    table = makeTable(out, layout);
-    const bool good = ForEachRecord(arguments, inputFd, [&](const InputRecord& record) {
-      if (!compute(record, fields, error)) {
-        where = record.where();
-        return false;
-      }
-      table->row(fields);
-      return true;
-    });
-    if (!good) {
-      table->abandon();
-      report(err, where + ": " + error);
-      return 1;
-    }
+    const std::unique_ptr<TableWriter> table = makeTable(out, layout);
+    for (const std::vector<std::string>& row : rows) table->row(row);
     table->finish();
     return 0;
   } catch (const std::exception& e) {
-    if (table) table->abandon();
-    report(err, FailureText(e));
+    Report(err, FailureText(e));
     return 1;
   }
 }

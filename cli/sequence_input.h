@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/input_chunks.h"
 #include "cli/table_writer.h"
 
 namespace velorn::cli {
@@ -22,20 +23,15 @@ struct InputRecord {
   std::string where() const;
 };
 
-// Calls `visit` for each record: the arguments when there are any, else the
-// lines of `fd`, or its FASTA records (header, then its lines joined) when the
-// input starts with '>'. Outside FASTA a line of nothing but blanks is no
-// record. Stops and returns false as soon as `visit` does; throws
-// std::runtime_error when reading fails.
-bool ForEachRecord(const std::vector<std::string>& arguments, int fd,
-                   const std::function<bool(const InputRecord&)>& visit);
-
 // Computes one row's fields from a record, or returns false with the reason
 // (one sentence) in `error`.
 using RowFunction =
     std::function<bool(const InputRecord&, std::vector<std::string>& fields, std::string& error)>;
 
-// The loop every thermodynamics command shares. Rows from the arguments are
+// The loop every thermodynamics command shares: the arguments are the
+// records when there are any, else the lines of the input, or its FASTA
+// records (header, then its lines joined) when the input starts with '>'.
+// Outside FASTA a line of nothing but blanks is no record. Rows from the arguments are
 // all computed before the first is written, so a bad argument writes nothing.
 // Input is streamed: the rows before a bad record are written, then the run
 // stops with "velorn-calc: <where>: <reason>" on `err` and status 1 (a JSON
@@ -48,6 +44,14 @@ struct TableLayout {
   // Threads for rows read from the input; 1: one after the other in the
   // calling thread. The rows keep the input's order and bytes either way.
   unsigned threads = 1;
+  // The input handed to a thread at a time.
+  ChunkSize chunk;
+  // Columns of figures, which must come out as numbers (never INF or NaN),
+  // and of those the temperatures, never below absolute zero; empty fields
+  // (no structure) pass. A row that breaks this stops the run as a bad
+  // record does: extreme conditions can push a short duplex's Tm there.
+  std::vector<std::size_t> figureColumns;
+  std::vector<std::size_t> temperatureColumns;
 };
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
             const TableLayout& layout, const RowFunction& compute);

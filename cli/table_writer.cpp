@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/cp1252.h"
+#include "core/csv.h"
 #include "core/errors.h"
 
 namespace velorn::cli {
@@ -47,11 +48,29 @@ void appendJsonLines(std::string& out, std::string_view text) {
   out.push_back(']');
 }
 
+// The columns whose fields hold what a user typed, as CsvField::text: names
+// and sequences (and the reverse of a typed sequence). Every other column
+// holds figures.
+std::vector<bool> textColumns(const std::vector<std::string>& columns) {
+  static const char* const kText[] = {"name", "seq", "seq1", "seq2", "seq_iupac", "rev"};
+  std::vector<bool> text;
+  for (const std::string& column : columns) {
+    bool typed = false;
+    for (const char* name : kText) typed |= column == name;
+    text.push_back(typed);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string FailureText(const std::exception& failure) {
   if (dynamic_cast<const std::bad_alloc*>(&failure)) return std::string(kNotEnoughMemory);
   return failure.what();
+}
+
+void Report(std::FILE* err, std::string_view text) {
+  std::fprintf(err, "velorn-calc: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 std::string OutputErrorText(int errorNumber) {
@@ -61,7 +80,10 @@ std::string OutputErrorText(int errorNumber) {
 }
 
 TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> columns)
-    : out_(out), format_(format), columns_(std::move(columns)) {
+    : out_(out),
+      format_(format),
+      columns_(std::move(columns)),
+      textColumns_(textColumns(columns_)) {
   buffer_.reserve(kFlushAt + 4096);
   if (format_ == Format::json) {
     buffer_ += "[";
@@ -69,7 +91,7 @@ TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string>
   }
   bool first = true;
   for (const std::string& c : columns_) {
-    field(c, first);
+    field(c, first, CsvField::figure);
     first = false;
   }
   buffer_.push_back('\n');
@@ -81,6 +103,7 @@ TableWriter::TableWriter(std::string& sink, Format format, std::vector<std::stri
       sink_(&sink),
       format_(format),
       columns_(std::move(columns)),
+      textColumns_(textColumns(columns_)),
       rows_(continues ? 1 : 0) {
   // The rows go straight into the sink's own storage, which a caller keeps
   // from chunk to chunk: no buffer of its own to allocate each time.
@@ -101,7 +124,7 @@ TableWriter::~TableWriter() {
   }
 }
 
-void TableWriter::field(std::string_view text, bool first) {
+void TableWriter::field(std::string_view text, bool first, CsvField kind) {
   if (format_ == Format::tsv) {
     if (!first) buffer_.push_back('\t');
     // A tab or line break inside a field would shift the columns.
@@ -118,18 +141,7 @@ void TableWriter::field(std::string_view text, bool first) {
     return;
   }
   if (!first) buffer_.push_back(',');
-  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-  if (!quote) {
-    buffer_.append(text);
-    return;
-  }
-  buffer_.push_back('"');
-  for (char c : text) {
-    if (c == '"') buffer_.push_back('"');
-    buffer_.push_back(c);
-  }
-  buffer_.push_back('"');
+  AppendCsvField(buffer_, text, kind);
 }
 
 void TableWriter::row(std::initializer_list<std::string_view> fields) {
@@ -184,10 +196,11 @@ void TableWriter::writeRow(const Fields& fields) {
     }
     p[-1] = '\n';
   } else {
-    bool first = true;
+    std::size_t i = 0;
     for (std::string_view f : fields) {
-      field(f, first);
-      first = false;
+      field(f, i == 0,
+            i < textColumns_.size() && textColumns_[i] ? CsvField::text : CsvField::figure);
+      ++i;
     }
     buffer_.push_back('\n');
   }

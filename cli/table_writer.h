@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/csv.h"
+
 namespace velorn::cli {
 
 enum class Format { tsv, csv, json };
@@ -17,9 +19,15 @@ std::string OutputErrorText(int errorNumber);
 // The message of a failure that ends a command; running out of memory reads
 // as the window says it, not as the exception's class name.
 std::string FailureText(const std::exception& failure);
+// Writes "velorn-calc: <text>" and a line end to `err`: every command's one
+// line of error.
+void Report(std::FILE* err, std::string_view text);
 
 // Writes rows of text fields to a stream through one buffer. TSV and CSV keep
-// the bytes as they are; JSON turns them from Windows-1252 into UTF-8.
+// the bytes as they are; JSON turns them from Windows-1252 into UTF-8. CSV
+// fields go through AppendCsvField (core/csv.h): the columns that hold what a
+// user typed (name, seq, seq1, seq2, seq_iupac, rev) are guarded against
+// spreadsheet formulas, figures never ("-10.16" stays a number).
 class TableWriter {
  public:
   // In TSV, a tab or line break inside any field is written as a blank.
@@ -31,6 +39,10 @@ class TableWriter {
   ~TableWriter();
   // Writes what is buffered (the header, say) to the stream now.
   void flushNow();
+  // The bytes of `format` that come before a row when rows came before it
+  // (JSON's comma), which a writer of rows on another thread writes for
+  // every chunk that continues the table.
+  static std::size_t SeparatorBytes(Format format) { return format == Format::json ? 1 : 0; }
   // `count` rows were written to the stream past this writer (they count
   // for the JSON end).
   void countRows(std::size_t count) { rows_ += count; }
@@ -52,13 +64,14 @@ class TableWriter {
  private:
   template <class Fields>
   void writeRow(const Fields& fields);
-  void field(std::string_view text, bool first);
+  void field(std::string_view text, bool first, CsvField kind);
   void flushIfFull();
   void flush();
   std::FILE* out_;
   std::string* sink_ = nullptr;
   Format format_;
   std::vector<std::string> columns_;
+  std::vector<bool> textColumns_;  // CSV: guarded against formulas
   std::string jsonRowMembers_;
   std::size_t jsonLinesColumn_ = static_cast<std::size_t>(-1);
   std::string buffer_;

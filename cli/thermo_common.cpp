@@ -2,7 +2,14 @@
 #include "cli/thermo_commands.h"
 #include "core/numbers.h"
 
+#include <algorithm>
+
 namespace velorn::cli {
+namespace {
+
+constexpr ChunkSize kStructureChunk{.bytes = 4096, .rows = 16};
+
+}  // namespace
 
 bool ReadBases(std::string_view typed, std::size_t minimum, std::size_t maximum, std::string& bases,
                std::string& error) {
@@ -41,9 +48,13 @@ std::string StructureText(const thermo::Structure& structure, Format format) {
 }
 
 bool ConditionsUsable(const ThermoOptions& options, std::FILE* err) {
-  const std::string bad = thermo::CheckConditions(options.conditions);
+  // The option's own range first, so that the message names it; then what
+  // only the values together rule out (no cations at all).
+  std::string bad = options.conditionError;
+  if (bad.empty()) bad = ConditionsOutsideRanges(options.conditions);
+  if (bad.empty()) bad = thermo::CheckConditions(options.conditions);
   if (bad.empty()) return true;
-  std::fprintf(err, "velorn-calc: %s\n", bad.c_str());
+  Report(err, bad);
   return false;
 }
 
@@ -55,6 +66,26 @@ TableLayout ThermoTableLayout(const ThermoOptions& options, std::vector<std::str
   layout.columns = std::move(columns);
   layout.jsonRowMembers = ConditionsJson(options.conditions) + jsonMembers;
   layout.jsonLinesColumn = jsonLinesColumn;
+  // A row that searches secondary structures costs about a thousand times
+  // a duplex row: chunks of a few rows, so that a few thousand primers
+  // still make work for every thread.
+  const bool searchesStructures = std::any_of(
+      layout.columns.begin(), layout.columns.end(),
+      [](const std::string& column) { return column == "structure" || column == "hairpin_dg"; });
+  if (searchesStructures) layout.chunk = kStructureChunk;
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const std::string& column = layout.columns[i];
+    const auto endsWith = [&column](std::string_view end) {
+      return column.size() >= end.size() &&
+             column.compare(column.size() - end.size(), end.size(), end) == 0;
+    };
+    if (endsWith("tm") || endsWith("dg") || column == "dh" || column == "ds" || column == "gc") {
+      layout.figureColumns.push_back(i);
+    }
+    // The duplex Tm, which the additives shift by degrees; a structure's Tm
+    // is its own search's figure.
+    if (column == "tm") layout.temperatureColumns.push_back(i);
+  }
   return layout;
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -24,6 +26,12 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 #define VELORN_TEST_ASAN 1
+#endif
+// The thread sanitizer's shadow memory does not fit an address-space limit either.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELORN_TEST_ASAN 1
+#endif
 #endif
 
 namespace {
@@ -54,9 +62,12 @@ Result run(const std::string& args, const std::string& input = "",
 // `inputPath`, under the given limits, the file-size signal at its default
 // action as a user's shell leaves it. `status` is the exit status, or 128 plus
 // the signal that ended the program.
+// A limit on processes is not enforced for root: the child then runs as
+// nobody (its files are open by then).
 struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
+  rlim_t processes = RLIM_INFINITY;
 };
 Result runDirect(const std::vector<std::string>& args, const std::string& inputPath,
                  const Limits& limits = {}) {
@@ -76,6 +87,13 @@ Result runDirect(const std::vector<std::string>& args, const std::string& inputP
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (limits.processes != RLIM_INFINITY) {
+      // The leak checker's own thread could not start either.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+      const rlimit processes{limits.processes, limits.processes};
+      if (setrlimit(RLIMIT_NPROC, &processes) != 0) _exit(125);
+    }
     std::vector<char*> argv{const_cast<char*>(VELORN_CALC)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -291,6 +309,225 @@ TEST(VelornCalc, RunningOutOfMemorySaysSo) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "velorn-calc: Not enough memory\n");
   }
+}
+
+// Classic Mac text and a spreadsheet's "Mac" CSV end lines with a CR alone:
+// each line is a row, as with LF or CR LF, and errors name the right line.
+TEST(VelornCalc, ACarriageReturnAloneEndsALine) {
+  const std::string a = "AGCTTGCATGCCTGCAGGTC", b = "GATCACAGTCTACACTGCGA",
+                    c = "TTGACCGGTAACCGGTTAAC";
+  struct Case {
+    const char* command;
+    std::string lf;  // the same input with LF line ends
+    std::string cr;
+  };
+  const Case cases[] = {
+      {"oligo", a + "\n" + b + "\n" + c + "\n", a + "\r" + b + "\r" + c + "\r"},
+      {"tm", a + "\n" + b + "\n" + c, a + "\r" + b + "\r" + c},
+      {"hairpin", a + "\n" + b + "\n\n" + c + "\n", a + "\r" + b + "\r\r" + c + "\r"},
+      {"check", a + "\n" + b + "\n" + c + "\n", a + "\r\n" + b + "\r" + c + "\r"},
+      {"dimer", a + "\t" + b + "\n" + b + "\t" + c + "\n",
+       a + "\t" + b + "\r" + b + "\t" + c + "\r"},
+      {"tm", ">x\n" + a + "\n" + b + "\n>y\n" + c + "\n",
+       ">x\r" + a + "\r" + b + "\r>y\r" + c + "\r"},
+  };
+  for (const Case& k : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(k.command) + " on " + threads + " threads");
+      const std::string args = std::string(k.command) + " --threads " + threads;
+      const Result lf = run(args, k.lf);
+      const Result cr = run(args, k.cr);
+      EXPECT_EQ(lf.status, 0) << lf.err;
+      EXPECT_EQ(cr.status, 0) << cr.err;
+      EXPECT_EQ(cr.out, lf.out);
+      EXPECT_GE(std::count(cr.out.begin(), cr.out.end(), '\n'), 3);
+    }
+  }
+  const Result bad = run("tm", a + "\r" + b + "\rACGTX\r" + c + "\r");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "velorn-calc: line 3: 'X' at position 5 is not a base (A, C, G, T or U)\n");
+}
+
+// Under a limit on threads (systemd's TasksMax, a container's pids.max) or
+// on address space (a batch system's h_vmem), the default thread count
+// writes what one thread writes: fewer threads, or the calling thread alone.
+TEST(VelornCalc, UnderTheMachinesLimitsTheDefaultWritesWhatOneThreadWrites) {
+  velorn::testing::TempDir dir;
+  std::string lines, primers;
+  std::string s = "AGCTTGCATGCCTGCAGGTCAGCTTGCATGCCTGCAGGTCAGCTTGCATGCCTGCAGGTC";
+  for (int i = 0; i < 40000; ++i) {
+    s[static_cast<std::size_t>(i * 7) % s.size()] = "ACGT"[i % 4];
+    lines += s.substr(0, 18 + i % 7) + "\n";
+    if (i < 200) primers += s + "\n";
+  }
+  velorn::testing::WriteBytes(dir / "lines", lines);
+  velorn::testing::WriteBytes(dir / "primers", primers);
+  struct Case {
+    const char* command;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"oligo", "lines"}, {"tm", "lines"}, {"check", "primers"}, {"hairpin", "primers"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string input = (dir / c.input).string();
+    const Result one = runDirect({c.command, "--threads", "1"}, input);
+    ASSERT_EQ(one.status, 0) << one.err;
+    {
+      SCOPED_TRACE("one process: no thread can be started");
+      const Result limited = runDirect({c.command, "--threads", "8"}, input, {.processes = 1});
+      ASSERT_NE(limited.status, 125) << "cannot set the limit";
+      EXPECT_EQ(limited.status, 0) << limited.err;
+      EXPECT_EQ(limited.err, "");
+      EXPECT_TRUE(limited.out == one.out);
+    }
+#ifndef VELORN_TEST_ASAN
+    for (const rlim_t megabytes : {32, 64, 128, 256}) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
+      const Limits limits{.addressSpace = megabytes << 20};
+      const Result alone = runDirect({c.command, "--threads", "1"}, input, limits);
+      if (alone.status != 0) continue;  // too little even for one thread
+      for (const std::vector<std::string>& args :
+           std::vector<std::vector<std::string>>{{c.command}, {c.command, "--threads", "64"}}) {
+        const Result many = runDirect(args, input, limits);
+        EXPECT_EQ(many.status, 0) << many.err;
+        EXPECT_EQ(many.err, "");
+        EXPECT_TRUE(many.out == one.out);
+      }
+    }
+#endif
+  }
+}
+
+// Every condition has a range, stated in --help; a value outside it, or not a
+// decimal number, is refused with one message naming the option.
+TEST(VelornCalcConditions, AbsurdValuesAreRefusedByName) {
+  struct Case {
+    const char* option;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"--dna", "1e308"},       {"--temp", "1e308"},   {"--dmso-factor", "1e308"},
+      {"--formamide", "1e308"}, {"--dna", "1e-320"},   {"--mv", "''"},
+      {"--mv", "0x10"},         {"--dv", "inf"},       {"--dntp", "nan"},
+      {"--dmso", "101"},        {"--temp", "-300"},    {"--temp", "150"},
+      {"--mv", "1e999"},        {"--dna", "0.0001"},   {"--dna", "' 50'"},
+      {"--mv", "50mM"},         {"--formamide", "30"}, {"--dmso-factor", "-1"},
+  };
+  for (const char* command : {"tm", "hairpin", "check", "dimer"}) {
+    for (const Case& c : cases) {
+      const std::string args =
+          std::string(command) + " " + c.option + " " + c.value + " ACGTACGTAC ACGTACGTAC";
+      SCOPED_TRACE(args);
+      const Result r = run(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind(std::string("velorn-calc: ") + c.option + ": ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+  const Result help = run("tm --help");
+  for (const char* range :
+       {"--mv FLOAT=50 ", "0 to 5000 mM", "0 to 1000 mM", "0.001 to 1000000 nM", "0 to 100 %",
+        "0 to 2 degrees C", "0 to 25 mol/l", "0 to 100 degrees C"}) {
+    EXPECT_NE(help.out.find(range), std::string::npos) << range << " in\n" << help.out;
+  }
+}
+
+// At the ends of every range no figure is INF, NaN or below absolute zero:
+// a row that would print one stops the run with one message instead.
+TEST(VelornCalcConditions, NoFigureIsInfiniteOrBelowAbsoluteZero) {
+  const char* sequences = "AC GCGCGC ACGTACGTACGTAGCTAGCTAGCTAGCA";
+  const std::vector<std::string> conditions = {"--mv 5000 --dv 1000 --dntp 0",
+                                               "--mv 0 --dv 0.001 --dntp 0",
+                                               "--mv 0.001 --dv 0 --dntp 0",
+                                               "--dna 0.001",
+                                               "--dna 1000000",
+                                               "--dmso 100 --dmso-factor 2 --formamide 25",
+                                               "--temp 0",
+                                               "--temp 100 --dna 0.001 --mv 0.001 --dv 0",
+                                               "--dmso 100 --dmso-factor 2 --temp 100"};
+  for (const char* command : {"tm", "tm --salt-correction schildkraut", "tm --table breslauer",
+                              "tm --salt-correction owczarzy", "hairpin", "check"}) {
+    for (const std::string& solution : conditions) {
+      const std::string args = std::string(command) + " " + solution + " " + sequences;
+      SCOPED_TRACE(args);
+      const Result r = run(args);
+      if (r.status != 0) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("under these conditions"), std::string::npos) << r.err;
+        continue;
+      }
+      std::istringstream lines(r.out);
+      std::string line;
+      std::getline(lines, line);
+      std::vector<std::string> header;
+      std::istringstream names(line);
+      for (std::string field; std::getline(names, field, '\t');) header.push_back(field);
+      while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (std::size_t i = 0; std::getline(fields, field, '\t'); ++i) {
+          if (i >= header.size() || header[i] == "name" || header[i] == "seq" ||
+              header[i] == "structure" || field.empty()) {
+            continue;
+          }
+          char* end = nullptr;
+          const double value = std::strtod(field.c_str(), &end);
+          EXPECT_TRUE(*end == '\0' && std::isfinite(value)) << header[i] << " " << field;
+          if (header[i] == "tm") {
+            EXPECT_GE(value, -273.15) << header[i];
+          }
+        }
+      }
+    }
+  }
+}
+
+// One parser of --format for every command: any case, the same names.
+TEST(VelornCalc, EveryCommandReadsTheFormatAlike) {
+  const char* commands[] = {"oligo ACGTACGT",   "probe --length 30 --gc 50", "tm ACGTACGT",
+                            "hairpin ACGTACGT", "dimer ACGTACGT ACGTACGT",   "check ACGTACGT"};
+  for (const char* command : commands) {
+    for (const char* format : {"json", "csv", "tsv"}) {
+      std::string upper = format, mixed = format;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      mixed[0] = upper[0];
+      const std::string base = std::string(command) + " --format ";
+      SCOPED_TRACE(base + format);
+      const Result lower = run(base + format);
+      EXPECT_EQ(lower.status, 0) << lower.err;
+      for (const std::string& typed : {upper, mixed}) {
+        const Result other = run(base + typed);
+        EXPECT_EQ(other.status, 0) << other.err;
+        EXPECT_EQ(other.out, lower.out);
+      }
+    }
+    const Result bad = run(std::string(command) + " --format xml");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("'xml' is not tsv, csv or json"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
+  }
+}
+
+// CSV: a name or sequence a spreadsheet would run as a formula is written
+// behind an apostrophe, as the Primer check export writes it; a negative
+// figure stays a number.
+TEST(VelornCalc, CsvGuardsTypedFormulasAndNotNegativeFigures) {
+  const Result oligo =
+      run("oligo --format csv --range", ">=1+2\nAC\n>@SUM(A1)\nACGR\n>-x, y\nAC\n");
+  EXPECT_EQ(oligo.out,
+            "name,seq_iupac,rev,mw,mec,len,gc,gcgchecksum,melt\n"
+            "'=1+2,AC,GT,602.40,22700,2,50.0,199,-188.30\n"
+            "'@SUM(A1),ACg R,YCGT,1252.82,47950,4,62.5,740,-60.28 - -40.11\n"
+            "\"'-x, y\",AC,GT,602.40,22700,2,50.0,199,-188.30\n");
+  const Result tm = run("tm --format csv", ">+cmd|' /C calc'!A0\nACGTACGT\n");
+  EXPECT_EQ(
+      tm.out,
+      "name,seq,len,tm,dh,ds,dg\n'+cmd|' /C calc'!A0,ACGTACGT,8,18.87,-57.40,-163.16,-6.80\n");
+  const Result dimer = run("dimer --format csv", ">-d\nACGTACGT\tACGTACGT\n");
+  EXPECT_EQ(dimer.out.substr(dimer.out.find('\n') + 1, 22), "'-d,ACGTACGT,ACGTACGT,");
 }
 
 TEST(VelornCalc, HelpAndVersion) {

@@ -164,12 +164,12 @@ TEST(VelornCalcThermo, BadInputStopsAtTheLineWithOneMessage) {
        "velorn-calc: argument 1: second sequence: '-' at position 5 is not a base (A, C, G, T or "
        "U)\n"},
       {"negative concentration", "tm --dna -5 ACGT", "", "",
-       "velorn-calc: the strand concentration cannot be negative (-5 nM)\n"},
+       "velorn-calc: --dna: -5 nM is outside 0.001 to 1000000 nM\n"},
       {"no cations at all", "hairpin --mv 0 --dv 0.5 --dntp 0.6 ACGT", "", "",
        "velorn-calc: no cations: with no monovalent ions and no Mg2+ left free of dNTP the salt "
        "correction is infinite\n"},
       {"zero strands", "check --dna 0 ACGT", "", "",
-       "velorn-calc: the strand concentration must be above 0 nM\n"},
+       "velorn-calc: --dna: 0 nM is outside 0.001 to 1000000 nM\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

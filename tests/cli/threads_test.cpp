@@ -83,4 +83,53 @@ TEST(Threads, EveryRowCommandWritesTheBytesOfOneThread) {
   }
 }
 
+// Chunks that hold no row at all (a long run of blank lines) before the
+// first row: the table must start as one thread starts it, in every format.
+// (oligo writes a row for a blank line: EveryRowCommandWritesTheBytesOfOneThread.)
+TEST(Threads, ChunksOfBlankLinesBeforeTheFirstRowChangeNothing) {
+  velorn::testing::TempDir dir;
+  std::mt19937_64 random(5);
+  const std::string blanks(200000, '\n');
+  std::string two = randomBases(random, 20) + "\n" + randomBases(random, 24) + "\n";
+  std::string sparse;  // rows here and there between long runs of blank lines
+  for (int i = 0; i < 6; ++i)
+    sparse += std::string(150000, '\n') + randomBases(random, 22) + "\r\n";
+  std::string sparsePairs;
+  for (int i = 0; i < 4; ++i) {
+    sparsePairs +=
+        std::string(140000, '\n') + randomBases(random, 18) + "\t" + randomBases(random, 18) + "\n";
+  }
+  velorn::testing::WriteBytes(dir / "blank-first", blanks + two);
+  velorn::testing::WriteBytes(dir / "sparse", sparse);
+  velorn::testing::WriteBytes(dir / "sparse-pairs", sparsePairs);
+  velorn::testing::WriteBytes(dir / "blank-bad", blanks + two + "ACGTX\n");
+  struct Case {
+    const char* command;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"tm", "blank-first"}, {"hairpin", "blank-first"}, {"check", "blank-first"},
+      {"tm", "sparse"},      {"check", "sparse"},        {"dimer", "sparse-pairs"},
+      {"tm", "blank-bad"},   {"check", "blank-bad"},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"tsv", "csv", "json"}) {
+      const std::string args = std::string(c.command) + " --format " + format;
+      SCOPED_TRACE(args + " < " + c.input);
+      const Outcome one = calc(dir, args + " --threads 1", c.input);
+      for (const char* threads : {" --threads 3", ""}) {
+        const Outcome many = calc(dir, args + threads, c.input);
+        EXPECT_EQ(many.status, one.status) << threads;
+        EXPECT_TRUE(many.out == one.out) << "on" << threads << ":\n"
+                                         << many.out.substr(0, 80) << "\nagainst\n"
+                                         << one.out.substr(0, 80);
+        EXPECT_EQ(many.err, one.err);
+      }
+      if (std::string(format) == "json" && std::string(c.input) != "blank-bad") {
+        EXPECT_EQ(one.out.substr(0, 3), "[\n{");
+      }
+    }
+  }
+}
+
 }  // namespace

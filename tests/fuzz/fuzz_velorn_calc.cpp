@@ -1,5 +1,7 @@
-// velorn-calc's commands over any input and options: no crash, and every TSV
-// row has exactly the header's number of columns, whatever the bytes.
+// velorn-calc's commands over any input and options: no crash, every TSV
+// row has exactly the header's number of columns, whatever the bytes, and
+// the thermodynamics commands write the same bytes and status on three
+// threads as on one.
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 
 #include "cli/commands.h"
+#include "cli/thermo_commands.h"
 #include "fuzz_support.h"
 
 using namespace velorn;
@@ -32,6 +35,92 @@ bool EvenColumns(const std::string& table) {
   return true;
 }
 
+struct Run {
+  int status = 0;
+  std::string out;
+};
+
+// A command's output and status, standard error dropped.
+template <class Command>
+Run capture(Command&& command) {
+  char* text = nullptr;
+  std::size_t length = 0;
+  std::FILE* out = ::open_memstream(&text, &length);
+  std::FILE* err = std::fopen("/dev/null", "w");
+  if (!out || !err) std::abort();
+  Run run;
+  run.status = command(out, err);
+  std::fclose(out);
+  std::fclose(err);
+  run.out.assign(text, length);
+  std::free(text);
+  return run;
+}
+
+// A condition from a part: its text read as the option would read it, or a
+// byte's worth of value across (and beyond) the option's range.
+double conditionFrom(std::uint8_t byte, double low, double high) {
+  return low + (high - low) * (byte / 200.0);  // above 200: outside the range
+}
+
+// tm, hairpin, dimer or check over the input, on one thread and on three.
+void runThermo(std::uint8_t selector, const std::vector<std::string>& parts, Format format) {
+  ThermoOptions base;
+  base.format = format;
+  const std::string& knobs = parts[0];
+  auto knob = [&](std::size_t i) {
+    return i < knobs.size() ? static_cast<std::uint8_t>(knobs[i]) : std::uint8_t{100};
+  };
+  if (!knobs.empty()) {
+    base.conditions.monovalent = conditionFrom(knob(0), 0, 1000);
+    base.conditions.divalent = conditionFrom(knob(1), 0, 20);
+    base.conditions.dntp = conditionFrom(knob(2), 0, 5);
+    base.conditions.dna = conditionFrom(knob(3), 0.001, 5000);
+    base.conditions.dmso = conditionFrom(knob(4), 0, 20);
+    base.conditions.formamide = conditionFrom(knob(5), 0, 5);
+    base.conditions.temperature = conditionFrom(knob(6), 0, 100);
+  }
+  if (selector & 0x40) base.sequences = {parts[2], parts[3]};
+  // A structure row costs a millisecond: a few kilobytes make many chunks.
+  const std::string text = parts[4].substr(0, 8192);
+  const int command = (selector >> 4) % 4;
+  auto runOn = [&](unsigned threads) {
+    const MemoryFile input(text);
+    return capture([&](std::FILE* out, std::FILE* err) {
+      switch (command) {
+        case 0: {
+          TmOptions options;
+          static_cast<ThermoOptions&>(options) = base;
+          options.threads = threads;
+          return RunTm(options, input.fd(), out, err);
+        }
+        case 1: {
+          ThermoOptions options = base;
+          options.threads = threads;
+          return RunHairpin(options, input.fd(), out, err);
+        }
+        case 2: {
+          DimerOptions options;
+          static_cast<ThermoOptions&>(options) = base;
+          options.threads = threads;
+          return RunDimer(options, input.fd(), out, err);
+        }
+        default: {
+          ThermoOptions options = base;
+          options.threads = threads;
+          return RunCheck(options, input.fd(), out, err);
+        }
+      }
+    });
+  };
+  const Run one = runOn(1);
+  if (one.status == 0 && format == Format::tsv) VELORN_FUZZ_CHECK(EvenColumns(one.out));
+  if (!base.sequences.empty()) return;
+  const Run three = runOn(3);
+  VELORN_FUZZ_CHECK(three.status == one.status);
+  VELORN_FUZZ_CHECK(three.out == one.out);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> parts = Parts(data + 1, size - 1, 5);
   const MemoryFile input(parts[4]);
   const Format format = std::array{Format::tsv, Format::csv, Format::json}[(selector >> 2) % 3];
+  if (selector % 4 == 3) {
+    runThermo(selector, parts, format);
+    return 0;
+  }
 
   char* text = nullptr;
   std::size_t length = 0;
@@ -47,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* err = std::fopen("/dev/null", "w");
   if (!out || !err) std::abort();
   int status = 0;
-  switch (selector % 3) {
+  switch (selector % 4) {
     case 0: {
       OligoOptions options;
       options.salt = parts[0].empty() ? "50" : parts[0];
@@ -78,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(err);
   const std::string table(text, length);
   std::free(text);
-  if (status == 0 && format == Format::tsv && selector % 3 != 2) {
+  if (status == 0 && format == Format::tsv && selector % 4 != 2) {
     VELORN_FUZZ_CHECK(EvenColumns(table));
   }
   return 0;

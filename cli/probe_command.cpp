@@ -1,18 +1,13 @@
-#include "cli/commands.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <new>
+// velorn-calc probe: the Probe page's analysis of a long probe, or of a
+// probe given by its length and GC content.
+#include <CLI/CLI.hpp>
 #include <optional>
-#include <stdexcept>
 
+#include "cli/commands.h"
+#include "cli/format_option.h"
+#include "cli/input_file.h"
 #include "cli/pages.h"
 #include "cli/probe_stream.h"
-#include "cli/revcomp_stream.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/oligo.h"
@@ -21,39 +16,6 @@ namespace velorn::cli {
 namespace {
 
 constexpr int kFailure = 1;
-
-void report(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "velorn-calc: %s\n", text.c_str());
-}
-
-// An input file, or the given descriptor when the name is empty or "-".
-class Input {
- public:
-  Input(const std::string& file, int fallback) : fd_(fallback) {
-    if (file.empty() || file == "-") return;
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      throw std::runtime_error("Cannot open file " + file + ": " + std::strerror(errno));
-    }
-    owned_ = true;
-    // A directory opens but cannot be read: say so now rather than at the first read.
-    struct stat status {};
-    if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
-      ::close(fd_);
-      throw std::runtime_error("Cannot open file " + file + ": " + std::strerror(EISDIR));
-    }
-  }
-  ~Input() {
-    if (owned_) ::close(fd_);
-  }
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-  bool owned_ = false;
-};
 
 const std::vector<std::string> kProbeColumns = {"name", "len_long", "gc_long", "gcgchecksum_long",
                                                 "melt_long"};
@@ -74,15 +36,30 @@ ProbeRecord freshProbePage(const ProbeOptions& options) {
 
 }  // namespace
 
+CLI::App* AddProbeCommand(CLI::App& app, ProbeOptions& probe) {
+  CLI::App* command = app.add_subcommand(
+      "probe",
+      "Analyse a long probe: the whole text of FILE (or standard input) is the sequence; "
+      "FASTA input gives one row per record.");
+  auto* ssc = command->add_option("--ssc", probe.ssc, "SSC strength (default 1)");
+  command->add_option("--salt", probe.salt, "Salt concentration in mol/l")->excludes(ssc);
+  command->add_option("--formamide", probe.formamide, "Formamide percentage");
+  command->add_option("--length", probe.length, "Length of a probe given by its numbers");
+  command->add_option("--gc", probe.gc, "GC percentage of a probe given by its numbers");
+  AddFormatOption(*command, probe.format);
+  command->add_option("FILE", probe.file, "Sequence file (default: standard input)");
+  return command;
+}
+
 int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
   const double salt =
       options.salt ? ReadNumber(*options.salt) : ReadNumber(options.ssc.value_or("1"));
   if (!(salt > 0)) {
-    report(err, std::string(kBadSalt));
+    Report(err, kBadSalt);
     return kFailure;
   }
   if (options.length.has_value() != options.gc.has_value()) {
-    report(err, "--length and --gc go together");
+    Report(err, "--length and --gc go together");
     return kFailure;
   }
   try {
@@ -97,7 +74,7 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
       table.finish();
       return 0;
     }
-    Input input(options.file, inputFd);
+    InputFile input(options.file, inputFd);
     // The header waits for the first record, read before it, so that an input
     // that cannot be read (a directory) gives its error alone.
     std::optional<TableWriter> table;
@@ -111,18 +88,7 @@ int RunProbe(const ProbeOptions& options, int inputFd, std::FILE* out, std::FILE
     table->finish();
     return 0;
   } catch (const std::exception& e) {
-    report(err, FailureText(e));
-    return kFailure;
-  }
-}
-
-int RunRevcomp(const std::string& file, int inputFd, std::FILE* out, std::FILE* err) {
-  try {
-    Input input(file, inputFd);
-    StreamReverseComplement(input.fd(), out);
-    return 0;
-  } catch (const std::exception& e) {
-    report(err, FailureText(e));
+    Report(err, FailureText(e));
     return kFailure;
   }
 }

@@ -1,0 +1,158 @@
+#include "cli/input_chunks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+namespace velorn::cli {
+
+void ChunkBytes::reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+void ChunkBytes::resize(std::size_t size) {
+  reserve(size);
+  size_ = size;
+}
+
+void ChunkBytes::release() {
+  data_.reset();
+  size_ = capacity_ = 0;
+}
+
+void ChunkBytes::assign(const char* from, std::size_t size) {
+  size_ = 0;
+  reserve(size);
+  if (size > 0) std::memcpy(data_.get(), from, size);
+  size_ = size;
+}
+
+void ChunkBytes::swap(ChunkBytes& other) noexcept {
+  data_.swap(other.data_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+}
+
+std::size_t CountLines(std::span<const char> chunk) {
+  const std::size_t feeds = static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+  std::size_t lines = feeds;
+  if (HoldsCr(chunk)) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      if (chunk[i] == '\r' && (i + 1 == chunk.size() || chunk[i + 1] != '\n')) ++lines;
+    }
+  }
+  // A last line without its line end counts too.
+  if (!chunk.empty() && chunk.back() != '\n' && chunk.back() != '\r') ++lines;
+  return lines;
+}
+
+namespace {
+
+// Whether data[i] ends a line for certain: an LF, or a CR known to be alone.
+bool endsLine(const char* data, std::size_t size, std::size_t i) {
+  if (data[i] == '\n') return true;
+  return data[i] == '\r' && i + 1 < size && data[i + 1] != '\n';
+}
+
+// Where a chunk may end: after its last line end, or for records before its
+// last line that starts with ">" (not at 0, which would leave it empty).
+std::size_t lastCut(const ChunkBytes& chunk, bool records) {
+  const char* data = chunk.data();
+  const std::size_t size = chunk.size();
+  for (std::size_t i = size; i-- > 0;) {
+    if (!endsLine(data, size, i)) continue;
+    if (!records) return i + 1;
+    if (i + 1 < size && data[i + 1] == '>') return i + 1;
+  }
+  return 0;
+}
+
+// Where a chunk ends after `rows` rows, when the bytes read hold more; 0
+// otherwise.
+std::size_t cutAfterRows(const ChunkBytes& chunk, bool records, std::size_t rows) {
+  const char* data = chunk.data();
+  const std::size_t size = chunk.size();
+  std::size_t count = 0;
+  std::size_t start = 0;  // of the current line
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] != '\n' && data[i] != '\r') continue;
+    if (!endsLine(data, size, i)) {
+      if (data[i] == '\r' && i + 1 == size) return 0;  // an LF may follow
+      continue;                                        // the CR of a CR LF
+    }
+    if (records) {
+      if (data[start] == '>' && count++ == rows) return start;
+    } else {
+      const std::size_t stop = data[i] == '\n' && i > start && data[i - 1] == '\r' ? i - 1 : i;
+      if (stop > start && ++count == rows) return i + 1 < size ? i + 1 : 0;
+    }
+    start = i + 1;
+  }
+  if (records && start < size && data[start] == '>' && count == rows) return start;
+  return 0;
+}
+
+}  // namespace
+
+ChunkReader::ChunkReader(int fd, ChunkSize size) : fd_(fd), size_(size) {
+  size_.bytes = std::max<std::size_t>(size_.bytes, 1);
+}
+
+bool ChunkReader::fill(ChunkBytes& into, std::size_t upTo) {
+  into.reserve(upTo);
+  while (!eof_ && into.size() < upTo) {
+    const std::size_t at = into.size();
+    const ssize_t got = ::read(fd_, into.data() + at, upTo - at);
+    if (got > 0) {
+      into.resize(at + static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      eof_ = true;
+    } else if (errno != EINTR) {
+      throw std::runtime_error(std::string("read error: ") + std::strerror(errno));
+    }
+  }
+  return !into.empty();
+}
+
+std::size_t ChunkReader::bytesLeft() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0 || at > status.st_size) return 0;
+  return static_cast<std::size_t>(status.st_size - at) + pending_.size();
+}
+
+int ChunkReader::peek() {
+  if (pending_.empty()) fill(pending_, 1);
+  return pending_.empty() ? -1 : static_cast<unsigned char>(pending_.data()[0]);
+}
+
+bool ChunkReader::next(ChunkBytes& chunk, bool records) {
+  chunk.swap(pending_);
+  pending_.clear();
+  std::size_t want = std::max(size_.bytes, chunk.size() + 1);
+  for (;;) {
+    std::size_t cut = size_.rows > 0 ? cutAfterRows(chunk, records, size_.rows) : 0;
+    if (cut == 0 && eof_) return !chunk.empty();
+    if (cut == 0 && chunk.size() >= want) {
+      cut = lastCut(chunk, records);
+      if (cut == 0) want *= 2;  // one line longer than the chunk: read on
+    }
+    if (cut > 0) {
+      pending_.assign(chunk.data() + cut, chunk.size() - cut);
+      chunk.resize(cut);
+      return true;
+    }
+    fill(chunk, want);
+  }
+}
+
+}  // namespace velorn::cli

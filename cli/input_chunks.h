@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
+
+// The command line's input in chunks of whole lines or whole FASTA records,
+// and the lines and records of a chunk. A line ends at LF, at CR LF, or at a
+// CR alone (classic Mac text, a spreadsheet's "Mac" CSV); the last line needs
+// no line end. A record starts at a line that begins with ">".
+namespace velorn::cli {
+
+// Bytes of input, as a vector of char would hold them but never zero-filled:
+// the reader writes every byte it hands on.
+class ChunkBytes {
+ public:
+  char* data() { return data_.get(); }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t capacity() const { return capacity_; }
+  // Room for `capacity` bytes, the first size() kept.
+  void reserve(std::size_t capacity);
+  // Shrinks, or grows into reserved room (the new bytes are unset).
+  void resize(std::size_t size);
+  void clear() { size_ = 0; }
+  // Gives the storage back.
+  void release();
+  void assign(const char* from, std::size_t size);
+  void swap(ChunkBytes& other) noexcept;
+  operator std::span<char>() { return {data(), size_}; }
+  operator std::span<const char>() const { return {data(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// How much input a chunk holds: about `bytes`, and for work that is heavy
+// per row at most `rows` rows (lines that are not empty, or FASTA records;
+// 0: no such cap), so that a few thousand rows still make many chunks for
+// the threads to share.
+struct ChunkSize {
+  std::size_t bytes = 1 << 17;
+  std::size_t rows = 0;
+};
+
+// Reads a file descriptor in chunks that end at a line end, or, for FASTA
+// records, before a line that starts with ">". A chunk holds its target
+// unless the input ends, and grows to hold a line of any length. A CR LF is
+// never split between two chunks.
+class ChunkReader {
+ public:
+  explicit ChunkReader(int fd, ChunkSize size = {});
+  // The first byte of the input without consuming it; -1 when it is empty.
+  int peek();
+  // The next chunk into `chunk`; false at the end of the input. Throws
+  // std::runtime_error when reading fails.
+  bool next(ChunkBytes& chunk, bool records);
+  // The bytes still to come when the input is a regular file; 0 when not
+  // known (a pipe, a terminal).
+  std::size_t bytesLeft() const;
+
+ private:
+  bool fill(ChunkBytes& into, std::size_t upTo);
+  int fd_;
+  ChunkSize size_;
+  ChunkBytes pending_;  // read ahead past the last cut
+  bool eof_ = false;
+};
+
+// Where the next line of `p`..`end` stops (before its line end) and where
+// the line after it starts. `crFree`: the text holds no CR (a faster scan).
+inline char* LineStop(char* p, char* end, bool crFree, char*& next) {
+  auto* newline = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+  char* stop = newline != nullptr ? newline : end;
+  next = newline != nullptr ? newline + 1 : end;
+  if (crFree) return stop;
+  auto* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+  if (cr == nullptr) return stop;
+  if (cr + 1 != newline) next = cr + 1;  // a CR alone ends the line
+  return cr;
+}
+
+inline bool HoldsCr(std::span<const char> text) {
+  return std::memchr(text.data(), '\r', text.size()) != nullptr;
+}
+
+// Calls `line` for every line of a chunk, as mutable views into it, without
+// their line ends.
+template <class Line>
+void ForEachLine(std::span<char> chunk, Line&& line) {
+  char* p = chunk.data();
+  char* const end = p + chunk.size();
+  const bool crFree = !HoldsCr(chunk);
+  while (p < end) {
+    char* next = nullptr;
+    char* const stop = LineStop(p, end, crFree, next);
+    line(std::span<char>(p, static_cast<std::size_t>(stop - p)));
+    p = next;
+  }
+}
+
+// The number of lines of a chunk that ends at a line end (or the input's end).
+std::size_t CountLines(std::span<const char> chunk);
+
+// Calls `record(name, sequence, line)` for every FASTA record of a chunk
+// that starts with a ">" line: the name is the header after the ">", the
+// sequence the record's lines joined, gathered in place in the chunk, and
+// `line` the number of the header's line, counted from `firstLine`. Lines
+// before the first header belong to no record.
+template <class Record>
+void ForEachRecord(std::span<char> chunk, std::size_t firstLine, Record&& record) {
+  std::string_view name;
+  char* sequence = nullptr;  // start of the joined lines
+  char* write = nullptr;
+  bool open = false;
+  std::size_t line = firstLine - 1;
+  std::size_t header = 0;
+  auto emit = [&] {
+    record(name, std::span<char>(sequence, static_cast<std::size_t>(write - sequence)), header);
+  };
+  ForEachLine(chunk, [&](std::span<char> text) {
+    ++line;
+    if (!text.empty() && text.front() == '>') {
+      if (open) emit();
+      name = std::string_view(text.data() + 1, text.size() - 1);
+      sequence = write = text.data() + text.size();
+      header = line;
+      open = true;
+      return;
+    }
+    if (!open) return;
+    std::memmove(write, text.data(), text.size());
+    write += text.size();
+  });
+  if (open) emit();
+}
+
+}  // namespace velorn::cli

@@ -1,0 +1,146 @@
+// The command line's input in chunks: the same lines, records and line
+// numbers whatever the chunk size, and no CR LF split between two chunks.
+#include "cli/input_chunks.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "temp_dir.h"
+
+namespace velorn::cli {
+namespace {
+
+struct Split {
+  std::vector<std::string> lines;
+  std::vector<std::size_t> firstLines;  // of each chunk, counted as the runner counts
+  std::size_t chunks = 0;
+};
+
+Split readLines(const std::string& content, ChunkSize size, bool records = false) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "input", content);
+  const int fd = ::open((dir / "input").c_str(), O_RDONLY);
+  ChunkReader reader(fd, size);
+  Split split;
+  ChunkBytes chunk;
+  std::size_t line = 1;
+  while (reader.next(chunk, records)) {
+    ++split.chunks;
+    split.firstLines.push_back(line);
+    line += CountLines(chunk);
+    ForEachLine(chunk,
+                [&](std::span<char> text) { split.lines.emplace_back(text.data(), text.size()); });
+  }
+  ::close(fd);
+  return split;
+}
+
+const ChunkSize kSizes[] = {{1, 0}, {3, 0}, {7, 0}, {1 << 16, 0}, {1 << 16, 1}, {5, 2}};
+
+std::string sizeName(ChunkSize size) {
+  return std::to_string(size.bytes) + " bytes, " + std::to_string(size.rows) + " rows";
+}
+
+TEST(InputChunks, SplitsAtEveryLineEndWhateverTheChunkSize) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const std::string longLine(1000, 'A');
+  const Case cases[] = {
+      {"empty input", "", {}},
+      {"no final line feed", "AC\nGT", {"AC", "GT"}},
+      {"final line feed starts no line", "AC\nGT\n", {"AC", "GT"}},
+      {"empty lines kept", "\n\nA\n", {"", "", "A"}},
+      {"CR before LF belongs to the line end", "AC\r\nGT\r\n", {"AC", "GT"}},
+      {"a CR alone ends a line", "A\rC\n", {"A", "C"}},
+      {"CR-only text, as classic Mac text", "ACGT\rGGCC\rTTAA\r", {"ACGT", "GGCC", "TTAA"}},
+      {"empty lines of CR", "\r\r\rA", {"", "", "", "A"}},
+      {"every line end mixed", "A\r\nC\rG\nT\r\r\n", {"A", "C", "G", "T", ""}},
+      {"lines longer than the chunk", longLine + "\n" + longLine, {longLine, longLine}},
+      {"8-bit bytes", "\xE9\xFF\x80\n", {"\xE9\xFF\x80"}},
+  };
+  for (const ChunkSize size : kSizes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + sizeName(size));
+      const Split split = readLines(c.content, size);
+      EXPECT_EQ(split.lines, c.lines);
+    }
+  }
+}
+
+TEST(InputChunks, LineNumbersCountEveryLineEnd) {
+  // Numbered lines, each chunk's first line counted from the chunks before.
+  std::string text;
+  std::vector<std::string> expected;
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 1; i <= 200; ++i) {
+    expected.push_back(i % 7 == 0 ? "" : std::to_string(i));
+    text += expected.back() + (expected.back().empty() ? "\r\n" : ends[i % 3]);
+  }
+  for (const ChunkSize size : kSizes) {
+    SCOPED_TRACE(sizeName(size));
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "input", text);
+    const int fd = ::open((dir / "input").c_str(), O_RDONLY);
+    ChunkReader reader(fd, size);
+    ChunkBytes chunk;
+    std::size_t first = 1;
+    std::size_t chunks = 0;
+    while (reader.next(chunk, false)) {
+      ++chunks;
+      std::size_t line = first;
+      ForEachLine(chunk, [&](std::span<char> t) {
+        ASSERT_LE(line, expected.size());
+        EXPECT_EQ(std::string(t.data(), t.size()), expected[line - 1]) << "line " << line;
+        ++line;
+      });
+      first += CountLines(chunk);
+      EXPECT_EQ(first, line);
+    }
+    ::close(fd);
+    EXPECT_EQ(first, expected.size() + 1);
+    if (size.rows > 0) {
+      EXPECT_GE(chunks, 200 / (size.rows + 1));
+    }
+  }
+}
+
+TEST(InputChunks, RecordsStayWholeAndCapsCountRecords) {
+  const std::string fasta = ">a\rAC\rGT\r>b\r\nTT\r\n>c\nGG\nCC\n>d";
+  for (const ChunkSize size : kSizes) {
+    SCOPED_TRACE(sizeName(size));
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "input", fasta);
+    const int fd = ::open((dir / "input").c_str(), O_RDONLY);
+    ChunkReader reader(fd, size);
+    ChunkBytes chunk;
+    std::vector<std::string> records;
+    std::size_t first = 1;
+    while (reader.next(chunk, true)) {
+      const std::size_t lines = CountLines(chunk);  // before the records are joined in place
+      std::size_t inChunk = 0;
+      ForEachRecord(
+          chunk, first, [&](std::string_view name, std::span<char> seq, std::size_t line) {
+            records.push_back(std::string(name) + "=" + std::string(seq.data(), seq.size()) + "@" +
+                              std::to_string(line));
+            ++inChunk;
+          });
+      if (size.rows > 0) {
+        EXPECT_LE(inChunk, size.rows);
+      }
+      first += lines;
+    }
+    ::close(fd);
+    EXPECT_EQ(records, (std::vector<std::string>{"a=ACGT@1", "b=TT@4", "c=GGCC@6", "d=@9"}));
+  }
+}
+
+}  // namespace
+}  // namespace velorn::cli
