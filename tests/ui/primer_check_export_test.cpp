@@ -110,12 +110,15 @@ TEST_F(ExportTest, SaveAsCsvWritesTheSameColumnsAsUtf8WithCrLf) {
   // Both hold commas, so both are quoted.
   ASSERT_TRUE(line.contains(u','));
   ASSERT_TRUE(badFields().last().contains(u','));
-  const QString expected = u'"' + line + QStringLiteral("\"\r\n") +
-                           QString(kHeader).replace(u'|', u',') + QStringLiteral("\r\n") +
-                           expectedFields("F1", kForward).join(u',') + QStringLiteral("\r\n") +
-                           expectedFields("R1", kReverse).join(u',') + QStringLiteral("\r\n") +
+  // A byte-order mark so that a spreadsheet reads UTF-8; the header first, the
+  // conditions line last, as a row of its own.
+  const QString expected = QChar(0xFEFF) + QString(kHeader).replace(u'|', u',') +
+                           QStringLiteral("\r\n") + expectedFields("F1", kForward).join(u',') +
+                           QStringLiteral("\r\n") + expectedFields("R1", kReverse).join(u',') +
+                           QStringLiteral("\r\n") +
                            QStringList(badFields().mid(0, 12)).join(u',') + u',' + u'"' +
-                           badFields().last() + QStringLiteral("\"\r\n");
+                           badFields().last() + QStringLiteral("\"\r\n") + u'"' + line +
+                           QStringLiteral("\"\r\n");
   EXPECT_EQ(expected.toUtf8().toStdString(), ReadBytes(target));
   // The next save offers the same file again.
   choose(target);
@@ -155,7 +158,7 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyAfterTheUserSaysSo) {
   choose(target);
   dialogs.warningAnswers.push_back(true);
   save();
-  EXPECT_EQ(0u, ReadBytes(target).find("\"Tm: SantaLucia 1998"));
+  EXPECT_EQ(0u, ReadBytes(target).find("\xEF\xBB\xBFName,Sequence"));
 }
 
 TEST_F(ExportTest, AFailedSaveLeavesTheOldFileIntactAndSaysWhy) {

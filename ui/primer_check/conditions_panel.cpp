@@ -168,6 +168,11 @@ void ConditionsPanel::save(QSettings& store) const {
   store.endGroup();
 }
 
+bool IsConditionsLine(const QString& text) {
+  return text.startsWith(QLatin1String("Tm: ")) &&
+         text.contains(QLatin1String("hairpins and dimers: "));
+}
+
 QString ConditionsLine(const ThermoSettings& settings) {
   const thermo::Conditions& c = settings.conditions;
   QString line = QStringLiteral(

@@ -56,6 +56,10 @@ class ConditionsPanel : public QObject {
 // "Tm: SantaLucia 1998, Owczarzy 2004 salt; structures: ...; 50 mM Na⁺, ...".
 QString ConditionsLine(const ThermoSettings& settings);
 
+// Whether a line of text is a conditions line as ConditionsLine writes it,
+// so that pasting or opening what the window wrote does not take it for a primer.
+bool IsConditionsLine(const QString& text);
+
 // The salt correction as a reader meets it: "SantaLucia 1998", ...
 QString SaltCorrectionTitle(thermo::SaltCorrection correction);
 

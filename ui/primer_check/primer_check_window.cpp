@@ -8,7 +8,10 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
 #include <algorithm>
 #include <exception>
 
@@ -18,6 +21,7 @@
 #include "ui/primer_check/pair_panel.h"
 #include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/primer_export.h"
+#include "ui/primer_check/primer_list.h"
 #include "ui/primer_check/primer_table_model.h"
 #include "ui/primer_check/structure_view.h"
 #include "ui/user_dialogs.h"
@@ -49,17 +53,26 @@ QString primers(qsizetype count) {
   return count == 1 ? QStringLiteral("1 primer") : QStringLiteral("%1 primers").arg(count);
 }
 
-}  // namespace
-
-std::unique_ptr<QSettings> OpenWindowSettings() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                     QStringLiteral("Velorn"), QStringLiteral("primer-check"));
+QString shownPath(const std::string& name) {
+  return QFile::decodeName(name.c_str());
 }
+
+// "line 3", "lines 3, 7 and 9".
+QString linesNamed(const QList<int>& lines) {
+  QStringList numbers;
+  for (int line : lines) numbers << QString::number(line);
+  if (numbers.size() == 1) return QStringLiteral("line ") + numbers.front();
+  const QString last = numbers.takeLast();
+  return QStringLiteral("lines %1 and %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
+
+}  // namespace
 
 PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ui_(std::make_unique<Ui::PrimerCheckWindow>()),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      store_(dialogs) {
   ui_->setupUi(this);
   // The main window alone ends the program; this one goes with it.
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -74,9 +87,9 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
       this);
   structure_ = new StructureView(*ui_->structureText, *ui_->copyStructureButton, this);
   {
-    const std::unique_ptr<QSettings> store = OpenWindowSettings();
-    conditions_->load(*store);
-    restoreGeometry(store->value(QStringLiteral("window/geometry")).toByteArray());
+    const std::unique_ptr<QSettings> store = store_.open();
+    if (store) conditions_->load(*store);
+    restoreWindow(store.get());
   }
   model_->setSettings(conditions_->settings());
   saveTimer_.setSingleShot(true);
@@ -85,8 +98,77 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
   prepareTable();
   connectHandlers();
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
+  restoreRows();
   updateDetails();
   updateStatus();
+}
+
+void PrimerCheckWindow::restoreWindow(QSettings* store) {
+  // The table takes what the window gains; the details keep their height.
+  ui_->tableSplitter->setStretchFactor(0, 1);
+  ui_->tableSplitter->setStretchFactor(1, 0);
+  const QByteArray geometry =
+      store ? store->value(QStringLiteral("window/geometry")).toByteArray() : QByteArray();
+  // Qt moves a restored window that would lie off this screen back onto it.
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) fitToScreen();
+  const QRect available = screen()->availableGeometry();
+  if (width() > available.width() || height() > available.height()) fitToScreen();
+  if (store) ui_->tableSplitter->restoreState(store->value(QStringLiteral("window/splitter")).toByteArray());
+}
+
+void PrimerCheckWindow::fitToScreen() {
+  const QRect available = screen()->availableGeometry();
+  // The window manager's frame is not known before the window is shown:
+  // leave room for a usual one.
+  const QSize frame(16, 48);
+  const QSize size = QSize(kPreferredWidth, kPreferredHeight)
+                         .boundedTo(available.size() - frame)
+                         .expandedTo(minimumSizeHint());
+  resize(size);
+  move(available.x() + (available.width() - size.width() - frame.width()) / 2,
+       available.y() + (available.height() - size.height() - frame.height()) / 2);
+}
+
+void PrimerCheckWindow::restoreRows() {
+  const std::filesystem::path file = RowsFilePath();
+  QList<PrimerInput> rows;
+  try {
+    rows = ReadSessionRows(file);
+  } catch (const std::exception& failure) {
+    std::filesystem::path aside = file;
+    aside += ".damaged";
+    std::error_code ignored;
+    std::filesystem::rename(file, aside, ignored);
+    dialogs_.showWarning(
+        QStringLiteral("The primers of the last session cannot be read from %1 (%2).\n"
+                       "The window starts with an empty list; the file was kept as %3.")
+            .arg(shownPath(file.string()), QString::fromUtf8(failure.what()),
+                 shownPath(aside.string())));
+    savedRows_ = QList<PrimerInput>{};
+    return;
+  }
+  model_->appendPrimers(rows);
+  savedRows_ = rows;
+}
+
+QList<PrimerInput> PrimerCheckWindow::allPrimers() const {
+  QList<PrimerInput> primers;
+  for (int row = 0; row < model_->primerCount(); ++row) primers << model_->primer(row);
+  return primers;
+}
+
+void PrimerCheckWindow::saveRows() {
+  const QList<PrimerInput> rows = allPrimers();
+  if (savedRows_ && *savedRows_ == rows) return;
+  const std::filesystem::path file = RowsFilePath();
+  try {
+    std::filesystem::create_directories(file.parent_path());
+    SaveLines(file, ListLines(rows, ListFormat::tsv));
+  } catch (const std::exception& failure) {
+    store_.reportSaveFailure(shownPath(file.string()), QString::fromUtf8(failure.what()));
+    return;
+  }
+  savedRows_ = rows;
 }
 
 PrimerCheckWindow::~PrimerCheckWindow() {
@@ -101,8 +183,9 @@ void PrimerCheckWindow::prepareTable() {
   // Tab leaves the table, so every control stays reachable; the arrows move
   // between cells, typing or F2 edits the current one.
   table.setTabKeyNavigation(false);
+  // A click selects; only a double click, F2 or typing opens a cell.
   table.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                        QAbstractItemView::AnyKeyPressed);
   table.setWordWrap(false);
   table.installEventFilter(this);
   QHeaderView& header = *table.horizontalHeader();
@@ -137,6 +220,18 @@ void PrimerCheckWindow::connectHandlers() {
   connect(ui_->moveDownButton, &QPushButton::clicked, this, [this] { moveClick(1); });
   connect(ui_->copyButton, &QPushButton::clicked, this, &PrimerCheckWindow::copyClick);
   connect(ui_->saveCsvButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveCsvClick);
+  connect(ui_->openListButton, &QPushButton::clicked, this, &PrimerCheckWindow::openListClick);
+  connect(ui_->saveListButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveListClick);
+  auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+  connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+  connect(model_, &PrimerTableModel::primerTyped, this, &PrimerCheckWindow::primerTyped);
+  // The list is kept as it changes, once the changes pause.
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(model_, signal, this, [this] { saveTimer_.start(); });
+  }
+  connect(model_, &QAbstractItemModel::rowsMoved, this, [this] { saveTimer_.start(); });
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { saveTimer_.start(); });
+  connect(model_, &PrimerTableModel::primerEdited, this, [this] { saveTimer_.start(); });
   connect(ui_->primers->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &PrimerCheckWindow::headerClick);
   connect(ui_->primers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -167,9 +262,22 @@ void PrimerCheckWindow::conditionsChanged() {
 
 void PrimerCheckWindow::saveSettings() {
   saveTimer_.stop();
-  const std::unique_ptr<QSettings> store = OpenWindowSettings();
-  conditions_->save(*store);
-  store->setValue(QStringLiteral("window/geometry"), saveGeometry());
+  if (const std::unique_ptr<QSettings> store = store_.open()) {
+    conditions_->save(*store);
+    store->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    store->setValue(QStringLiteral("window/splitter"), ui_->tableSplitter->saveState());
+    store_.sync(*store);
+    saveRows();
+  }
+}
+
+void PrimerCheckWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc that no field used (a cell editor takes its own) closes the window.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PrimerCheckWindow::closeEvent(QCloseEvent* event) {
@@ -200,19 +308,50 @@ bool PrimerCheckWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PrimerCheckWindow::pasteClick() {
-  const QList<PrimerInput> primers = ParsePrimers(QApplication::clipboard()->text());
-  if (primers.isEmpty()) {
+  const ParsedPrimers parsed = ReadPrimers(QApplication::clipboard()->text());
+  if (parsed.primers.isEmpty() && parsed.unreadableLines.isEmpty()) {
     ui_->statusText->setText(QStringLiteral("The clipboard holds no primers."));
     return;
   }
+  addPrimers(parsed, QStringLiteral("the clipboard"));
+}
+
+void PrimerCheckWindow::addPrimers(const ParsedPrimers& parsed, const QString& source) {
   const int first = model_->primerCount();
-  model_->appendPrimers(primers);
-  ui_->primers->selectionModel()->select(
-      QItemSelection(model_->index(first, 0),
-                     model_->index(model_->primerCount() - 1, PrimerTableModel::kColumnCount - 1)),
-      QItemSelectionModel::ClearAndSelect);
-  ui_->primers->scrollTo(model_->index(first, 0));
+  model_->appendPrimers(parsed.primers);
+  if (!parsed.primers.isEmpty()) {
+    ui_->primers->selectionModel()->select(
+        QItemSelection(model_->index(first, 0), model_->index(model_->primerCount() - 1,
+                                                              PrimerTableModel::kColumnCount - 1)),
+        QItemSelectionModel::ClearAndSelect);
+    ui_->primers->scrollTo(model_->index(first, 0));
+  }
   updateStatus();
+  ui_->statusText->setText(QStringLiteral("Added %1; %2 in the list.")
+                               .arg(primers(parsed.primers.size()), primers(model_->primerCount())));
+  if (!parsed.unreadableLines.isEmpty()) {
+    dialogs_.showWarning(
+        QStringLiteral("No sequence was found on %1 of %2, so %3 left out; the other rows were "
+                       "added.")
+            .arg(linesNamed(parsed.unreadableLines), source,
+                 parsed.unreadableLines.size() == 1 ? QStringLiteral("it was")
+                                                    : QStringLiteral("they were")));
+  }
+}
+
+void PrimerCheckWindow::primerTyped(int row, bool named) {
+  // After the editor closed: a name typed opens its sequence, a sequence
+  // typed moves on to the next empty row.
+  QTimer::singleShot(0, this, [this, row, named] {
+    if (row >= model_->primerCount()) return;
+    if (named) {
+      const QModelIndex sequence = model_->index(row, PrimerTableModel::kSequence);
+      ui_->primers->setCurrentIndex(sequence);
+      ui_->primers->edit(sequence);
+    } else {
+      ui_->primers->setCurrentIndex(model_->index(model_->primerCount(), PrimerTableModel::kName));
+    }
+  });
 }
 
 void PrimerCheckWindow::addFromOligoClick() {
@@ -285,22 +424,58 @@ void PrimerCheckWindow::copyClick() {
   ui_->statusText->setText(QStringLiteral("Copied %1.").arg(primers(lines.size() - 2)));
 }
 
+bool PrimerCheckWindow::confirmReplace(const std::filesystem::path& path) {
+  return !FileExists(path) ||
+         dialogs_.askWarning(
+             QStringLiteral("%1 already exists.\nReplace it?").arg(shownPath(path.string())));
+}
+
 void PrimerCheckWindow::saveCsvClick() {
   if (!dialogs_.chooseSaveFile(saveDialog_)) return;
   const std::filesystem::path path(saveDialog_.fileName);
-  const QString shown = QFile::decodeName(saveDialog_.fileName.c_str());
-  if (FileExists(path) &&
-      !dialogs_.askWarning(QStringLiteral("%1 already exists.\nReplace it?").arg(shown))) {
-    return;
-  }
+  if (!confirmReplace(path)) return;
   model_->computeWaitingNow();
   try {
-    SaveLines(path, CsvLines(*model_, ConditionsLine(model_->settings()), {}));
+    SaveLines(path, CsvLines(*model_, ConditionsLine(model_->settings()), {}), kByteOrderMark);
   } catch (const std::exception& failure) {
-    dialogs_.reportError(QStringLiteral("Cannot save %1: %2").arg(shown, failure.what()));
+    dialogs_.reportError(
+        QStringLiteral("Cannot save %1: %2").arg(shownPath(path.string()), failure.what()));
     return;
   }
   ui_->statusText->setText(QStringLiteral("Saved %1.").arg(primers(model_->primerCount())));
+}
+
+void PrimerCheckWindow::openListClick() {
+  if (!dialogs_.chooseOpenFile(openListDialog_)) return;
+  const std::filesystem::path path(openListDialog_.fileName);
+  ParsedPrimers parsed;
+  try {
+    parsed = ReadPrimers(ReadListFile(path));
+  } catch (const std::exception& failure) {
+    dialogs_.reportError(
+        QStringLiteral("Cannot open %1: %2").arg(shownPath(path.string()), failure.what()));
+    return;
+  }
+  if (parsed.primers.isEmpty() && parsed.unreadableLines.isEmpty()) {
+    ui_->statusText->setText(
+        QStringLiteral("%1 holds no primers.").arg(shownPath(path.filename().string())));
+    return;
+  }
+  addPrimers(parsed, shownPath(path.filename().string()));
+}
+
+void PrimerCheckWindow::saveListClick() {
+  if (!dialogs_.chooseSaveFile(saveListDialog_)) return;
+  const std::filesystem::path path(saveListDialog_.fileName);
+  if (!confirmReplace(path)) return;
+  try {
+    SaveLines(path, ListLines(allPrimers(), ListFormatOf(path)));
+  } catch (const std::exception& failure) {
+    dialogs_.reportError(
+        QStringLiteral("Cannot save %1: %2").arg(shownPath(path.string()), failure.what()));
+    return;
+  }
+  ui_->statusText->setText(QStringLiteral("Saved the list of %1.").arg(primers(model_->primerCount())));
 }
 
 void PrimerCheckWindow::updateStatus() {
@@ -308,7 +483,7 @@ void PrimerCheckWindow::updateStatus() {
   if (waiting > 0) {
     ui_->statusText->setText(
         QStringLiteral("Computing %1 of %2 primers\u2026").arg(waiting).arg(model_->primerCount()));
-  } else if (ui_->statusText->text().startsWith(QStringLiteral("Computing"))) {
+  } else {
     ui_->statusText->setText(primers(model_->primerCount()) + u'.');
   }
 }

@@ -17,6 +17,8 @@
 //   pair_panel.*           the Pair panel's text
 //   structure_view.*       the drawing of a structure
 //   primer_export.*        tab-separated and CSV text, and the safe save
+//   primer_list.*          list files: Open list…, Save list…, the last session's rows
+//   window_settings.*      the settings file, checked before QSettings reads it
 
 #include <QString>
 #include <QTimer>
@@ -29,6 +31,7 @@
 #include "io/file_dialogs.h"
 #include "ui/primer_check/paste_parser.h"
 #include "ui/primer_check/primer_analysis.h"
+#include "ui/primer_check/window_settings.h"
 
 class QSettings;
 
@@ -46,9 +49,9 @@ class ConditionsPanel;
 class PrimerTableModel;
 class StructureView;
 
-// Where the window keeps its conditions and geometry: the user's
-// configuration folder (QSettings' user scope), never velorn.ini.
-std::unique_ptr<QSettings> OpenWindowSettings();
+// The size the window opens at when the screen has room for it.
+inline constexpr int kPreferredWidth = 1400;
+inline constexpr int kPreferredHeight = 760;
 
 class PrimerCheckWindow : public QWidget {
   Q_OBJECT
@@ -57,8 +60,9 @@ class PrimerCheckWindow : public QWidget {
   // The name and sequence the Oligo analysis page shows now.
   using OligoPageSource = std::function<PrimerInput()>;
 
-  // Conditions and geometry come from the settings of the last run.
-  // Error boxes and the save dialog go through `dialogs`.
+  // Conditions, geometry and rows come from the settings of the last run;
+  // the window opens no larger than the screen's available area.
+  // Error boxes and the file dialogs go through `dialogs`.
   explicit PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent = nullptr);
   ~PrimerCheckWindow() override;
 
@@ -67,6 +71,7 @@ class PrimerCheckWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -79,6 +84,17 @@ class PrimerCheckWindow : public QWidget {
   void moveClick(int step);
   void copyClick();
   void saveCsvClick();
+  void openListClick();
+  void saveListClick();
+  // Adds primers, selects them and says what was added and what was left out.
+  void addPrimers(const ParsedPrimers& parsed, const QString& source);
+  void primerTyped(int row, bool named);
+  void restoreWindow(QSettings* store);
+  void fitToScreen();
+  void restoreRows();
+  void saveRows();
+  QList<PrimerInput> allPrimers() const;
+  bool confirmReplace(const std::filesystem::path& path);
   void headerClick(int column);
   // Selected primers (not the new row), top to bottom.
   QList<int> selectedRows() const;
@@ -94,7 +110,15 @@ class PrimerCheckWindow : public QWidget {
   ConditionsPanel* conditions_;
   StructureView* structure_;
   OligoPageSource oligoPage_;
+  WindowSettings store_;
   FileDialogSettings saveDialog_{"Save the primers as CSV", "CSV|*.csv", "csv", ""};
+  FileDialogSettings openListDialog_{"Open a primer list",
+                                     "Primer lists|*.tsv;*.txt;*.csv;*.fa;*.fasta|All files|*.*",
+                                     "", ""};
+  FileDialogSettings saveListDialog_{"Save the primer list",
+                                     "Tab-separated|*.tsv|FASTA|*.fa;*.fasta", "tsv", ""};
+  // The rows as last written to the session file, so unchanged rows are not written again.
+  std::optional<QList<PrimerInput>> savedRows_;
   struct PairCache {
     std::string first, second;
     ThermoSettings settings;

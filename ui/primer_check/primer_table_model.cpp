@@ -22,7 +22,7 @@ constexpr std::size_t kChunkRows = 16;
 std::optional<std::string> nonAsciiProblem(const QString& sequence) {
   for (qsizetype i = 0; i < sequence.size(); ++i) {
     if (sequence[i].unicode() >= 0x80) {
-      return QStringLiteral("'%1' at position %2 is not a base (A, C, G, T).")
+      return QStringLiteral("'%1' at position %2 is not a base (A, C, G, T or U)")
           .arg(sequence[i])
           .arg(i + 1)
           .toStdString();
@@ -312,7 +312,7 @@ QVariant PrimerTableModel::data(const QModelIndex& index, int role) const {
 
 bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
-  const int column = index.column();
+  int column = index.column();
   if (column != kName && column != kSequence) return false;
   QString text = value.toString();
   const int row = index.row();
@@ -321,10 +321,13 @@ bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, 
     const QList<PrimerInput> primers = ParsePrimers(text);
     if (primers.isEmpty()) return false;
     replaceWithPrimers(row, primers);
+    emit primerEdited();
     return true;
   }
-  text = column == kSequence ? NormaliseSequence(text) : text.trimmed();
   const bool added = isNewRow(row);
+  // On the empty row a text of bases is a sequence, whichever cell it was typed in.
+  if (added && column == kName && IsBases(text)) column = kSequence;
+  text = column == kSequence ? NormaliseSequence(text) : text.trimmed();
   if (added) {
     if (text.isEmpty()) return false;
     // The empty row becomes the primer and a new empty row follows it, so
@@ -344,15 +347,19 @@ bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, 
     // A primer named before its sequence is typed shows that it has none.
     if (added) {
       recompute({row});
+      emit primerTyped(row, true);
     } else {
       emit dataChanged(index, index);
     }
+    emit primerEdited();
     return true;
   }
   if (r.sequence == text && !added) return true;
   r.sequence = text;
   ++r.revision;
   recompute({row});
+  if (added) emit primerTyped(row, false);
+  emit primerEdited();
   return true;
 }
 

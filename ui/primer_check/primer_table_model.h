@@ -93,6 +93,11 @@ class PrimerTableModel : public QAbstractTableModel {
  signals:
   // Every row shows figures for the current sequences and conditions.
   void allRowsUpdated();
+  // A primer was typed into the empty last row: as a name (`named`), or as
+  // a sequence when the text was made of bases only.
+  void primerTyped(int row, bool named);
+  // A name or sequence was changed by an edit.
+  void primerEdited();
 
  private:
   struct Row {
