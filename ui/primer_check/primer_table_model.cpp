@@ -355,10 +355,12 @@ bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
   }
   if (r.sequence == text && !added) return true;
+  // A named primer's first sequence completes it, as one typed whole.
+  const bool completed = added || r.sequence.isEmpty();
   r.sequence = text;
   ++r.revision;
   recompute({row});
-  if (added) emit primerTyped(row, false);
+  if (completed) emit primerTyped(row, false);
   emit primerEdited();
   return true;
 }

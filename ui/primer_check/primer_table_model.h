@@ -94,7 +94,8 @@ class PrimerTableModel : public QAbstractTableModel {
   // Every row shows figures for the current sequences and conditions.
   void allRowsUpdated();
   // A primer was typed into the empty last row: as a name (`named`), or as
-  // a sequence when the text was made of bases only.
+  // a sequence when the text was made of bases only; or a named primer got
+  // its first sequence (`named` false).
   void primerTyped(int row, bool named);
   // A name or sequence was changed by an edit.
   void primerEdited();
