@@ -115,10 +115,9 @@ TEST_F(ExportTest, SaveAsCsvWritesTheSameColumnsAsUtf8WithCrLf) {
   const QString expected = QChar(0xFEFF) + QString(kHeader).replace(u'|', u',') +
                            QStringLiteral("\r\n") + expectedFields("F1", kForward).join(u',') +
                            QStringLiteral("\r\n") + expectedFields("R1", kReverse).join(u',') +
-                           QStringLiteral("\r\n") +
-                           QStringList(badFields().mid(0, 12)).join(u',') + u',' + u'"' +
-                           badFields().last() + QStringLiteral("\"\r\n") + u'"' + line +
-                           QStringLiteral("\"\r\n");
+                           QStringLiteral("\r\n") + QStringList(badFields().mid(0, 12)).join(u',') +
+                           u',' + u'"' + badFields().last() + QStringLiteral("\"\r\n") + u'"' +
+                           line + QStringLiteral("\"\r\n");
   EXPECT_EQ(expected.toUtf8().toStdString(), ReadBytes(target));
   // The next save offers the same file again.
   choose(target);

@@ -123,6 +123,8 @@ TEST_F(Flags, AGoodPrimerHasNoneAndThePixelsShowTheFlag) {
   }
   EXPECT_EQ("", cell(0, Model::kFlags));
   // On the screen: the flagged cell carries the flag's colour, its neighbour above does not.
+  // (The window fits the offscreen screen's 800 pixels: bring the column into view.)
+  table().scrollTo(model().index(1, Model::kHairpinTm));
   QApplication::processEvents();
   const QImage shown = table().viewport()->grab().toImage();
   const auto hasFlagColour = [&](int row, int column) {

@@ -140,7 +140,8 @@ TEST_F(Lists, TypedBasesAreASequenceAndTheCursorMovesToTheNewEmptyRow) {
     QApplication::processEvents();
   }
   std::vector<PrimerInput> expected;
-  for (const QString& bases : typed) expected.push_back({"", primer_check::NormaliseSequence(bases)});
+  for (const QString& bases : typed)
+    expected.push_back({"", primer_check::NormaliseSequence(bases)});
   EXPECT_EQ(expected, rowsOf(*this));
   EXPECT_TRUE(model().isNewRow(table().currentIndex().row()));
 
@@ -194,7 +195,8 @@ TEST_F(Lists, OpenListRefusesWhatOurReadersRefuse) {
   dialogs.fileAnswers.push_back(QString::fromStdString(fifo.string()));
   QTest::mouseClick(&widget<QPushButton>("openListButton"), Qt::LeftButton);
   ASSERT_EQ(1, dialogs.errors().size());
-  EXPECT_TRUE(dialogs.errors().front().contains("Not a file")) << dialogs.errors().front().toStdString();
+  EXPECT_TRUE(dialogs.errors().front().contains("Not a file"))
+      << dialogs.errors().front().toStdString();
   EXPECT_EQ(0, model().primerCount());
 }
 
@@ -306,8 +308,8 @@ TEST_F(SettingsFile, AFifoOrAHugeFileIsSetAsideAndTheDefaultsUsed) {
     const QString warning = dialogs.okWarnings().front();
     EXPECT_TRUE(warning.contains(fifo ? "Not a file" : "File too large for a settings file"))
         << warning.toStdString();
-    EXPECT_TRUE(warning.contains("set aside as " + QString::fromStdString(ini.string()) +
-                                 ".unreadable-"))
+    EXPECT_TRUE(
+        warning.contains("set aside as " + QString::fromStdString(ini.string()) + ".unreadable-"))
         << warning.toStdString();
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(folder)) {

@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <algorithm>
 #include <exception>
 
@@ -42,7 +44,7 @@ int columnCharacters(int column) {
     case PrimerTableModel::kSequence:
       return 30;
     case PrimerTableModel::kFlags:
-      return 30;
+      return 24;
     default:
       return 0;
   }
@@ -113,7 +115,12 @@ void PrimerCheckWindow::restoreWindow(QSettings* store) {
   if (geometry.isEmpty() || !restoreGeometry(geometry)) fitToScreen();
   const QRect available = screen()->availableGeometry();
   if (width() > available.width() || height() > available.height()) fitToScreen();
-  if (store) ui_->tableSplitter->restoreState(store->value(QStringLiteral("window/splitter")).toByteArray());
+  // The details start at their smallest; the splitter gives them more.
+  const QByteArray splitter =
+      store ? store->value(QStringLiteral("window/splitter")).toByteArray() : QByteArray();
+  if (splitter.isEmpty() || !ui_->tableSplitter->restoreState(splitter)) {
+    ui_->tableSplitter->setSizes({height(), 1});
+  }
 }
 
 void PrimerCheckWindow::fitToScreen() {
@@ -195,18 +202,30 @@ void PrimerCheckWindow::prepareTable() {
   const QFontMetrics metrics(table.font());
   const QFontMetrics titles(header.font());
   const QFontMetrics sequences(PrimerTableModel::sequenceFont());
-  // Room for the flag icon beside a figure.
-  const int padding = 22;
+  // A cell holds the flag icon, the gap after it and the margins on both sides.
+  const int cellPadding = table.iconSize().isValid() ? table.iconSize().width() : 16;
+  const int margins = 3 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 6;
+  // A title keeps room for the sort arrow.
+  const int arrow = table.style()->pixelMetric(QStyle::PM_HeaderMarkSize) +
+                    2 * table.style()->pixelMetric(QStyle::PM_HeaderMargin);
+  // The widest figure a column can show: a negative three-digit figure.
+  const int figure = metrics.horizontalAdvance(QStringLiteral("-888.88"));
   for (int column = 0; column < PrimerTableModel::kColumnCount; ++column) {
-    int width = 0;
-    const QString title = model_->headerData(column, Qt::Horizontal).toString();
-    for (const QString& line : title.split(u'\n'))
-      width = std::max(width, titles.horizontalAdvance(line));
+    int title = 0;
+    for (const QString& line : model_->headerData(column, Qt::Horizontal).toString().split(u'\n')) {
+      title = std::max(title, titles.horizontalAdvance(line));
+    }
     const QFontMetrics& cells = column == PrimerTableModel::kSequence ? sequences : metrics;
-    width = std::max(width, columnCharacters(column) * cells.averageCharWidth());
-    header.resizeSection(column, width + padding);
+    int content = columnCharacters(column) * cells.averageCharWidth();
+    if (IsFigureColumn(column)) content = figure;
+    header.resizeSection(column, std::max(title + arrow, content + cellPadding + margins));
   }
+  // Flags beside the name, so that a narrow screen shows them without scrolling.
+  header.moveSection(header.visualIndex(PrimerTableModel::kFlags), 1);
   table.verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+  // However far the splitter goes, a few rows stay in view.
+  table.setMinimumHeight(header.sizeHint().height() + 3 * (metrics.height() + 8) +
+                         table.horizontalScrollBar()->sizeHint().height() + 2 * table.frameWidth());
   table.setCurrentIndex(model_->index(0, PrimerTableModel::kName));
 }
 
@@ -230,6 +249,11 @@ void PrimerCheckWindow::connectHandlers() {
     connect(model_, signal, this, [this] { saveTimer_.start(); });
   }
   connect(model_, &QAbstractItemModel::rowsMoved, this, [this] { saveTimer_.start(); });
+  // New rows go at the end, unsorted: the arrow would claim an order that is gone.
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+    sortColumn_ = -1;
+    ui_->primers->horizontalHeader()->setSortIndicatorShown(false);
+  });
   connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { saveTimer_.start(); });
   connect(model_, &PrimerTableModel::primerEdited, this, [this] { saveTimer_.start(); });
   connect(ui_->primers->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -327,8 +351,9 @@ void PrimerCheckWindow::addPrimers(const ParsedPrimers& parsed, const QString& s
     ui_->primers->scrollTo(model_->index(first, 0));
   }
   updateStatus();
-  ui_->statusText->setText(QStringLiteral("Added %1; %2 in the list.")
-                               .arg(primers(parsed.primers.size()), primers(model_->primerCount())));
+  ui_->statusText->setText(
+      QStringLiteral("Added %1; %2 in the list.")
+          .arg(primers(parsed.primers.size()), primers(model_->primerCount())));
   if (!parsed.unreadableLines.isEmpty()) {
     dialogs_.showWarning(
         QStringLiteral("No sequence was found on %1 of %2, so %3 left out; the other rows were "
@@ -475,7 +500,8 @@ void PrimerCheckWindow::saveListClick() {
         QStringLiteral("Cannot save %1: %2").arg(shownPath(path.string()), failure.what()));
     return;
   }
-  ui_->statusText->setText(QStringLiteral("Saved the list of %1.").arg(primers(model_->primerCount())));
+  ui_->statusText->setText(
+      QStringLiteral("Saved the list of %1.").arg(primers(model_->primerCount())));
 }
 
 void PrimerCheckWindow::updateStatus() {

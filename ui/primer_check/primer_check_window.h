@@ -112,9 +112,8 @@ class PrimerCheckWindow : public QWidget {
   OligoPageSource oligoPage_;
   WindowSettings store_;
   FileDialogSettings saveDialog_{"Save the primers as CSV", "CSV|*.csv", "csv", ""};
-  FileDialogSettings openListDialog_{"Open a primer list",
-                                     "Primer lists|*.tsv;*.txt;*.csv;*.fa;*.fasta|All files|*.*",
-                                     "", ""};
+  FileDialogSettings openListDialog_{
+      "Open a primer list", "Primer lists|*.tsv;*.txt;*.csv;*.fa;*.fasta|All files|*.*", "", ""};
   FileDialogSettings saveListDialog_{"Save the primer list",
                                      "Tab-separated|*.tsv|FASTA|*.fa;*.fasta", "tsv", ""};
   // The rows as last written to the session file, so unchanged rows are not written again.

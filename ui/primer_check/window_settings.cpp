@@ -98,10 +98,11 @@ void WindowSettings::checkFile() {
   }
   usable_ = false;
   failureReported_ = true;
-  dialogs_.showWarning(QStringLiteral("The Primer check settings %1 cannot be read (%2), nor set "
-                                      "aside (%3).\nThe default conditions are used, and no "
-                                      "setting is kept in this run.")
-                           .arg(shown(file), why, QString::fromStdString(FileErrorText(renameError))));
+  dialogs_.showWarning(
+      QStringLiteral("The Primer check settings %1 cannot be read (%2), nor set "
+                     "aside (%3).\nThe default conditions are used, and no "
+                     "setting is kept in this run.")
+          .arg(shown(file), why, QString::fromStdString(FileErrorText(renameError))));
 }
 
 std::unique_ptr<QSettings> WindowSettings::open() {
