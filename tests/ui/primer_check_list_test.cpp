@@ -356,3 +356,46 @@ TEST_F(SettingsFile, AFolderThatCannotBeWrittenIsReportedOnce) {
 
 }  // namespace
 }  // namespace velorn::testing
+
+namespace velorn::testing {
+namespace {
+
+using Messages = PrimerCheckTest;
+
+TEST_F(Messages, ABadConditionMarksItsOwnField) {
+  auto& oligo = widget<QDoubleSpinBox>("oligo");
+  auto& dmso = widget<QDoubleSpinBox>("dmso");
+  const QColor plain = dmso.palette().color(QPalette::Base);
+  oligo.setValue(0);
+  EXPECT_TRUE(oligo.accessibleDescription().contains("strand concentration"))
+      << oligo.accessibleDescription().toStdString();
+  EXPECT_EQ(oligo.accessibleDescription(), oligo.toolTip());
+  EXPECT_NE(plain, oligo.palette().color(QPalette::Base));
+  EXPECT_EQ(plain, dmso.palette().color(QPalette::Base));
+  EXPECT_TRUE(dmso.accessibleDescription().isEmpty());
+  oligo.setValue(50);
+  EXPECT_EQ(plain, oligo.palette().color(QPalette::Base));
+  EXPECT_TRUE(oligo.accessibleDescription().isEmpty());
+  EXPECT_EQ(QStringLiteral("Total strand concentration, nanomolar"), oligo.toolTip());
+}
+
+TEST_F(Messages, OneWordingForNotABaseAndNoDoubledPunctuationInFlags) {
+  const QString longGc = QString(61, u'G');
+  paste(QStringLiteral("accent\tACG\u00C9T\nlong\t%1\nshort\tG\n").arg(longGc));
+  waitUntilComputed();
+  EXPECT_TRUE(cell(0, Model::kFlags).endsWith("is not a base (A, C, G, T or U)"))
+      << cell(0, Model::kFlags).toStdString();
+  for (int row = 0; row < model().primerCount(); ++row) {
+    const QString flags = cell(row, Model::kFlags);
+    SCOPED_TRACE(flags.toStdString());
+    EXPECT_FALSE(flags.isEmpty());
+    for (const char* doubled : {".;", ";;", "..", ". ;", ",,", ".,"}) {
+      EXPECT_FALSE(flags.contains(doubled)) << doubled;
+    }
+  }
+  EXPECT_TRUE(cell(1, Model::kFlags).contains("computed; GC"))
+      << cell(1, Model::kFlags).toStdString();
+}
+
+}  // namespace
+}  // namespace velorn::testing

@@ -1,14 +1,17 @@
 #include "ui/primer_check/conditions_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QSettings>
 
 #include <cmath>
 
 #include "core/thermo/conditions.h"
+#include "ui/primer_check/primer_columns.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -45,6 +48,33 @@ QString number(double value) {
 const char* const kGroup = "conditions";
 
 }  // namespace
+
+void ConditionsPanel::showProblem(const std::string& problem) {
+  // The words of the core's messages that name each field.
+  const struct {
+    QDoubleSpinBox* box;
+    std::initializer_list<const char*> words;
+  } fields[] = {{controls_.monovalent, {"monovalent", "no cations"}},
+                {controls_.divalent, {"Mg2+", "no cations"}},
+                {controls_.dntp, {"dNTP"}},
+                {controls_.oligo, {"strand"}},
+                {controls_.dmso, {"DMSO"}},
+                {controls_.formamide, {"formamide"}},
+                {controls_.temperature, {"temperature"}}};
+  for (const auto& field : fields) {
+    QDoubleSpinBox* box = field.box;
+    if (!box->property("plainToolTip").isValid()) box->setProperty("plainToolTip", box->toolTip());
+    bool marked = false;
+    for (const char* word : field.words) marked |= problem.find(word) != std::string::npos;
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base,
+                     marked ? kFlagColour : QApplication::palette(box).color(QPalette::Base));
+    box->setPalette(palette);
+    box->setToolTip(marked ? QString::fromStdString(problem)
+                           : box->property("plainToolTip").toString());
+    box->setAccessibleDescription(marked ? QString::fromStdString(problem) : QString());
+  }
+}
 
 QString SaltCorrectionTitle(SaltCorrection correction) {
   switch (correction) {

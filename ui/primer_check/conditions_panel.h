@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
 
 #include "ui/primer_check/primer_analysis.h"
 
@@ -37,6 +38,11 @@ class ConditionsPanel : public QObject {
   ThermoSettings settings() const;
   // Shows these settings; emits changed() once if they differ from what is shown.
   void setSettings(const ThermoSettings& settings);
+
+  // Marks the field a problem of the conditions (as thermo::CheckConditions
+  // words it) is about, with the flag colour and the problem as its tooltip;
+  // an empty problem clears every mark.
+  void showProblem(const std::string& problem);
 
   // The group of keys the panel keeps in the user's configuration. A value
   // that is missing or unreadable keeps the default.

@@ -77,7 +77,7 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
                                 settings.saltCorrection)
                    .tm;
   const double salt = OligoPageSalt(settings.conditions);
-  // The seeded model has no salt term for a zero salt concentration.
+  // The 1986 model has no salt term for a zero salt concentration.
   if (salt > 0) {
     figures.oligoPageTm = NearestNeighbourTm(bases, salt, OligoPagePrimer(settings.conditions));
   }

@@ -38,7 +38,7 @@ struct PrimerFigures {
   std::optional<int> length;
   std::optional<double> gcPercent;
   std::optional<double> tm;           // duplex Tm, SantaLucia 1998, the chosen salt correction, °C
-  std::optional<double> oligoPageTm;  // the seeded model of the Oligo page, °C
+  std::optional<double> oligoPageTm;  // the Oligo page's model (the 1986 model), °C
   // Hairpin and self-dimers, computed when the sequence is short enough.
   std::optional<thermo::Structure> hairpin;
   std::optional<thermo::Structure> selfAny;  // self-dimer anywhere
@@ -47,7 +47,7 @@ struct PrimerFigures {
   std::string problem;  // empty when every figure was computed
 };
 
-// Salt and primer concentrations of the seeded Oligo-page model, in mol/l:
+// Salt and primer concentrations of the Oligo page's model, in mol/l:
 // the monovalent mM and the oligo nM of the conditions (Mg2+, dNTP, DMSO and
 // formamide are unknown to that model).
 double OligoPageSalt(const thermo::Conditions& conditions);

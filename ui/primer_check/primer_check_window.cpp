@@ -100,6 +100,7 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
   prepareTable();
   connectHandlers();
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
+  conditions_->showProblem(thermo::CheckConditions(model_->settings().conditions));
   restoreRows();
   updateDetails();
   updateStatus();
@@ -277,6 +278,7 @@ void PrimerCheckWindow::connectHandlers() {
 
 void PrimerCheckWindow::conditionsChanged() {
   model_->setSettings(conditions_->settings());
+  conditions_->showProblem(thermo::CheckConditions(model_->settings().conditions));
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
   // Written once the typing pauses (and when the window goes), not at every key.
   saveTimer_.start();

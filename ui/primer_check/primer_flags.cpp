@@ -5,7 +5,7 @@
 namespace velorn::primer_check {
 namespace {
 
-// "°C" as UTF-8; the window's texts are UTF-8, unlike the seeded documents.
+// "°C" as UTF-8; the window's texts are UTF-8, unlike the Oligo page's documents.
 constexpr const char* kDegrees =
     "\xC2\xB0"
     "C";

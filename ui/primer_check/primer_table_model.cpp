@@ -216,7 +216,12 @@ QString PrimerTableModel::cellText(int row, int column) const {
   if (!f) return kWaitingText;
   if (column == kFlags) {
     QStringList parts;
-    if (!f->problem.empty()) parts << QString::fromStdString(f->problem);
+    // A sentence's full stop would stand before the "; " that joins the parts.
+    if (!f->problem.empty()) {
+      QString problem = QString::fromStdString(f->problem);
+      if (problem.endsWith(u'.')) problem.chop(1);
+      parts << problem;
+    }
     QStringList words;
     for (const PrimerFlag& flag : r.flags) words << QString::fromStdString(flag.word);
     if (!words.isEmpty()) parts << words.join(QStringLiteral(", "));
