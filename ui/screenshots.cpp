@@ -49,6 +49,8 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
     if (auto* found = qobject_cast<primer_check::PrimerCheckWindow*>(top)) window = found;
   }
   if (!window) return false;
+  // The size a desktop gives it; the offscreen screen is smaller.
+  window->resize(primer_check::kPreferredWidth, primer_check::kPreferredHeight);
   primer_check::PrimerTableModel& model = window->model();
   model.appendPrimers(
       primer_check::ParsePrimers(QStringLiteral("lacZ-EcoRI-F\tCCGGAATTCCGGATGACCATGATTACGCC\n"
