@@ -240,13 +240,18 @@ TEST_F(Lists, EscAndCtrlWCloseTheWindowAndEscInACellOnlyLeavesTheCell) {
 
 TEST_F(Lists, AClickOnASelectedRowSelectsAndOpensNoEditor) {
   paste(QStringLiteral("F1\t%1\n").arg(kForward));
+  const QModelIndex name = model().index(0, Model::kName);
+  table().setFocus();
+  table().setCurrentIndex(name);
   table().selectRow(0);
-  const QRect cellArea = table().visualRect(model().index(0, Model::kName));
-  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, cellArea.center());
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  EXPECT_EQ(nullptr, qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+  const QRect cellArea = table().visualRect(name);
+  // Press and release apart, as a hand does, so that no double click is seen.
+  QTest::mousePress(table().viewport(), Qt::LeftButton, {}, cellArea.center());
+  QTest::mouseRelease(table().viewport(), Qt::LeftButton, {}, cellArea.center(), 50);
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_EQ(nullptr, table().indexWidget(name));
   QTest::keyClick(&table(), Qt::Key_F2);
-  EXPECT_NE(nullptr, qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+  EXPECT_NE(nullptr, table().indexWidget(name));
 }
 
 // Opens a FIFO for writing once a reader blocks on it, so that a reader that
