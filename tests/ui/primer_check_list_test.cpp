@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -400,6 +402,44 @@ TEST_F(Messages, OneWordingForNotABaseAndNoDoubledPunctuationInFlags) {
   }
   EXPECT_TRUE(cell(1, Model::kFlags).contains("computed; GC"))
       << cell(1, Model::kFlags).toStdString();
+}
+
+}  // namespace
+}  // namespace velorn::testing
+
+namespace velorn::testing {
+namespace {
+
+using Display = PrimerCheckTest;
+
+TEST_F(Display, TheCountFollowsAPasteAndTheSortArrowGoesWhenUnsortedRowsArrive) {
+  paste(QStringLiteral("F1\t%1\nR1\t%2\n").arg(kForward, kReverse));
+  auto& status = widget<QLabel>("statusText");
+  EXPECT_TRUE(status.text().contains("2 primers")) << status.text().toStdString();
+  QHeaderView& header = *table().horizontalHeader();
+  QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                    QPoint(header.sectionViewportPosition(Model::kTm) + 5, header.height() / 2));
+  EXPECT_TRUE(header.isSortIndicatorShown());
+  paste(QStringLiteral("A1\tACGTACGTACGTAAAC\n"));
+  EXPECT_TRUE(status.text().contains("3 primers")) << status.text().toStdString();
+  EXPECT_FALSE(header.isSortIndicatorShown());
+}
+
+TEST_F(Display, ColumnsHoldTheirTitleWithTheSortArrowAndAFlaggedFigureWithItsIcon) {
+  QHeaderView& header = *table().horizontalHeader();
+  const QFontMetrics titles(header.font());
+  const QFontMetrics cells(table().font());
+  const int arrow = header.style()->pixelMetric(QStyle::PM_HeaderMarkSize);
+  for (int column = 0; column < Model::kColumnCount; ++column) {
+    int title = 0;
+    for (const QString& line : model().headerData(column, Qt::Horizontal).toString().split(u'\n')) {
+      title = std::max(title, titles.horizontalAdvance(line));
+    }
+    EXPECT_GE(header.sectionSize(column), title + arrow) << column;
+    if (column >= Model::kLength && column <= Model::kSelfEndTm) {
+      EXPECT_GE(header.sectionSize(column), 16 + cells.horizontalAdvance("-138.76") + 6) << column;
+    }
+  }
 }
 
 }  // namespace

@@ -551,7 +551,7 @@ void PrimerCheckWindow::updateDetails() {
       for (const NamedStructure& named : StructuresByStability(*figures)) {
         shown.append(
             {QStringLiteral("%1 of %2").arg(QLatin1String(named.kind), nameOf(rows.front())),
-             named.structure});
+             named.structure, named.structure == &*figures->hairpin});
       }
       structure_->showStructures(shown, temperature);
     }
