@@ -38,7 +38,8 @@ bool grab(QWidget& form, const QDir& dir, const char* name) {
 }
 
 // Tools > Primer check with a PCR pair and its probe: restriction-tailed
-// lacZ primers, the forward one with a hairpin in its EcoRI tail.
+// lacZ primers, the forward one with a hairpin in its EcoRI tail, and an
+// AT-rich primer that fails several rules.
 bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   // The default conditions, whatever the developer's own settings hold.
   QTemporaryDir settings;
@@ -55,7 +56,8 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   model.appendPrimers(
       primer_check::ParsePrimers(QStringLiteral("lacZ-EcoRI-F\tCCGGAATTCCGGATGACCATGATTACGCC\n"
                                                 "lacZ-BamHI-R\tCGCGGATCCTTATTTTTGACACCAGACC\n"
-                                                "lacZ-probe\tGTGCTGCAAGGCGATTAAGTTGGGTAACG\n")));
+                                                "lacZ-probe\tGTGCTGCAAGGCGATTAAGTTGGGTAACG\n"
+                                                "AT-rich\tAATTATATTAATATTAATTAAG\n")));
   auto* table = window->findChild<QTableView*>(QStringLiteral("primers"));
   table->selectRow(0);
   table->selectionModel()->select(model.index(1, 0),

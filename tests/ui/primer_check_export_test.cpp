@@ -62,10 +62,10 @@ QString conditionsLine(PrimerCheckTest& test) {
 const std::string kForward = "GAAGGTGAAGGTCGGAGTC";
 const std::string kReverse = "GAAGATGGTGATGGGATTTC";
 
-class ExportTest : public PrimerCheckTest {
+class ExportTest : public PrimerCheckAt37Test {
  protected:
   void SetUp() override {
-    PrimerCheckTest::SetUp();
+    PrimerCheckAt37Test::SetUp();
     paste(QStringLiteral("F1\t%1\nR1\t%2\nbad\tACGTNACGT")
               .arg(QString::fromStdString(kForward), QString::fromStdString(kReverse)));
     table().clearSelection();

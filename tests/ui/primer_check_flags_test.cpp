@@ -22,7 +22,7 @@
 namespace velorn::testing {
 namespace {
 
-using Flags = PrimerCheckTest;
+using Flags = PrimerCheckAt37Test;
 
 QVariant role(QTableView& table, int row, int column, int role) {
   return table.model()->index(row, column).data(role);

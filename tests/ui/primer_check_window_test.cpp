@@ -37,7 +37,7 @@ TEST_F(Keyboard, TabReachesEveryControlAndEachHasAnAccessibleName) {
       EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
     }
   }
-  ASSERT_EQ(23, expected.size()) << expected.join(u' ').toStdString();
+  ASSERT_EQ(26, expected.size()) << expected.join(u' ').toStdString();
   widget("monovalent").setFocus();
   QStringList visited;
   for (int i = 0; i < 3 * expected.size() && visited.size() < expected.size(); ++i) {
@@ -161,7 +161,7 @@ TEST_F(ToolsMenuTest, ScreenshotsShowThePrimerCheckWindowWithAFlag) {
   ASSERT_TRUE(WriteScreenshots(*form, QString::fromStdString(shots.path().string())));
   PrimerCheckWindow* opened = openedWindow();
   ASSERT_NE(nullptr, opened);
-  EXPECT_EQ(3, opened->model().primerCount());
+  EXPECT_EQ(4, opened->model().primerCount());
   bool hairpin = false;
   for (int row = 0; row < 3; ++row) {
     hairpin = hairpin || opened->model()

@@ -105,7 +105,7 @@ ConditionsPanel::ConditionsPanel(const Controls& controls, QObject* parent)
         QString::fromLatin1(thermo::SaltCorrectionName(correction).data(),
                             static_cast<qsizetype>(thermo::SaltCorrectionName(correction).size())));
   }
-  showSettings(ThermoSettings{});
+  showSettings(DefaultSettings());
 
   const auto emitChanged = [this] {
     if (!showing_) emit changed();
@@ -117,7 +117,7 @@ ConditionsPanel::ConditionsPanel(const Controls& controls, QObject* parent)
   }
   connect(controls_.saltCorrection, &QComboBox::currentIndexChanged, this, emitChanged);
   connect(controls_.defaults, &QPushButton::clicked, this,
-          [this] { setSettings(ThermoSettings{}); });
+          [this] { setSettings(DefaultSettings()); });
 }
 
 ThermoSettings ConditionsPanel::settings() const {
@@ -159,7 +159,7 @@ void ConditionsPanel::showSettings(const ThermoSettings& settings) {
 }
 
 void ConditionsPanel::load(QSettings& store) {
-  ThermoSettings loaded;
+  ThermoSettings loaded = DefaultSettings();
   thermo::Conditions& c = loaded.conditions;
   store.beginGroup(QLatin1String(kGroup));
   const auto read = [&store](const char* key, double& value) {
@@ -198,6 +198,12 @@ void ConditionsPanel::save(QSettings& store) const {
   store.endGroup();
 }
 
+ThermoSettings DefaultSettings() {
+  ThermoSettings settings;
+  settings.conditions.temperature = kDefaultAnnealing;
+  return settings;
+}
+
 bool IsConditionsLine(const QString& text) {
   return text.startsWith(QLatin1String("Tm: ")) &&
          text.contains(QLatin1String("hairpins and dimers: "));
@@ -213,6 +219,9 @@ QString ConditionsLine(const ThermoSettings& settings) {
               .arg(number(c.monovalent), number(c.divalent), number(c.dntp), number(c.dna));
   if (c.dmso != 0) line += QStringLiteral(", %1 % DMSO").arg(number(c.dmso));
   if (c.formamide != 0) line += QStringLiteral(", %1 mol/l formamide").arg(number(c.formamide));
+  if (c.dmso != 0 || c.formamide != 0) {
+    line += QStringLiteral(" (shifting the hairpin and dimer Tm as the duplex Tm)");
+  }
   line += QStringLiteral("; \u0394G in kcal/mol at %1 \u00B0C. ").arg(number(c.temperature));
   line += QStringLiteral("Oligo-page Tm: Breslauer 1986, %1 mM Na\u207A, %2 nM oligo only.")
               .arg(number(c.monovalent), number(c.dna));

@@ -17,6 +17,12 @@ class QSettings;
 
 namespace velorn::primer_check {
 
+// The conditions the window starts with and "Defaults" brings back: the
+// core's buffer, at a PCR's usual annealing temperature of 60 °C (at 37 °C
+// harmless hairpins would be flagged).
+ThermoSettings DefaultSettings();
+inline constexpr double kDefaultAnnealing = 60.0;  // °C
+
 class ConditionsPanel : public QObject {
   Q_OBJECT
 

@@ -5,7 +5,9 @@
 #include <variant>
 
 #include "core/melting.h"
+#include "core/thermo/corrections.h"
 #include "core/thermo/duplex.h"
+#include "core/thermo/primer_properties.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -43,6 +45,11 @@ ClampCheck CheckThreePrimeClamp(std::string_view bases) {
   return check;
 }
 
+void ShiftStructureTm(thermo::Structure& structure, double gcFraction,
+                      const thermo::Conditions& conditions) {
+  if (structure.found) structure.tm += thermo::AdditiveShift(gcFraction, conditions);
+}
+
 double OligoPageSalt(const thermo::Conditions& conditions) {
   return conditions.monovalent * kMillimolar;
 }
@@ -63,6 +70,9 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   figures.length = static_cast<int>(bases.size());
   figures.gcPercent = 100.0 * countGc(bases) / static_cast<double>(bases.size());
   figures.clamp = CheckThreePrimeClamp(bases);
+  figures.longestRun = thermo::LongestRun(bases);
+  figures.dinucleotideRepeats = thermo::DinucleotideRepeats(bases);
+  if (bases.size() >= 2) figures.endStability = thermo::ThreePrimeEndStability(bases);
 
   const std::string badConditions = thermo::CheckConditions(settings.conditions);
   if (!badConditions.empty()) {
@@ -89,6 +99,10 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   figures.hairpin = thermo::Hairpin(bases, settings.conditions);
   figures.selfAny = thermo::Dimer(bases, bases, settings.conditions, thermo::DimerMode::any);
   figures.selfEnd = thermo::Dimer(bases, bases, settings.conditions, thermo::DimerMode::end1);
+  const double gc = thermo::GcFraction(bases);
+  for (auto* structure : {&figures.hairpin, &figures.selfAny, &figures.selfEnd}) {
+    ShiftStructureTm(**structure, gc, settings.conditions);
+  }
   return figures;
 }
 
@@ -119,6 +133,9 @@ PairFigures ComputePair(const PrimerFigures& first, const PrimerFigures& second,
       thermo::Dimer(first.bases, second.bases, settings.conditions, thermo::DimerMode::end2);
   const bool secondWins = end2.found && (!end1.found || end2.dg < end1.dg);
   pair.heteroEnd = secondWins ? end2 : end1;
+  const double gc = thermo::GcFraction(first.bases + second.bases);
+  ShiftStructureTm(*pair.heteroAny, gc, settings.conditions);
+  ShiftStructureTm(*pair.heteroEnd, gc, settings.conditions);
   pair.heteroEndStrand = pair.heteroEnd->found ? (secondWins ? 2 : 1) : 0;
   return pair;
 }

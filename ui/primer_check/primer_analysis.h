@@ -44,8 +44,17 @@ struct PrimerFigures {
   std::optional<thermo::Structure> selfAny;  // self-dimer anywhere
   std::optional<thermo::Structure> selfEnd;  // self-dimer anchored at the 3' end
   ClampCheck clamp;
-  std::string problem;  // empty when every figure was computed
+  int longestRun = 0;                  // bases of one kind in a row
+  int dinucleotideRepeats = 0;         // copies of one dinucleotide in a row
+  std::optional<double> endStability;  // kcal/mol at 37 °C, the last five bases
+  std::string problem;                 // empty when every figure was computed
 };
+
+// Structures melt as duplexes do: DMSO and formamide shift their Tm by the
+// same additive terms as the duplex Tm (for the GC fraction of the strands
+// involved); their dG, at the annealing temperature, is the aligner's.
+void ShiftStructureTm(thermo::Structure& structure, double gcFraction,
+                      const thermo::Conditions& conditions);
 
 // Salt and primer concentrations of the Oligo page's model, in mol/l:
 // the monovalent mM and the oligo nM of the conditions (Mg2+, dNTP, DMSO and

@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "io/text_file.h"
 #include "ui/primer_check/conditions_panel.h"
+#include "ui/primer_check/flag_rules_dialog.h"
 #include "ui/primer_check/pair_panel.h"
 #include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/primer_export.h"
@@ -82,25 +83,31 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
   // or screen-reader user can read and copy the figures.
   ui_->conditionsLine->setFocusPolicy(Qt::StrongFocus);
   ui_->pairText->setFocusPolicy(Qt::StrongFocus);
+  ui_->selectionText->setFocusPolicy(Qt::StrongFocus);
+  ui_->flagsLegend->setFocusPolicy(Qt::StrongFocus);
   model_ = new PrimerTableModel(this);
   conditions_ = new ConditionsPanel(
       {ui_->monovalent, ui_->divalent, ui_->dntp, ui_->oligo, ui_->dmso, ui_->formamide,
        ui_->temperature, ui_->saltCorrection, ui_->defaultsButton},
       this);
   structure_ = new StructureView(*ui_->structureText, *ui_->copyStructureButton, this);
+  prepareTable();
   {
     const std::unique_ptr<QSettings> store = store_.open();
-    if (store) conditions_->load(*store);
+    if (store) {
+      conditions_->load(*store);
+      model_->setRules(LoadFlagRules(*store));
+    }
     restoreWindow(store.get());
   }
   model_->setSettings(conditions_->settings());
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
   connect(&saveTimer_, &QTimer::timeout, this, &PrimerCheckWindow::saveSettings);
-  prepareTable();
   connectHandlers();
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
   conditions_->showProblem(thermo::CheckConditions(model_->settings().conditions));
+  updateLegend();
   restoreRows();
   updateDetails();
   updateStatus();
@@ -116,11 +123,22 @@ void PrimerCheckWindow::restoreWindow(QSettings* store) {
   if (geometry.isEmpty() || !restoreGeometry(geometry)) fitToScreen();
   const QRect available = screen()->availableGeometry();
   if (width() > available.width() || height() > available.height()) fitToScreen();
-  // The details start at their smallest; the splitter gives them more.
+  // The table gets what the details do not need; the splitter moves it.
   const QByteArray splitter =
       store ? store->value(QStringLiteral("window/splitter")).toByteArray() : QByteArray();
   if (splitter.isEmpty() || !ui_->tableSplitter->restoreState(splitter)) {
-    ui_->tableSplitter->setSizes({height(), 1});
+    // The table first gets room for ten rows; the details get the rest, as
+    // much as they like at most and their smallest size at least.
+    QTableView& table = *ui_->primers;
+    const int tableWanted = table.horizontalHeader()->sizeHint().height() +
+                            10 * table.verticalHeader()->defaultSectionSize() +
+                            table.horizontalScrollBar()->sizeHint().height() +
+                            2 * table.frameWidth();
+    const int total = ui_->tableSplitter->sizeHint().height() + (height() - sizeHint().height());
+    const int details =
+        std::clamp(total - tableWanted, ui_->detailsPane->minimumSizeHint().height(),
+                   ui_->detailsPane->sizeHint().height());
+    ui_->tableSplitter->setSizes({std::max(0, total - details), details});
   }
 }
 
@@ -223,9 +241,9 @@ void PrimerCheckWindow::prepareTable() {
   }
   // Flags beside the name, so that a narrow screen shows them without scrolling.
   header.moveSection(header.visualIndex(PrimerTableModel::kFlags), 1);
-  table.verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+  table.verticalHeader()->setDefaultSectionSize(metrics.height() + 5);
   // However far the splitter goes, a few rows stay in view.
-  table.setMinimumHeight(header.sizeHint().height() + 3 * (metrics.height() + 8) +
+  table.setMinimumHeight(header.sizeHint().height() + 3 * (metrics.height() + 5) +
                          table.horizontalScrollBar()->sizeHint().height() + 2 * table.frameWidth());
   table.setCurrentIndex(model_->index(0, PrimerTableModel::kName));
 }
@@ -241,6 +259,7 @@ void PrimerCheckWindow::connectHandlers() {
   connect(ui_->copyButton, &QPushButton::clicked, this, &PrimerCheckWindow::copyClick);
   connect(ui_->saveCsvButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveCsvClick);
   connect(ui_->openListButton, &QPushButton::clicked, this, &PrimerCheckWindow::openListClick);
+  connect(ui_->flagRulesButton, &QPushButton::clicked, this, &PrimerCheckWindow::flagRulesClick);
   connect(ui_->saveListButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveListClick);
   auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
   connect(closeKey, &QShortcut::activated, this, &QWidget::close);
@@ -290,11 +309,26 @@ void PrimerCheckWindow::saveSettings() {
   saveTimer_.stop();
   if (const std::unique_ptr<QSettings> store = store_.open()) {
     conditions_->save(*store);
+    SaveFlagRules(*store, model_->rules());
     store->setValue(QStringLiteral("window/geometry"), saveGeometry());
     store->setValue(QStringLiteral("window/splitter"), ui_->tableSplitter->saveState());
     store_.sync(*store);
     saveRows();
   }
+}
+
+void PrimerCheckWindow::flagRulesClick() {
+  FlagRulesDialog dialog(model_->rules(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  model_->setRules(dialog.rules());
+  updateLegend();
+  updateDetails();
+  saveSettings();
+}
+
+void PrimerCheckWindow::updateLegend() {
+  ui_->flagsLegend->setText(QString::fromStdString(
+      FlagLegend(model_->rules(), model_->settings().conditions.temperature)));
 }
 
 void PrimerCheckWindow::keyPressEvent(QKeyEvent* event) {
@@ -529,6 +563,15 @@ const PairFigures& PrimerCheckWindow::pairFigures(const PrimerFigures& first,
 
 void PrimerCheckWindow::updateDetails() {
   const QList<int> rows = selectedRows();
+  {
+    QList<SelectedPrimer> selected;
+    for (int row : rows) {
+      const QString name = model_->primer(row).name;
+      selected.append(
+          {name.isEmpty() ? QStringLiteral("row %1").arg(row + 1) : name, model_->figures(row)});
+    }
+    ui_->selectionText->setText(SelectionText(selected, model_->settings()));
+  }
   const double temperature = model_->settings().conditions.temperature;
   QPalette palette = ui_->pairText->palette();
   palette.setColor(QPalette::Window, ui_->pairBox->palette().color(QPalette::Window));
@@ -570,9 +613,10 @@ void PrimerCheckWindow::updateDetails() {
     return;
   }
   const PairFigures& pair = pairFigures(*first, *second);
-  const PairSummary summary = SummarisePair(nameOf(rows[0]), nameOf(rows[1]), pair, temperature);
+  const PairSummary summary =
+      SummarisePair(nameOf(rows[0]), nameOf(rows[1]), pair, temperature, model_->rules());
   ui_->pairText->setText(summary.text);
-  if (summary.stable) palette.setColor(QPalette::Window, kFlagColour);
+  if (summary.stable || summary.tmApart) palette.setColor(QPalette::Window, kFlagColour);
   ui_->pairText->setPalette(palette);
   if (!pair.problem.empty()) {
     structure_->showMessage(QString::fromStdString(pair.problem));

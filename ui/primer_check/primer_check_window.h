@@ -85,6 +85,8 @@ class PrimerCheckWindow : public QWidget {
   void copyClick();
   void saveCsvClick();
   void openListClick();
+  void flagRulesClick();
+  void updateLegend();
   void saveListClick();
   // Adds primers, selects them and says what was added and what was left out.
   void addPrimers(const ParsedPrimers& parsed, const QString& source);

@@ -118,7 +118,12 @@ bool FlagMarks(FlagKind kind, int column) {
       return column == PrimerTableModel::kSelfDg || column == PrimerTableModel::kSelfTm;
     case FlagKind::selfEnd:
       return column == PrimerTableModel::kSelfEndDg || column == PrimerTableModel::kSelfEndTm;
+    case FlagKind::primerTm:
+      return column == PrimerTableModel::kTm;
     case FlagKind::clamp:
+    case FlagKind::run:
+    case FlagKind::repeat:
+    case FlagKind::endStability:
       return column == PrimerTableModel::kSequence;
   }
   return false;

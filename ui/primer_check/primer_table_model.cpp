@@ -512,12 +512,21 @@ void PrimerTableModel::setSettings(const ThermoSettings& settings) {
   }
 }
 
+void PrimerTableModel::setRules(const FlagRules& rules) {
+  if (rules == rules_) return;
+  rules_ = rules;
+  for (Row& r : rows_) {
+    if (r.figures) r.flags = FlagsOf(*r.figures, settings_.conditions.temperature, rules_);
+  }
+  if (!rows_.empty()) emit dataChanged(index(0, 0), index(primerCount() - 1, kColumnCount - 1));
+}
+
 void PrimerTableModel::store(Row& row, quint64 revision, quint64 generation,
                              std::shared_ptr<const PrimerFigures> figures) {
   row.figures = std::move(figures);
   row.figuresRevision = revision;
   row.figuresGeneration = generation;
-  row.flags = FlagsOf(*row.figures, settings_.conditions.temperature);
+  row.flags = FlagsOf(*row.figures, settings_.conditions.temperature, rules_);
 }
 
 void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {

@@ -78,6 +78,9 @@ class PrimerTableModel : public QAbstractTableModel {
   std::vector<PrimerFlag> flagsOf(int row) const;
 
   const ThermoSettings& settings() const { return settings_; }
+  const FlagRules& rules() const { return rules_; }
+  // Flags every row again under these rules; the figures stay.
+  void setRules(const FlagRules& rules);
   void setSettings(const ThermoSettings& settings);
   // Rows still waiting for their figures.
   int waitingRows() const;
@@ -134,6 +137,7 @@ class PrimerTableModel : public QAbstractTableModel {
   QHash<quint64, int> rowOfId_;
   quint64 nextId_ = 1;
   ThermoSettings settings_;
+  FlagRules rules_;
   quint64 generation_ = 1;
   // The generation the workers should still compute for; raised to stop them.
   std::shared_ptr<std::atomic<quint64>> wanted_;
