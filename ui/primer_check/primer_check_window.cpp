@@ -299,6 +299,7 @@ void PrimerCheckWindow::conditionsChanged() {
   model_->setSettings(conditions_->settings());
   conditions_->showProblem(thermo::CheckConditions(model_->settings().conditions));
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
+  updateLegend();
   // Written once the typing pauses (and when the window goes), not at every key.
   saveTimer_.start();
   updateDetails();

@@ -1,0 +1,180 @@
+// Flags that mean something at a real annealing temperature: the rules on a
+// table of designed primers at the window's defaults, the Flag rules dialog
+// kept in the settings, the structures' Tm under DMSO, the pair's Tm
+// difference, the recommended annealing temperature and the amounts.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "core/thermo/corrections.h"
+#include "core/thermo/duplex.h"
+#include "core/thermo/primer_properties.h"
+#include "core/thermo/structure.h"
+#include "primer_check_fixture.h"
+#include "ui/primer_check/conditions_panel.h"
+
+namespace velorn::testing {
+namespace {
+
+using Rules = PrimerCheckTest;
+
+QStringList flagWords(const QString& cell) {
+  return cell.isEmpty() ? QStringList() : cell.split(QStringLiteral(", "));
+}
+
+TEST_F(Rules, AFreshWindowAnnealsAt60AndStatesItsRules) {
+  EXPECT_EQ(60, widget<QDoubleSpinBox>("temperature").value());
+  const QString legend = widget<QLabel>("flagsLegend").text();
+  for (const char* part :
+       {"Tm outside 60\u201370 \u00B0C", "hairpin or dimer Tm above 50 \u00B0C",
+        "3' dimer \u0394G below \u22125.0 kcal/mol", "GC outside 40\u201360 %", "runs of 5+",
+        "4+ dinucleotide repeats", "below \u22129.0 kcal/mol", "5 \u00B0C apart"}) {
+    EXPECT_TRUE(legend.contains(QString::fromUtf8(part))) << part << "\n" << legend.toStdString();
+  }
+  widget<QDoubleSpinBox>("temperature").setValue(55);
+  EXPECT_TRUE(
+      widget<QLabel>("flagsLegend").text().contains(QStringLiteral("Tm outside 55\u201365")))
+      << widget<QLabel>("flagsLegend").text().toStdString();
+}
+
+TEST_F(Rules, EachRuleOnADesignedPrimerAndOneThatPassesThemAll) {
+  struct Case {
+    const char* what;
+    const char* bases;
+    QStringList words;  // the Flags cell, as words; the first must be there
+  };
+  // Figures at 60 °C and the default buffer (velorn-calc check --temp 60).
+  const std::vector<Case> cases = {
+      {"passes every rule (Tm 63.33, GC 54 %, hairpin Tm 17.64)", "GCTGACCTGCTGGATTACATCGAG", {}},
+      {"Tm 55.12 below the annealing", "GCTGACCTGCTGGATTAC", {"Tm low"}},
+      {"Tm 71.21, more than 10 above; its hairpin melts at 53.41",
+       "GCTGACCTGCTGGATTACATCGAGCTGACCAG",
+       {"Tm high", "hairpin"}},
+      {"GC 33 % and Tm 44.55", "ATTTAGGTGACACTATAG", {"GC", "Tm low"}},
+      {"a run of five A", "GCTGACAAAAAGCTGGATTACATCG", {"run"}},
+      {"AT four times", "GCATATATATGCTGGATTACCGTGCAG", {"repeat"}},
+      {"no G or C in the last two", "GCTGACCTGCTGGATTACATCGAT", {"3' end"}},
+      {"five G or C in the last five", "CAGTGCTGGATTACATCGACGGCC", {"3' end"}},
+      {"a hairpin at 60.95 and a self-dimer at 59.06, a 3' dimer of -7.01 kcal/mol, CG four "
+       "times",
+       "GAATTCGCGCGCGAATTCCATGAC",
+       {"hairpin", "self-dimer", "3' self-dimer", "repeat"}},
+  };
+  QString text;
+  for (const Case& c : cases) text += QStringLiteral("%1\n").arg(QLatin1String(c.bases));
+  paste(text);
+  waitUntilComputed();
+  for (std::size_t row = 0; row < cases.size(); ++row) {
+    SCOPED_TRACE(cases[row].what);
+    EXPECT_EQ(cases[row].words, flagWords(cell(static_cast<int>(row), Model::kFlags)));
+  }
+}
+
+TEST_F(Rules, TheFlagRulesDialogChangesTheThresholdsAndTheyAreKept) {
+  paste(QStringLiteral("TGACCTGCTGGATTACATGAGCGCG\nGCTGACCTGCTGGATTAC\n"));
+  // The last five, GCGCG, hold -6.86 kcal/mol: above the default -9.
+  ASSERT_FALSE(cell(0, Model::kFlags).contains("3' stable"))
+      << cell(0, Model::kFlags).toStdString();
+  ASSERT_EQ("Tm low", cell(1, Model::kFlags));
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen = true;
+    dialog->findChild<QDoubleSpinBox*>(QStringLiteral("endStabilityDg"))->setValue(-6);
+    dialog->findChild<QDoubleSpinBox*>(QStringLiteral("tmAbove"))->setValue(20);
+    dialog->accept();
+  });
+  QTest::mouseClick(&widget<QPushButton>("flagRulesButton"), Qt::LeftButton);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(cell(0, Model::kFlags).contains("3' stable")) << cell(0, Model::kFlags).toStdString();
+  EXPECT_TRUE(
+      widget<QLabel>("flagsLegend").text().contains(QStringLiteral("Tm outside 60\u201380")));
+  EXPECT_TRUE(
+      widget<QLabel>("flagsLegend").text().contains(QStringLiteral("below \u22126.0 kcal/mol")));
+  reopenWindow();
+  EXPECT_TRUE(cell(0, Model::kFlags).contains("3' stable")) << cell(0, Model::kFlags).toStdString();
+
+  // Cancel changes nothing; Restore Defaults and OK bring the defaults back.
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    dialog->findChild<QDoubleSpinBox*>(QStringLiteral("endStabilityDg"))->setValue(-20);
+    dialog->reject();
+  });
+  QTest::mouseClick(&widget<QPushButton>("flagRulesButton"), Qt::LeftButton);
+  EXPECT_TRUE(cell(0, Model::kFlags).contains("3' stable"));
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("flagRulesButtons"));
+    buttons->button(QDialogButtonBox::RestoreDefaults)->click();
+    dialog->accept();
+  });
+  QTest::mouseClick(&widget<QPushButton>("flagRulesButton"), Qt::LeftButton);
+  EXPECT_FALSE(cell(0, Model::kFlags).contains("3' stable"));
+}
+
+TEST_F(Rules, DmsoAndFormamideShiftTheStructuresTmAsTheDuplexTm) {
+  const std::string bases = "GAATTCGCGCGCGAATTCCATGAC";
+  paste(QString::fromStdString(bases));
+  widget<QDoubleSpinBox>("dmso").setValue(5);
+  widget<QDoubleSpinBox>("formamide").setValue(0.5);
+  thermo::Conditions conditions;
+  conditions.temperature = 60;
+  conditions.dmso = 5;
+  conditions.formamide = 0.5;
+  const double shift = thermo::AdditiveShift(thermo::GcFraction(bases), conditions);
+  ASSERT_LT(shift, -3);
+  const thermo::Structure hairpin = thermo::Hairpin(bases, conditions);
+  const thermo::Structure self = thermo::Dimer(bases, bases, conditions);
+  EXPECT_EQ(Fixed(hairpin.tm + shift), cell(0, Model::kHairpinTm).toStdString());
+  EXPECT_EQ(Fixed(self.tm + shift), cell(0, Model::kSelfTm).toStdString());
+  // dG stays the aligner's at the annealing temperature.
+  EXPECT_EQ(Fixed(hairpin.dg), cell(0, Model::kHairpinDg).toStdString());
+  EXPECT_TRUE(
+      widget<QLabel>("conditionsLine").text().contains("shifting the hairpin and dimer Tm"));
+}
+
+TEST_F(Rules, APairTooFarApartIsMarkedAndTheRecommendedAnnealingIsNamed) {
+  const std::string forward = "GCTGACCTGCTGGATTACATCGAG";
+  const std::string reverse = "GCTGACCTGCTGGATTAC";
+  paste(QStringLiteral("F\t%1\nR\t%2\n")
+            .arg(QString::fromStdString(forward), QString::fromStdString(reverse)));
+  selectRows({0, 1});
+  const QString pair = widget<QLabel>("pairText").text();
+  EXPECT_TRUE(
+      pair.contains(QStringLiteral("Tm difference: 8.21 \u00B0C  \u26A0 more than 5 \u00B0C")))
+      << pair.toStdString();
+  thermo::Conditions conditions;
+  conditions.temperature = 60;
+  const double t90 = std::min(thermo::BoundFractionTemperature(forward, conditions, 0.9,
+                                                               thermo::SaltCorrection::santalucia),
+                              thermo::BoundFractionTemperature(reverse, conditions, 0.9,
+                                                               thermo::SaltCorrection::santalucia));
+  const QString selection = widget<QLabel>("selectionText").text();
+  EXPECT_TRUE(selection.startsWith(
+      QStringLiteral("Recommended annealing: %1 \u00B0C, the highest temperature at which each "
+                     "selected primer binds at least 90 % of its target")
+          .arg(QString::fromStdString(Fixed(t90)))))
+      << selection.toStdString();
+  const thermo::OdAmounts od = thermo::AmountsPerOd260(reverse);
+  EXPECT_TRUE(selection.contains(
+      QStringLiteral("R: \u03B5260 %1 l/(mol\u00B7cm); %2 nmol, %3 \u00B5g per OD")
+          .arg(QString::number(thermo::ExtinctionCoefficient260(reverse), 'f', 0),
+               QString::fromStdString(Fixed(od.nmolPerOd)),
+               QString::fromStdString(Fixed(od.microgramsPerOd)))))
+      << selection.toStdString();
+  selectRows({1});
+  EXPECT_TRUE(widget<QLabel>("selectionText").text().contains("at which the primer binds"));
+}
+
+}  // namespace
+}  // namespace velorn::testing
