@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "io/text_file.h"
 #include "ui/primer_check/conditions_panel.h"
+#include "ui/primer_check/dimer_matrix_window.h"
 #include "ui/primer_check/flag_rules_dialog.h"
 #include "ui/primer_check/pair_panel.h"
 #include "ui/primer_check/primer_columns.h"
@@ -260,6 +261,16 @@ void PrimerCheckWindow::connectHandlers() {
   connect(ui_->saveCsvButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveCsvClick);
   connect(ui_->openListButton, &QPushButton::clicked, this, &PrimerCheckWindow::openListClick);
   connect(ui_->flagRulesButton, &QPushButton::clicked, this, &PrimerCheckWindow::flagRulesClick);
+  connect(ui_->dimerMatrixButton, &QPushButton::clicked, this,
+          &PrimerCheckWindow::dimerMatrixClick);
+  matrixTimer_.setSingleShot(true);
+  matrixTimer_.setInterval(kSaveDelayMs);
+  connect(&matrixTimer_, &QTimer::timeout, this, &PrimerCheckWindow::updateDimerMatrix);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(model_, signal, this, [this] { matrixTimer_.start(); });
+  }
+  connect(model_, &PrimerTableModel::primerEdited, this, [this] { matrixTimer_.start(); });
+  connect(conditions_, &ConditionsPanel::changed, this, [this] { matrixTimer_.start(); });
   connect(ui_->saveListButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveListClick);
   auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
   connect(closeKey, &QShortcut::activated, this, &QWidget::close);
@@ -327,6 +338,20 @@ void PrimerCheckWindow::flagRulesClick() {
   saveSettings();
 }
 
+void PrimerCheckWindow::dimerMatrixClick() {
+  if (!dimerMatrix_) dimerMatrix_ = std::make_unique<DimerMatrixWindow>(dialogs_);
+  matrixTimer_.stop();
+  dimerMatrix_->setPrimers(allPrimers(), model_->settings(), ConditionsLine(model_->settings()));
+  dimerMatrix_->show();
+  dimerMatrix_->raise();
+  dimerMatrix_->activateWindow();
+}
+
+void PrimerCheckWindow::updateDimerMatrix() {
+  if (!dimerMatrix_ || !dimerMatrix_->isVisible()) return;
+  dimerMatrix_->setPrimers(allPrimers(), model_->settings(), ConditionsLine(model_->settings()));
+}
+
 void PrimerCheckWindow::updateLegend() {
   ui_->flagsLegend->setText(QString::fromStdString(
       FlagLegend(model_->rules(), model_->settings().conditions.temperature)));
@@ -343,6 +368,7 @@ void PrimerCheckWindow::keyPressEvent(QKeyEvent* event) {
 
 void PrimerCheckWindow::closeEvent(QCloseEvent* event) {
   saveSettings();
+  if (dimerMatrix_) dimerMatrix_->close();
   QWidget::closeEvent(event);
 }
 

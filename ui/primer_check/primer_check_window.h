@@ -19,6 +19,8 @@
 //   primer_export.*        tab-separated and CSV text, and the safe save
 //   primer_list.*          list files: Open list…, Save list…, the last session's rows
 //   window_settings.*      the settings file, checked before QSettings reads it
+//   flag_rules_dialog.*    the Flag rules dialog and the rules kept in the settings
+//   dimer_matrix*.*        every pair of the list: the matrix, its heat map and window
 
 #include <QString>
 #include <QTimer>
@@ -46,6 +48,7 @@ class UserDialogs;
 namespace primer_check {
 
 class ConditionsPanel;
+class DimerMatrixWindow;
 class PrimerTableModel;
 class StructureView;
 
@@ -68,6 +71,8 @@ class PrimerCheckWindow : public QWidget {
 
   void setOligoPageSource(OligoPageSource source) { oligoPage_ = std::move(source); }
   PrimerTableModel& model() { return *model_; }
+  // The dimer matrix window, once Dimer matrix… opened it.
+  DimerMatrixWindow* dimerMatrix() { return dimerMatrix_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -86,6 +91,8 @@ class PrimerCheckWindow : public QWidget {
   void saveCsvClick();
   void openListClick();
   void flagRulesClick();
+  void dimerMatrixClick();
+  void updateDimerMatrix();
   void updateLegend();
   void saveListClick();
   // Adds primers, selects them and says what was added and what was left out.
@@ -127,6 +134,9 @@ class PrimerCheckWindow : public QWidget {
   };
   std::optional<PairCache> pairCache_;
   QTimer saveTimer_;
+  std::unique_ptr<DimerMatrixWindow> dimerMatrix_;
+  // The matrix follows the list and the conditions once their changes pause.
+  QTimer matrixTimer_;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
