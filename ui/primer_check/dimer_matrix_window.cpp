@@ -18,6 +18,7 @@
 #include "io/text_file.h"
 #include "ui/primer_check/primer_export.h"
 #include "ui/primer_check/structure_view.h"
+#include "ui/primer_check/worker_priority.h"
 #include "ui/user_dialogs.h"
 
 namespace velorn::primer_check {
@@ -263,6 +264,7 @@ void DimerMatrixWindow::setPrimers(const QList<PrimerInput>& primers,
   const thermo::Conditions conditions = settings.conditions;
   for (std::size_t row = 0; row < shared->size(); ++row) {
     workers_.start([this, row, shared, matrix, remaining, conditions, generation, stop = stop_] {
+      LowerWorkerPriority();
       matrix->computeRow(row, *shared, conditions, *stop);
       if (remaining->fetch_sub(1) == 1 && !stop->load()) {
         QMetaObject::invokeMethod(

@@ -1,9 +1,5 @@
 #include "ui/primer_check/primer_table_model.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QColor>
 #include <QFont>
 #include <algorithm>
@@ -11,6 +7,7 @@
 
 #include "core/numbers.h"
 #include "ui/primer_check/primer_columns.h"
+#include "ui/primer_check/worker_priority.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -44,21 +41,6 @@ std::shared_ptr<const PrimerFigures> computeRow(const QString& sequence,
     return figures;
   }
   return compute(sequence.toStdString(), settings);
-}
-
-// Nice value of the worker threads: the GUI thread comes first, so the window
-// takes keys while the table is recomputed, and the workers still get a share
-// of a busy machine. (Measured with bench_primer_check: at 0 the GUI thread
-// waited up to 80 ms behind them, at 10 about 25 ms, on a machine loaded 19
-// on 15 cores.)
-constexpr int kWorkerNice = 10;
-
-// On Linux each thread has its own nice value. Once per worker thread.
-void lowerWorkerPriority() {
-  thread_local bool lowered = false;
-  if (lowered) return;
-  lowered = true;
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
 }
 
 }  // namespace
@@ -555,7 +537,7 @@ void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
   for (std::size_t begin = 0; begin < shared->items.size(); begin += kChunkRows) {
     const std::size_t end = std::min(shared->items.size(), begin + kChunkRows);
     workers_.start([this, shared, begin, end, wanted = wanted_] {
-      lowerWorkerPriority();
+      LowerWorkerPriority();
       std::vector<Result> results;
       results.reserve(end - begin);
       for (std::size_t i = begin; i < end; ++i) {
