@@ -12,7 +12,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
@@ -25,6 +27,7 @@
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "ui/application.h"
+#include "ui/primer_check/dimer_matrix_window.h"
 #include "ui/primer_check/primer_check_window.h"
 #include "ui/primer_check/primer_table_model.h"
 #include "x_session.h"
@@ -160,6 +163,63 @@ TEST_F(LaptopScreen, AFlaggedGcCellShowsItsDigits) {
     shown = last - first + 1 >= needed - 3;
   }
   EXPECT_TRUE(shown) << "the GC cell does not show 100.00 whole";
+}
+
+TEST_F(LaptopScreen, TheDimerMatrixShowsItsColours) {
+  open();
+  // A palindrome whose self-dimer is strong, and a weak pair.
+  QApplication::clipboard()->setText(
+      QStringLiteral("pal\tGAATTCGCGCGCGAATTCCATGAC\nweak\tATTTAGGTGACACTATAG\n"));
+  table().setFocus();
+  QTest::keyClick(&table(), Qt::Key_V, Qt::ControlModifier);
+  QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("dimerMatrixButton")),
+                    Qt::LeftButton);
+  primer_check::DimerMatrixWindow* matrix = window->dimerMatrix();
+  ASSERT_NE(nullptr, matrix);
+  if (matrix->computing()) {
+    QSignalSpy done(matrix, &primer_check::DimerMatrixWindow::computed);
+    ASSERT_TRUE(done.wait(30000));
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(matrix));
+  primer_check::DimerMatrixView& view = matrix->view();
+  const auto colourOn = [&](int row, int column) {
+    const QRect cell = view.cellRect(row, column);
+    const QPoint at = view.mapTo(matrix, cell.center());
+    return QColor(matrix->screen()->grabWindow(matrix->winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0));
+  };
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+  };
+  const QColor strong = primer_check::DimerColour(matrix->matrix()->at(0, 0).worstDg());
+  const QColor weak = primer_check::DimerColour(matrix->matrix()->at(1, 1).worstDg());
+  ASSERT_FALSE(near(strong, weak));
+  bool shown = false;
+  for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
+    QTest::qWait(60);
+    shown = near(strong, colourOn(0, 0)) && near(weak, colourOn(1, 1)) &&
+            near(primer_check::DimerColour(matrix->matrix()->at(0, 1).worstDg()), colourOn(1, 0));
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << colourOn(0, 0).name().toStdString() << " and "
+                     << colourOn(1, 1).name().toStdString() << " for "
+                     << strong.name().toStdString() << " and " << weak.name().toStdString();
+  // The scale beside the cells runs from yellow to violet.
+  const QImage scale = matrix->screen()
+                           ->grabWindow(matrix->winId(), view.mapTo(matrix, QPoint(0, 0)).x(),
+                                        view.mapTo(matrix, QPoint(0, 0)).y(), view.width(),
+                                        view.height())
+                           .toImage();
+  int yellow = 0;
+  int violet = 0;
+  for (int y = 0; y < scale.height(); ++y) {
+    for (int x = 0; x < scale.width(); ++x) {
+      const QColor c(scale.pixel(x, y));
+      yellow += near(c, primer_check::DimerColour(0));
+      violet += near(c, primer_check::DimerColour(primer_check::kStrongestShownDg));
+    }
+  }
+  EXPECT_GT(yellow, 10);
+  EXPECT_GT(violet, 10);
 }
 
 }  // namespace
