@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,48 @@ TEST_F(Rules, APairTooFarApartIsMarkedAndTheRecommendedAnnealingIsNamed) {
       << selection.toStdString();
   selectRows({1});
   EXPECT_TRUE(widget<QLabel>("selectionText").text().contains("at which the primer binds"));
+}
+
+}  // namespace
+}  // namespace velorn::testing
+
+namespace velorn::testing {
+namespace {
+
+using Tails = PrimerCheckTest;
+
+TEST_F(Tails, TheLowerCaseTailIsLeftOutOfEveryFigureButTheWholeOligoTm) {
+  const std::string tail = "ccggaattc";
+  const std::string annealing = "GGATGACCATGATTACGCC";
+  std::string whole;
+  for (char c : tail) whole += static_cast<char>(c - 'a' + 'A');
+  whole += annealing;
+  paste(QStringLiteral("EcoRI-F\t%1%2\nplain\tgaaggtgaaggtcggagtc\nmixed\tGAAGGtgaaGGTCGG\n")
+            .arg(QString::fromStdString(tail), QString::fromStdString(annealing)));
+  // The tail keeps its case; a sequence all in small letters, or small letters
+  // inside, are upper case.
+  EXPECT_EQ(QString::fromStdString(tail + annealing), cell(0, Model::kSequence));
+  EXPECT_EQ("GAAGGTGAAGGTCGGAGTC", cell(1, Model::kSequence));
+  EXPECT_EQ("GAAGGTGAAGGTCGG", cell(2, Model::kSequence));
+  thermo::Conditions conditions;
+  conditions.temperature = 60;
+  EXPECT_EQ(QString::number(whole.size()), cell(0, Model::kLength));
+  EXPECT_EQ(Fixed(thermo::DuplexTm(annealing, conditions).tm), cell(0, Model::kTm).toStdString());
+  EXPECT_EQ(Fixed(thermo::DuplexTm(whole, conditions).tm), cell(0, Model::kWholeTm).toStdString());
+  const thermo::Structure hairpin = thermo::Hairpin(annealing, conditions);
+  EXPECT_EQ(hairpin.found ? Fixed(hairpin.dg) : "\u2014", cell(0, Model::kHairpinDg).toStdString());
+  const thermo::Structure self = thermo::Dimer(annealing, annealing, conditions);
+  EXPECT_EQ(Fixed(self.dg), cell(0, Model::kSelfDg).toStdString());
+  // No tail, no second Tm.
+  EXPECT_EQ("", cell(1, Model::kWholeTm));
+  // Saved and opened again, the tail is still a tail.
+  const std::filesystem::path file = *settingsDir / "tailed.tsv";
+  dialogs.fileAnswers.push_back(QString::fromStdString(file.string()));
+  QTest::mouseClick(&widget<QPushButton>("saveListButton"), Qt::LeftButton);
+  model().removeRows(0, model().primerCount());
+  dialogs.fileAnswers.push_back(QString::fromStdString(file.string()));
+  QTest::mouseClick(&widget<QPushButton>("openListButton"), Qt::LeftButton);
+  EXPECT_EQ(QString::fromStdString(tail + annealing), cell(0, Model::kSequence));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -185,7 +185,8 @@ TEST_F(LaptopScreen, TheDimerMatrixShowsItsColours) {
   const auto colourOn = [&](int row, int column) {
     const QRect cell = view.cellRect(row, column);
     const QPoint at = view.mapTo(matrix, cell.center());
-    return QColor(matrix->screen()->grabWindow(matrix->winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0));
+    return QColor(
+        matrix->screen()->grabWindow(matrix->winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0));
   };
   const auto near = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
@@ -204,11 +205,11 @@ TEST_F(LaptopScreen, TheDimerMatrixShowsItsColours) {
                      << colourOn(1, 1).name().toStdString() << " for "
                      << strong.name().toStdString() << " and " << weak.name().toStdString();
   // The scale beside the cells runs from yellow to violet.
-  const QImage scale = matrix->screen()
-                           ->grabWindow(matrix->winId(), view.mapTo(matrix, QPoint(0, 0)).x(),
-                                        view.mapTo(matrix, QPoint(0, 0)).y(), view.width(),
-                                        view.height())
-                           .toImage();
+  const QImage scale =
+      matrix->screen()
+          ->grabWindow(matrix->winId(), view.mapTo(matrix, QPoint(0, 0)).x(),
+                       view.mapTo(matrix, QPoint(0, 0)).y(), view.width(), view.height())
+          .toImage();
   int yellow = 0;
   int violet = 0;
   for (int y = 0; y < scale.height(); ++y) {

@@ -155,6 +155,18 @@ TEST_F(ToolsMenuTest, AddFromOligoPageCopiesTheNameAndSequenceShownThere) {
             opened->findChild<QLabel*>("statusText")->text());
 }
 
+TEST_F(ToolsMenuTest, AddFromOligoPageKeepsTheCaseOfATail) {
+  type(edit("name"), QStringLiteral("EcoRI-F"));
+  type(edit("seq"), QStringLiteral("ccggaattcGGATGACCATGATTACGCC"));
+  form->findChild<QAction*>("Primercheck1")->trigger();
+  PrimerCheckWindow* opened = openedWindow();
+  ASSERT_NE(nullptr, opened);
+  QTest::mouseClick(opened->findChild<QPushButton*>("addFromOligoButton"), Qt::LeftButton);
+  ASSERT_EQ(1, opened->model().primerCount());
+  EXPECT_EQ("ccggaattcGGATGACCATGATTACGCC", opened->model().primer(0).sequence);
+  EXPECT_FALSE(opened->model().cellText(0, primer_check::PrimerTableModel::kWholeTm).isEmpty());
+}
+
 // ./dev screenshots: the window with a PCR pair and its probe, a hairpin flag in sight.
 TEST_F(ToolsMenuTest, ScreenshotsShowThePrimerCheckWindowWithAFlag) {
   TempDir shots;

@@ -243,7 +243,9 @@ void DimerMatrixWindow::setPrimers(const QList<PrimerInput>& primers,
   std::vector<std::string> bases;
   for (qsizetype i = 0; i < primers.size(); ++i) {
     names_ << (primers[i].name.isEmpty() ? QStringLiteral("row %1").arg(i + 1) : primers[i].name);
-    const QByteArray latin = primers[i].sequence.toLatin1();
+    // The 5' tail does not anneal: the dimers are of the upper-case part, as in the table.
+    const QByteArray latin = primers[i].sequence.toLatin1().mid(
+        static_cast<qsizetype>(TailLength(primers[i].sequence.toLatin1().toStdString())));
     auto read = thermo::ReadPlainSequence(std::string_view(latin.constData(), latin.size()));
     const bool ascii = std::all_of(primers[i].sequence.begin(), primers[i].sequence.end(),
                                    [](QChar c) { return c.unicode() < 0x80; });

@@ -97,8 +97,14 @@ QString NormaliseSequence(const QString& typed) {
   QString result;
   result.reserve(typed.size());
   for (const QChar c : typed) {
-    if (!c.isSpace()) result.append(c.toUpper());
+    if (!c.isSpace()) result.append(c);
   }
+  // A lower-case start followed by upper case is a 5' tail and keeps its
+  // case; every other letter is upper case.
+  qsizetype tail = 0;
+  while (tail < result.size() && result[tail].isLower()) ++tail;
+  const bool tailed = tail > 0 && tail < result.size() && result[tail].isUpper();
+  for (qsizetype i = tailed ? tail : 0; i < result.size(); ++i) result[i] = result[i].toUpper();
   return result;
 }
 

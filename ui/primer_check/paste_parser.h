@@ -23,10 +23,10 @@
 //                         fwd" (and with no such tail, the last word)
 //   >NAME, then lines     FASTA: the header names the sequence on the lines
 //                         below it, up to the next header
-// Blank lines and a byte-order mark are skipped. Sequences come out upper case
-// without blanks; letters that are not bases are kept, so the table shows why
-// the row fails. A row of columns in which no sequence can be found is left
-// out and named in `unreadable`.
+// Blank lines and a byte-order mark are skipped. Sequences come out as
+// NormaliseSequence gives them (upper case but for a 5' tail, no blanks); letters that are not
+// bases are kept, so the table shows why the row fails. A row of columns in which no sequence can
+// be found is left out and named in `unreadable`.
 
 #include <QList>
 #include <QString>
@@ -49,8 +49,10 @@ ParsedPrimers ReadPrimers(const QString& text);
 // The primers alone.
 QList<PrimerInput> ParsePrimers(const QString& text);
 
-// Upper case without blanks (spaces, tabs, line breaks): how the table keeps
-// a typed sequence.
+// Without blanks (spaces, tabs, line breaks) and upper case, but for a 5'
+// tail: lower-case letters at the start followed by upper case keep their
+// case ("ccgGAATTC"), so the table knows which part anneals. How the table
+// keeps a typed sequence.
 QString NormaliseSequence(const QString& typed);
 
 // Whether a text, blanks aside, is made of the letters A, C, G, T and U only

@@ -1,6 +1,7 @@
 #include "ui/primer_check/primer_analysis.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <variant>
 
@@ -58,8 +59,20 @@ double OligoPagePrimer(const thermo::Conditions& conditions) {
   return conditions.dna * kNanomolar;
 }
 
+std::size_t TailLength(std::string_view sequence) {
+  std::size_t tail = 0;
+  while (tail < sequence.size() && std::islower(static_cast<unsigned char>(sequence[tail]))) ++tail;
+  const bool tailed = tail > 0 && tail < sequence.size() &&
+                      std::isupper(static_cast<unsigned char>(sequence[tail]));
+  return tailed ? tail : 0;
+}
+
 PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& settings) {
   PrimerFigures figures;
+  const std::size_t tail = TailLength(sequence);
+  const std::string_view whole = sequence;
+  sequence.remove_prefix(tail);
+  figures.tailLength = static_cast<int>(tail);
   auto read = thermo::ReadPlainSequence(sequence);
   if (const auto* error = std::get_if<thermo::SequenceError>(&read)) {
     figures.problem = error->message;
@@ -67,7 +80,7 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   }
   figures.bases = std::get<thermo::PlainSequence>(read).bases;
   const std::string_view bases = figures.bases;
-  figures.length = static_cast<int>(bases.size());
+  figures.length = static_cast<int>(bases.size() + tail);
   figures.gcPercent = 100.0 * countGc(bases) / static_cast<double>(bases.size());
   figures.clamp = CheckThreePrimeClamp(bases);
   figures.longestRun = thermo::LongestRun(bases);
@@ -86,6 +99,14 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   figures.tm = thermo::DuplexTm(bases, settings.conditions, thermo::NnTable::santalucia1998,
                                 settings.saltCorrection)
                    .tm;
+  if (tail > 0) {
+    auto wholeRead = thermo::ReadPlainSequence(whole);
+    if (const auto* plain = std::get_if<thermo::PlainSequence>(&wholeRead)) {
+      figures.wholeTm = thermo::DuplexTm(plain->bases, settings.conditions,
+                                         thermo::NnTable::santalucia1998, settings.saltCorrection)
+                            .tm;
+    }
+  }
   const double salt = OligoPageSalt(settings.conditions);
   // The 1986 model has no salt term for a zero salt concentration.
   if (salt > 0) {

@@ -93,6 +93,8 @@ std::optional<double> FigureOfColumn(const PrimerFigures& figures, int column) {
       return figures.gcPercent;
     case PrimerTableModel::kTm:
       return figures.tm;
+    case PrimerTableModel::kWholeTm:
+      return figures.wholeTm;
     case PrimerTableModel::kOligoPageTm:
       return figures.oligoPageTm;
     default:

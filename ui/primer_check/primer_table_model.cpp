@@ -89,6 +89,8 @@ QString PrimerTableModel::columnTitle(int column) {
       return QStringLiteral("GC %");
     case kTm:
       return QStringLiteral("Tm \u00B0C");
+    case kWholeTm:
+      return QStringLiteral("Whole-oligo Tm \u00B0C");
     case kOligoPageTm:
       return QStringLiteral("Oligo-page Tm \u00B0C");
     case kHairpinDg:
@@ -125,7 +127,7 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
   if (role == Qt::DisplayRole) {
     // Two lines keep the figure columns narrow; the exports use one.
     QString title = columnTitle(section);
-    if (section >= kOligoPageTm && section <= kSelfEndTm) {
+    if (section >= kWholeTm && section <= kSelfEndTm) {
       title.replace(QStringLiteral(" Tm"), QStringLiteral("\nTm"));
       title.replace(QStringLiteral(" \u0394G"), QStringLiteral("\n\u0394G"));
     }
@@ -137,6 +139,10 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
         return QStringLiteral(
             "Duplex Tm, SantaLucia 1998 with the chosen salt correction, "
             "Mg\u00B2\u207A, dNTP, DMSO and formamide");
+      case kWholeTm:
+        return QStringLiteral(
+            "For a primer with a 5' tail (lower-case letters at the start): the Tm of the "
+            "whole oligo, tail included. Every other figure is of the upper-case part.");
       case kOligoPageTm:
         return QStringLiteral(
             "Tm as the Oligo analysis page computes it (Breslauer 1986, "

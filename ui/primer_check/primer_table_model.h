@@ -34,6 +34,7 @@ class PrimerTableModel : public QAbstractTableModel {
     kLength,
     kGc,
     kTm,
+    kWholeTm,
     kOligoPageTm,
     kHairpinDg,
     kHairpinTm,
