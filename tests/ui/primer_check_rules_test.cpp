@@ -22,6 +22,7 @@
 #include "core/thermo/structure.h"
 #include "primer_check_fixture.h"
 #include "ui/primer_check/conditions_panel.h"
+#include "ui/primer_check/resuspend_dialog.h"
 
 namespace velorn::testing {
 namespace {
@@ -217,6 +218,50 @@ TEST_F(Tails, TheLowerCaseTailIsLeftOutOfEveryFigureButTheWholeOligoTm) {
   dialogs.fileAnswers.push_back(QString::fromStdString(file.string()));
   QTest::mouseClick(&widget<QPushButton>("openListButton"), Qt::LeftButton);
   EXPECT_EQ(QString::fromStdString(tail + annealing), cell(0, Model::kSequence));
+}
+
+}  // namespace
+}  // namespace velorn::testing
+
+namespace velorn::testing {
+namespace {
+
+using Amounts = PrimerCheckTest;
+
+TEST_F(Amounts, TheResuspensionHelperFromNmolOrFromTheSelectedPrimersOd) {
+  EXPECT_NEAR(250.0, primer_check::Resuspend(25, 100, 10, 100).waterForStockUl, 1e-9);
+  EXPECT_NEAR(10.0, primer_check::Resuspend(25, 100, 10, 100).stockForWorkingUl, 1e-9);
+  EXPECT_NEAR(90.0, primer_check::Resuspend(25, 100, 10, 100).waterForWorkingUl, 1e-9);
+  EXPECT_FALSE(primer_check::Resuspend(25, 100, 200, 100).possible);
+  EXPECT_FALSE(primer_check::Resuspend(25, 0, 0, 100).possible);
+
+  const QString sequence = QStringLiteral("ccggaattcGGATGACCATGATTACGCC");
+  paste(QStringLiteral("EcoRI-F\t") + sequence);
+  selectRows({0});
+  // The whole oligo absorbs, its tail too.
+  const thermo::OdAmounts od = thermo::AmountsPerOd260("CCGGAATTCGGATGACCATGATTACGCC");
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->findChild<QDoubleSpinBox*>(QStringLiteral("odUnits"))->setValue(2);
+    dialog->findChild<QDoubleSpinBox*>(QStringLiteral("stock"))->setValue(100);
+    shown = dialog->findChild<QLabel*>(QStringLiteral("resuspendResult"))->text();
+    dialog->reject();
+  });
+  QTest::mouseClick(&widget<QPushButton>("resuspendButton"), Qt::LeftButton);
+  const double water = 2 * od.nmolPerOd / 100 * 1000;
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Add %1 \u00B5l of water for a 100 \u00B5M stock.")
+                                   .arg(QString::number(water, 'f', 1))))
+      << shown.toStdString();
+  EXPECT_TRUE(
+      shown.contains(QStringLiteral("For 100.0 \u00B5l at 10 \u00B5M: 10.0 \u00B5l of stock "
+                                    "and 90.0 \u00B5l of water.")))
+      << shown.toStdString();
+  EXPECT_TRUE(
+      widget<QLabel>("selectionText")
+          .text()
+          .contains(QStringLiteral("%1 nmol").arg(QString::fromStdString(Fixed(od.nmolPerOd)))));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 #include "core/numbers.h"
 #include "core/thermo/primer_properties.h"
 
@@ -70,6 +71,26 @@ PairSummary SummarisePair(const QString& first, const QString& second, const Pai
   return summary;
 }
 
+namespace {
+
+std::string wholeBases(const QString& sequence) {
+  const QByteArray latin = sequence.toUpper().toLatin1();
+  if (QString::fromLatin1(latin) != sequence.toUpper()) return {};
+  auto read = thermo::ReadPlainSequence(std::string_view(latin.constData(), latin.size()));
+  const auto* plain = std::get_if<thermo::PlainSequence>(&read);
+  return plain ? plain->bases : std::string();
+}
+
+}  // namespace
+
+thermo::OdAmounts AmountsOfWholeOligo(const QString& sequence) {
+  return thermo::AmountsPerOd260(wholeBases(sequence));
+}
+
+double ExtinctionOfWholeOligo(const QString& sequence) {
+  return thermo::ExtinctionCoefficient260(wholeBases(sequence));
+}
+
 QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings& settings) {
   QStringList lines;
   std::optional<double> annealing;
@@ -85,10 +106,10 @@ QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings
                                                         settings.saltCorrection);
       annealing = annealing ? std::min(*annealing, t) : t;
     }
-    const thermo::OdAmounts od = thermo::AmountsPerOd260(bases);
+    const thermo::OdAmounts od = AmountsOfWholeOligo(primer.sequence);
     lines << QStringLiteral(
                  "%1: \u03B5260 %2 l/(mol\u00B7cm); %3 nmol, %4 \u00B5g per OD\u2082\u2086\u2080")
-                 .arg(primer.name, QString::number(thermo::ExtinctionCoefficient260(bases), 'f', 0),
+                 .arg(primer.name, QString::number(ExtinctionOfWholeOligo(primer.sequence), 'f', 0),
                       fixed(od.nmolPerOd), fixed(od.microgramsPerOd));
   }
   if (all && annealing) {

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include "core/thermo/primer_properties.h"
 #include "ui/primer_check/primer_analysis.h"
 #include "ui/primer_check/primer_flags.h"
 
@@ -29,7 +30,12 @@ PairSummary SummarisePair(const QString& first, const QString& second, const Pai
 struct SelectedPrimer {
   QString name;
   const PrimerFigures* figures;
+  QString sequence;  // as the table holds it, a 5' tail included
 };
+// The amounts of the whole oligo, its 5' tail included (the tail absorbs and
+// weighs too); zero when it is not plain bases.
+thermo::OdAmounts AmountsOfWholeOligo(const QString& sequence);
+double ExtinctionOfWholeOligo(const QString& sequence);
 inline constexpr double kBoundFraction = 0.9;
 QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings& settings);
 

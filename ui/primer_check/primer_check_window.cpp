@@ -27,6 +27,7 @@
 #include "ui/primer_check/primer_export.h"
 #include "ui/primer_check/primer_list.h"
 #include "ui/primer_check/primer_table_model.h"
+#include "ui/primer_check/resuspend_dialog.h"
 #include "ui/primer_check/structure_view.h"
 #include "ui/user_dialogs.h"
 
@@ -263,6 +264,7 @@ void PrimerCheckWindow::connectHandlers() {
   connect(ui_->flagRulesButton, &QPushButton::clicked, this, &PrimerCheckWindow::flagRulesClick);
   connect(ui_->dimerMatrixButton, &QPushButton::clicked, this,
           &PrimerCheckWindow::dimerMatrixClick);
+  connect(ui_->resuspendButton, &QPushButton::clicked, this, &PrimerCheckWindow::resuspendClick);
   matrixTimer_.setSingleShot(true);
   matrixTimer_.setInterval(kSaveDelayMs);
   connect(&matrixTimer_, &QTimer::timeout, this, &PrimerCheckWindow::updateDimerMatrix);
@@ -345,6 +347,23 @@ void PrimerCheckWindow::dimerMatrixClick() {
   dimerMatrix_->show();
   dimerMatrix_->raise();
   dimerMatrix_->activateWindow();
+}
+
+void PrimerCheckWindow::resuspendClick() {
+  // The OD260 of the first selected primer that can be read gives its nmol.
+  QString name;
+  double nmolPerOd = 0;
+  for (int row : selectedRows()) {
+    const PrimerFigures* figures = model_->figures(row);
+    if (!figures || figures->bases.empty()) continue;
+    name = model_->primer(row).name.isEmpty() ? QStringLiteral("row %1").arg(row + 1)
+                                              : model_->primer(row).name;
+    // The whole oligo absorbs, its tail too.
+    nmolPerOd = AmountsOfWholeOligo(model_->primer(row).sequence).nmolPerOd;
+    break;
+  }
+  ResuspendDialog dialog(name, nmolPerOd, this);
+  dialog.exec();
 }
 
 void PrimerCheckWindow::updateDimerMatrix() {
@@ -594,8 +613,8 @@ void PrimerCheckWindow::updateDetails() {
     QList<SelectedPrimer> selected;
     for (int row : rows) {
       const QString name = model_->primer(row).name;
-      selected.append(
-          {name.isEmpty() ? QStringLiteral("row %1").arg(row + 1) : name, model_->figures(row)});
+      selected.append({name.isEmpty() ? QStringLiteral("row %1").arg(row + 1) : name,
+                       model_->figures(row), model_->primer(row).sequence});
     }
     ui_->selectionText->setText(SelectionText(selected, model_->settings()));
   }

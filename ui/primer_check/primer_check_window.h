@@ -20,6 +20,7 @@
 //   primer_list.*          list files: Open list…, Save list…, the last session's rows
 //   window_settings.*      the settings file, checked before QSettings reads it
 //   flag_rules_dialog.*    the Flag rules dialog and the rules kept in the settings
+//   resuspend_dialog.*     water for a stock and its dilution
 //   dimer_matrix*.*        every pair of the list: the matrix, its heat map and window
 
 #include <QString>
@@ -92,6 +93,7 @@ class PrimerCheckWindow : public QWidget {
   void openListClick();
   void flagRulesClick();
   void dimerMatrixClick();
+  void resuspendClick();
   void updateDimerMatrix();
   void updateLegend();
   void saveListClick();
