@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -10,10 +11,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
 #include "dialogs/dialog_screenshots.h"
+#include "ui/primer_check/dimer_matrix_window.h"
 #include "ui/primer_check/paste_parser.h"
 #include "ui/primer_check/primer_check_window.h"
 #include "ui/primer_check/primer_table_model.h"
@@ -65,6 +68,28 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   bool ok = grab(*window, dir, "10-primer-check-pair");
   table->selectRow(2);
   ok = grab(*window, dir, "11-primer-check-probe") && ok;
+  // The dimer matrix of the four.
+  window->findChild<QPushButton*>(QStringLiteral("dimerMatrixButton"))->click();
+  if (primer_check::DimerMatrixWindow* matrix = window->dimerMatrix()) {
+    QEventLoop loop;
+    QObject::connect(matrix, &primer_check::DimerMatrixWindow::computed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (matrix->computing()) loop.exec();
+    ok = grab(*matrix, dir, "12-primer-check-matrix") && ok;
+    matrix->close();
+  } else {
+    ok = false;
+  }
+  // Primers with 5' tails in small letters: the Tm of the part that anneals
+  // and of the whole oligo.
+  model.removeRows(0, model.primerCount());
+  model.appendPrimers(primer_check::ParsePrimers(
+      QStringLiteral("lacZ-EcoRI-F\tccggaattcATGACCATGATTACGCC\n"
+                     "lacZ-BamHI-R\tcgcggatccTTATTTTTGACACCAGACC\n"
+                     "Gibson-F\tgtaaaacgacggccagtGAAGGTGAAGGTCGGAGTC\n")));
+  model.computeWaitingNow();
+  table->selectRow(2);
+  ok = grab(*window, dir, "13-primer-check-tails") && ok;
   window->close();
   return ok;
 }
