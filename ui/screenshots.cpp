@@ -56,16 +56,26 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   // The size a desktop gives it; the offscreen screen is smaller.
   window->resize(primer_check::kPreferredWidth, primer_check::kPreferredHeight);
   primer_check::PrimerTableModel& model = window->model();
+  auto* table = window->findChild<QTableView*>(QStringLiteral("primers"));
+  // Primers with 5' tails in small letters: the Tm of the part that anneals
+  // and of the whole oligo.
+  model.appendPrimers(primer_check::ParsePrimers(
+      QStringLiteral("lacZ-EcoRI-F\tccggaattcATGACCATGATTACGCC\n"
+                     "lacZ-BamHI-R\tcgcggatccTTATTTTTGACACCAGACC\n"
+                     "Gibson-F\tgtaaaacgacggccagtGAAGGTGAAGGTCGGAGTC\n")));
+  model.computeWaitingNow();
+  table->selectRow(2);
+  bool ok = grab(*window, dir, "13-primer-check-tails");
+  model.removeRows(0, model.primerCount());
   model.appendPrimers(
       primer_check::ParsePrimers(QStringLiteral("lacZ-EcoRI-F\tCCGGAATTCCGGATGACCATGATTACGCC\n"
                                                 "lacZ-BamHI-R\tCGCGGATCCTTATTTTTGACACCAGACC\n"
                                                 "lacZ-probe\tGTGCTGCAAGGCGATTAAGTTGGGTAACG\n"
                                                 "AT-rich\tAATTATATTAATATTAATTAAG\n")));
-  auto* table = window->findChild<QTableView*>(QStringLiteral("primers"));
   table->selectRow(0);
   table->selectionModel()->select(model.index(1, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  bool ok = grab(*window, dir, "10-primer-check-pair");
+  ok = grab(*window, dir, "10-primer-check-pair") && ok;
   table->selectRow(2);
   ok = grab(*window, dir, "11-primer-check-probe") && ok;
   // The dimer matrix of the four.
@@ -80,16 +90,6 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   } else {
     ok = false;
   }
-  // Primers with 5' tails in small letters: the Tm of the part that anneals
-  // and of the whole oligo.
-  model.removeRows(0, model.primerCount());
-  model.appendPrimers(primer_check::ParsePrimers(
-      QStringLiteral("lacZ-EcoRI-F\tccggaattcATGACCATGATTACGCC\n"
-                     "lacZ-BamHI-R\tcgcggatccTTATTTTTGACACCAGACC\n"
-                     "Gibson-F\tgtaaaacgacggccagtGAAGGTGAAGGTCGGAGTC\n")));
-  model.computeWaitingNow();
-  table->selectRow(2);
-  ok = grab(*window, dir, "13-primer-check-tails") && ok;
   window->close();
   return ok;
 }
