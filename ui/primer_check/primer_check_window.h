@@ -8,6 +8,7 @@
 //
 // One file per concern:
 //   primer_check_window.*  the form (.ui) and the handlers of its buttons and keys
+//   primer_check_lists.cpp the window's lists: paste, Open/Save list, CSV, last session
 //   primer_table_model.*   the table, recomputed off the event loop when large
 //   primer_columns.*       what each column shows, the flag colours and icons
 //   primer_analysis.*      the figures of a row and of a pair, from core/thermo
