@@ -170,8 +170,10 @@ TEST_F(Lists, SaveListAndOpenListRoundTripExactly) {
   // A typed primer without a sequence yet, and one without a name.
   model().setData(model().index(model().primerCount(), Model::kName), QStringLiteral("named only"));
   model().setData(model().index(model().primerCount(), Model::kSequence), QStringLiteral("ttgg"));
+  // A name that starts as a FASTA header does.
+  model().appendPrimers({{QStringLiteral(">odd name"), QStringLiteral("ACGTTGCA")}});
   const std::vector<PrimerInput> before = rowsOf(*this);
-  ASSERT_EQ(7u, before.size());
+  ASSERT_EQ(8u, before.size());
   for (const char* name : {"list.tsv", "list.fasta", "list.txt"}) {
     SCOPED_TRACE(name);
     const fs::path file = *settingsDir / name;

@@ -19,6 +19,14 @@ bool isSequenceWord(const QString& word) {
   return true;
 }
 
+// A name as the table keeps it: trimmed, a tab inside read as a blank.
+QString oneLineName(QString name) {
+  for (QChar& c : name) {
+    if (c == u'\t') c = u' ';
+  }
+  return name.trimmed();
+}
+
 PrimerInput fromPlainLine(const QString& line) {
   static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
   const QStringList words = line.split(kBlanks, Qt::SkipEmptyParts);
@@ -27,7 +35,8 @@ PrimerInput fromPlainLine(const QString& line) {
   // Nothing sequence-like at the end: the last word is the sequence, and the
   // row shows what is wrong with it.
   if (first == words.size()) first = words.size() - 1;
-  return {words.mid(0, first).join(u' '), NormaliseSequence(words.mid(first).join(QString()))};
+  return {oneLineName(words.mid(0, first).join(u' ')),
+          NormaliseSequence(words.mid(first).join(QString()))};
 }
 
 bool isSequenceTitle(const QString& field) {
@@ -145,19 +154,24 @@ ParsedPrimers ReadPrimers(const QString& text) {
   ParsedPrimers parsed;
   bool inFasta = false;
   std::optional<Columns> header;
+  QString fastaSequence;
   int lineNumber = 0;
   for (QString line : text.split(kLineBreak)) {
     ++lineNumber;
     if (lineNumber == 1 && line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
     const QString trimmed = line.trimmed();
     if (trimmed.isEmpty()) continue;
-    if (trimmed.startsWith(u'>')) {
-      parsed.primers.append({trimmed.mid(1).trimmed(), QString()});
+    // Under a header of columns, a row may hold a name that starts with ">".
+    if (trimmed.startsWith(u'>') && !header) {
+      parsed.primers.append({oneLineName(trimmed.mid(1)), QString()});
+      fastaSequence.clear();
       inFasta = true;
       continue;
     }
     if (inFasta) {
-      parsed.primers.back().sequence += NormaliseSequence(trimmed);
+      // A tail's case is read from the whole record, not line by line.
+      fastaSequence += trimmed;
+      parsed.primers.back().sequence = NormaliseSequence(fastaSequence);
       continue;
     }
     if (IsConditionsLine(trimmed)) continue;
@@ -184,7 +198,7 @@ ParsedPrimers ReadPrimers(const QString& text) {
       parsed.unreadableLines << lineNumber;
       continue;
     }
-    parsed.primers.append({field(fields, columns->name).trimmed(),
+    parsed.primers.append({oneLineName(field(fields, columns->name)),
                            NormaliseSequence(field(fields, columns->sequence))});
   }
   return parsed;
