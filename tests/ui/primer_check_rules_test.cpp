@@ -266,3 +266,37 @@ TEST_F(Amounts, TheResuspensionHelperFromNmolOrFromTheSelectedPrimersOd) {
 
 }  // namespace
 }  // namespace velorn::testing
+
+namespace velorn::testing {
+namespace {
+
+using RulesInFlight = PrimerCheckTest;
+
+TEST_F(RulesInFlight, RulesChangedWhileRowsAreComputedApplyToThem) {
+  QString text;
+  for (int i = 0; i < 200; ++i) {
+    QString bases;
+    for (int n = 0; n < 18 + i % 10; ++n) bases += QLatin1Char("ACGT"[(i * 5 + n * 3 + n * n) % 4]);
+    text += QStringLiteral("p%1\t%2\n").arg(i).arg(bases);
+  }
+  paste(text);
+  ASSERT_GT(model().waitingRows(), 0) << "the rows should be on the workers";
+  primer_check::FlagRules strict;
+  strict.gcLow = 49;
+  strict.gcHigh = 51;
+  strict.runLength = 3;
+  model().setRules(strict);
+  waitUntilComputed();
+  for (int row = 0; row < model().primerCount(); ++row) {
+    const primer_check::PrimerFigures* figures = model().figures(row);
+    ASSERT_NE(nullptr, figures);
+    QStringList words;
+    for (const auto& flag : primer_check::FlagsOf(*figures, 60, strict)) {
+      words << QString::fromStdString(flag.word);
+    }
+    EXPECT_EQ(words.join(QStringLiteral(", ")), cell(row, Model::kFlags)) << row;
+  }
+}
+
+}  // namespace
+}  // namespace velorn::testing

@@ -53,6 +53,7 @@ struct PrimerTableModel::Job {
   };
   quint64 generation;
   ThermoSettings settings;
+  FlagRules rules;
   std::vector<Item> items;
 };
 
@@ -531,6 +532,7 @@ void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
   auto job = std::make_shared<Job>();
   job->generation = generation_;
   job->settings = settings_;
+  job->rules = rules_;
   for (int row : rowIndexes) {
     Row& r = rows_[static_cast<std::size_t>(row)];
     if (auto problem = nonAsciiProblem(r.sequence)) {
@@ -550,26 +552,37 @@ void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
         // Newer conditions make this chunk worthless.
         if (wanted->load() != shared->generation) return;
         const Job::Item& item = shared->items[i];
-        results.push_back({item.id, item.revision, compute(item.sequence, shared->settings)});
+        auto figures = compute(item.sequence, shared->settings);
+        // The flags here too: the GUI thread only stores what it is handed.
+        auto flags = FlagsOf(*figures, shared->settings.conditions.temperature, shared->rules);
+        results.push_back({item.id, item.revision, std::move(figures), std::move(flags)});
       }
       QMetaObject::invokeMethod(
-          this, [this, generation = shared->generation, results] { apply(generation, results); },
+          this,
+          [this, shared, results = std::move(results)]() mutable {
+            apply(shared->generation, shared->rules, std::move(results));
+          },
           Qt::QueuedConnection);
     });
   }
   announceIfDone();
 }
 
-void PrimerTableModel::apply(quint64 generation, const std::vector<Result>& results) {
+void PrimerTableModel::apply(quint64 generation, const FlagRules& rules,
+                             std::vector<Result> results) {
   if (generation != generation_) return;
   int first = primerCount();
   int last = -1;
-  for (const Result& result : results) {
+  for (Result& result : results) {
     const auto found = rowOfId_.constFind(result.id);
     if (found == rowOfId_.cend()) continue;  // deleted meanwhile
     Row& r = rows_[static_cast<std::size_t>(*found)];
     if (r.revision != result.revision) continue;  // edited meanwhile
-    store(r, result.revision, generation, result.figures);
+    r.figures = std::move(result.figures);
+    r.figuresRevision = result.revision;
+    r.figuresGeneration = generation;
+    r.flags = rules == rules_ ? std::move(result.flags)
+                              : FlagsOf(*r.figures, settings_.conditions.temperature, rules_);
     first = std::min(first, *found);
     last = std::max(last, *found);
   }

@@ -120,6 +120,7 @@ class PrimerTableModel : public QAbstractTableModel {
     quint64 id;
     quint64 revision;
     std::shared_ptr<const PrimerFigures> figures;
+    std::vector<PrimerFlag> flags;  // under the job's rules, computed by the worker
   };
 
   bool isCurrent(const Row& row) const;
@@ -127,7 +128,8 @@ class PrimerTableModel : public QAbstractTableModel {
   void recompute(const std::vector<int>& rowIndexes);
   void store(Row& row, quint64 revision, quint64 generation,
              std::shared_ptr<const PrimerFigures> figures);
-  void apply(quint64 generation, const std::vector<Result>& results);
+  // `flags` were made under `rules`; made again here if the rules changed since.
+  void apply(quint64 generation, const FlagRules& rules, std::vector<Result> results);
   // The primer of `row` becomes the first of `primers`, the others follow it.
   void replaceWithPrimers(int row, const QList<PrimerInput>& primers);
   void reindex();
