@@ -8,6 +8,9 @@
 //     CPU time for the change and until every row is updated (the rest of a
 //     stall is other threads and processes taking its core). Goal: the
 //     window stays responsive (stalls of a frame, 16 ms, at most).
+//   BM_DimerMatrix: the dimer matrix of 100 primers (5,050 pairs with the
+//     self-dimers, three alignments each) from Dimer matrix… until it is
+//     shown; longest_stall_ms as above. Goal: under 1 s, the GUI thread free.
 //   BM_PrimerRow: the figures of one row (Tm, both Tm models, hairpin, two
 //     self-dimers) for a 25-mer, on one thread.
 
@@ -24,6 +27,7 @@
 #include <random>
 
 #include "ui/application.h"
+#include "ui/primer_check/dimer_matrix_window.h"
 #include "ui/primer_check/primer_analysis.h"
 #include "ui/primer_check/primer_check_window.h"
 #include "ui/primer_check/primer_table_model.h"
@@ -126,6 +130,44 @@ void BM_ConditionChange(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(model.primerCount());
 }
 BENCHMARK(BM_ConditionChange)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DimerMatrix(benchmark::State& state) {
+  SilentDialogs dialogs;
+  velorn::primer_check::DimerMatrixWindow window(dialogs);
+  window.show();
+  const QList<PrimerInput> primers = randomPrimers(static_cast<int>(state.range(0)));
+  velorn::primer_check::ThermoSettings settings;
+  settings.conditions.temperature = 60;
+  QElapsedTimer clock;
+  qint64 lastTick = 0;
+  qint64 longestGap = 0;
+  QTimer ticker;
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longestGap = std::max(longestGap, now - lastTick);
+    lastTick = now;
+  });
+  double worstStallMs = 0;
+  for (auto _ : state) {
+    clock.start();
+    lastTick = 0;
+    longestGap = 0;
+    ticker.start();
+    QEventLoop loop;
+    QObject::connect(&window, &velorn::primer_check::DimerMatrixWindow::computed, &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    window.setPrimers(primers, settings, QString());
+    if (window.computing()) loop.exec();
+    ticker.stop();
+    worstStallMs = std::max(worstStallMs, static_cast<double>(longestGap) / 1e6);
+  }
+  if (window.computing()) state.SkipWithError("the matrix was not computed");
+  state.counters["longest_stall_ms"] = worstStallMs;
+  state.counters["pairs"] = static_cast<double>(primers.size() * (primers.size() + 1) / 2);
+}
+BENCHMARK(BM_DimerMatrix)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PrimerRow(benchmark::State& state) {
   const velorn::primer_check::ThermoSettings settings;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -10,10 +11,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
 #include "dialogs/dialog_screenshots.h"
+#include "ui/primer_check/dimer_matrix_window.h"
 #include "ui/primer_check/paste_parser.h"
 #include "ui/primer_check/primer_check_window.h"
 #include "ui/primer_check/primer_table_model.h"
@@ -38,7 +41,8 @@ bool grab(QWidget& form, const QDir& dir, const char* name) {
 }
 
 // Tools > Primer check with a PCR pair and its probe: restriction-tailed
-// lacZ primers, the forward one with a hairpin in its EcoRI tail.
+// lacZ primers, the forward one with a hairpin in its EcoRI tail, and an
+// AT-rich primer that fails several rules.
 bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   // The default conditions, whatever the developer's own settings hold.
   QTemporaryDir settings;
@@ -49,18 +53,43 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
     if (auto* found = qobject_cast<primer_check::PrimerCheckWindow*>(top)) window = found;
   }
   if (!window) return false;
+  // The size a desktop gives it; the offscreen screen is smaller.
+  window->resize(primer_check::kPreferredWidth, primer_check::kPreferredHeight);
   primer_check::PrimerTableModel& model = window->model();
+  auto* table = window->findChild<QTableView*>(QStringLiteral("primers"));
+  // Primers with 5' tails in small letters: the Tm of the part that anneals
+  // and of the whole oligo.
+  model.appendPrimers(primer_check::ParsePrimers(
+      QStringLiteral("lacZ-EcoRI-F\tccggaattcATGACCATGATTACGCC\n"
+                     "lacZ-BamHI-R\tcgcggatccTTATTTTTGACACCAGACC\n"
+                     "Gibson-F\tgtaaaacgacggccagtGAAGGTGAAGGTCGGAGTC\n")));
+  model.computeWaitingNow();
+  table->selectRow(2);
+  bool ok = grab(*window, dir, "13-primer-check-tails");
+  model.removeRows(0, model.primerCount());
   model.appendPrimers(
       primer_check::ParsePrimers(QStringLiteral("lacZ-EcoRI-F\tCCGGAATTCCGGATGACCATGATTACGCC\n"
                                                 "lacZ-BamHI-R\tCGCGGATCCTTATTTTTGACACCAGACC\n"
-                                                "lacZ-probe\tGTGCTGCAAGGCGATTAAGTTGGGTAACG\n")));
-  auto* table = window->findChild<QTableView*>(QStringLiteral("primers"));
+                                                "lacZ-probe\tGTGCTGCAAGGCGATTAAGTTGGGTAACG\n"
+                                                "AT-rich\tAATTATATTAATATTAATTAAG\n")));
   table->selectRow(0);
   table->selectionModel()->select(model.index(1, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  bool ok = grab(*window, dir, "10-primer-check-pair");
+  ok = grab(*window, dir, "10-primer-check-pair") && ok;
   table->selectRow(2);
   ok = grab(*window, dir, "11-primer-check-probe") && ok;
+  // The dimer matrix of the four.
+  window->findChild<QPushButton*>(QStringLiteral("dimerMatrixButton"))->click();
+  if (primer_check::DimerMatrixWindow* matrix = window->dimerMatrix()) {
+    QEventLoop loop;
+    QObject::connect(matrix, &primer_check::DimerMatrixWindow::computed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (matrix->computing()) loop.exec();
+    ok = grab(*matrix, dir, "12-primer-check-matrix") && ok;
+    matrix->close();
+  } else {
+    ok = false;
+  }
   window->close();
   return ok;
 }

@@ -68,7 +68,7 @@ std::string lastLines(const std::filesystem::path& log) {
 
 }  // namespace
 
-std::unique_ptr<XSession> XSession::Start(std::string& whyNot) {
+std::unique_ptr<XSession> XSession::Start(std::string& whyNot, const std::string& screen) {
   for (const char* program : {"Xvfb", "openbox"}) {
     if (!ProgramInstalled(program)) {
       whyNot = std::string(program) + " is not installed";
@@ -84,7 +84,7 @@ std::unique_ptr<XSession> XSession::Start(std::string& whyNot) {
     return nullptr;
   }
   session->server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                            "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                            screen, "-nolisten", "tcp", "-noreset"},
                            dir / "xvfb.log", {}, pipeFds[1]);
   close(pipeFds[1]);
   // Xvfb writes the number once it accepts connections.

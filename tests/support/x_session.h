@@ -16,9 +16,11 @@ namespace velorn::testing {
 // and settings live in a temporary directory that goes too.
 class XSession {
  public:
-  // Starts both, waiting at most a few seconds for each. On failure returns
-  // nothing and puts the reason in `whyNot`.
-  static std::unique_ptr<XSession> Start(std::string& whyNot);
+  // Starts both, waiting at most a few seconds for each, on a screen of
+  // `screen` ("WIDTHxHEIGHTxDEPTH", as Xvfb's -screen takes it). On failure
+  // returns nothing and puts the reason in `whyNot`.
+  static std::unique_ptr<XSession> Start(std::string& whyNot,
+                                         const std::string& screen = "1280x1024x24");
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;

@@ -16,11 +16,12 @@
 #include "core/thermo/structure.h"
 #include "files.h"
 #include "primer_check_fixture.h"
+#include "ui/primer_check/conditions_panel.h"
 
 namespace velorn::testing {
 namespace {
 
-using Conditions = PrimerCheckTest;
+using Conditions = PrimerCheckAt37Test;
 
 // Replaces the value by typing, as the user does (every key recomputes).
 void typeValue(QDoubleSpinBox& box, const QString& text) {
@@ -212,7 +213,8 @@ TEST_F(Conditions, KeptBetweenTwoWindowsInTheUsersConfigurationAndDefaultsRestor
   EXPECT_EQ(defaults.dna, widget<QDoubleSpinBox>("oligo").value());
   EXPECT_EQ(0, widget<QDoubleSpinBox>("dmso").value());
   EXPECT_EQ(0, widget<QDoubleSpinBox>("formamide").value());
-  EXPECT_EQ(defaults.temperature, widget<QDoubleSpinBox>("temperature").value());
+  // The annealing temperature of a PCR, not the core's 37 °C.
+  EXPECT_EQ(primer_check::kDefaultAnnealing, widget<QDoubleSpinBox>("temperature").value());
   EXPECT_EQ("SantaLucia 1998", widget<QComboBox>("saltCorrection").currentText());
   reopenWindow();
   EXPECT_EQ(defaults.monovalent, widget<QDoubleSpinBox>("monovalent").value());
@@ -242,7 +244,9 @@ TEST_F(Conditions, TheLineUnderTheTableNamesTheModelsAndConditions) {
   typeValue(widget<QDoubleSpinBox>("dmso"), QStringLiteral("5"));
   typeValue(widget<QDoubleSpinBox>("formamide"), QStringLiteral("0.25"));
   const QString line = widget<QLabel>("conditionsLine").text();
-  EXPECT_TRUE(line.contains(QStringLiteral("50 nM oligo, 5 % DMSO, 0.25 mol/l formamide;")))
+  EXPECT_TRUE(
+      line.contains(QStringLiteral("50 nM oligo, 5 % DMSO, 0.25 mol/l formamide (shifting "
+                                   "the hairpin and dimer Tm as the duplex Tm);")))
       << line.toStdString();
 }
 

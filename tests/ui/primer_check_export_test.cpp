@@ -25,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString kHeader = QStringLiteral(
-    "Name|Sequence (5'\u21923')|Length|GC %|Tm \u00B0C|Oligo-page Tm \u00B0C|Hairpin \u0394G|"
+    "Name|Sequence (5'\u21923')|Length|GC %|Tm \u00B0C|Whole-oligo Tm \u00B0C|"
+    "Oligo-page Tm \u00B0C|Hairpin \u0394G|"
     "Hairpin Tm \u00B0C|Self-dimer \u0394G|Self-dimer Tm \u00B0C|3' self-dimer \u0394G|"
     "3' self-dimer Tm \u00B0C|Flags");
 
@@ -47,6 +48,7 @@ QStringList expectedFields(const QString& name, const std::string& bases) {
                      QString::number(bases.size()),
                      fixed(100.0 * gc / static_cast<double>(bases.size())),
                      fixed(thermo::DuplexTm(bases, c).tm),
+                     QString(),  // no 5' tail
                      fixed(NearestNeighbourTm(bases, 0.05, 50e-9))};
   addStructure(fields, thermo::Hairpin(bases, c));
   addStructure(fields, thermo::Dimer(bases, bases, c));
@@ -62,10 +64,10 @@ QString conditionsLine(PrimerCheckTest& test) {
 const std::string kForward = "GAAGGTGAAGGTCGGAGTC";
 const std::string kReverse = "GAAGATGGTGATGGGATTTC";
 
-class ExportTest : public PrimerCheckTest {
+class ExportTest : public PrimerCheckAt37Test {
  protected:
   void SetUp() override {
-    PrimerCheckTest::SetUp();
+    PrimerCheckAt37Test::SetUp();
     paste(QStringLiteral("F1\t%1\nR1\t%2\nbad\tACGTNACGT")
               .arg(QString::fromStdString(kForward), QString::fromStdString(kReverse)));
     table().clearSelection();
@@ -73,7 +75,7 @@ class ExportTest : public PrimerCheckTest {
   QStringList badFields() {
     auto read = thermo::ReadPlainSequence("ACGTNACGT");
     QStringList fields{"bad", "ACGTNACGT"};
-    for (int i = 0; i < 10; ++i) fields << QString();
+    for (int i = 0; i < 11; ++i) fields << QString();
     fields << QString::fromStdString(std::get<thermo::SequenceError>(read).message);
     return fields;
   }
@@ -110,12 +112,14 @@ TEST_F(ExportTest, SaveAsCsvWritesTheSameColumnsAsUtf8WithCrLf) {
   // Both hold commas, so both are quoted.
   ASSERT_TRUE(line.contains(u','));
   ASSERT_TRUE(badFields().last().contains(u','));
-  const QString expected = u'"' + line + QStringLiteral("\"\r\n") +
-                           QString(kHeader).replace(u'|', u',') + QStringLiteral("\r\n") +
-                           expectedFields("F1", kForward).join(u',') + QStringLiteral("\r\n") +
-                           expectedFields("R1", kReverse).join(u',') + QStringLiteral("\r\n") +
-                           QStringList(badFields().mid(0, 12)).join(u',') + u',' + u'"' +
-                           badFields().last() + QStringLiteral("\"\r\n");
+  // A byte-order mark so that a spreadsheet reads UTF-8; the header first, the
+  // conditions line last, as a row of its own.
+  const QString expected = QChar(0xFEFF) + QString(kHeader).replace(u'|', u',') +
+                           QStringLiteral("\r\n") + expectedFields("F1", kForward).join(u',') +
+                           QStringLiteral("\r\n") + expectedFields("R1", kReverse).join(u',') +
+                           QStringLiteral("\r\n") + QStringList(badFields().mid(0, 13)).join(u',') +
+                           u',' + u'"' + badFields().last() + QStringLiteral("\"\r\n") + u'"' +
+                           line + QStringLiteral("\"\r\n");
   EXPECT_EQ(expected.toUtf8().toStdString(), ReadBytes(target));
   // The next save offers the same file again.
   choose(target);
@@ -155,7 +159,7 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyAfterTheUserSaysSo) {
   choose(target);
   dialogs.warningAnswers.push_back(true);
   save();
-  EXPECT_EQ(0u, ReadBytes(target).find("\"Tm: SantaLucia 1998"));
+  EXPECT_EQ(0u, ReadBytes(target).find("\xEF\xBB\xBFName,Sequence"));
 }
 
 TEST_F(ExportTest, AFailedSaveLeavesTheOldFileIntactAndSaysWhy) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +57,23 @@ void PrimerCheckTest::selectRows(std::initializer_list<int> rows) {
     table().selectionModel()->select(model().index(row, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
+}
+
+primer_check::FlagRules PrimerCheckAt37Test::Rules() {
+  primer_check::FlagRules rules;
+  rules.tmAboveAnnealing = 100;
+  rules.structureMargin = 0;
+  rules.endDimerDg = -100;
+  rules.endStabilityDg = -100;
+  rules.runLength = 100;
+  rules.repeats = 100;
+  return rules;
+}
+
+void PrimerCheckAt37Test::SetUp() {
+  PrimerCheckTest::SetUp();
+  window->findChild<QDoubleSpinBox*>(QStringLiteral("temperature"))->setValue(37);
+  model().setRules(Rules());
 }
 
 std::string Fixed(double value) {

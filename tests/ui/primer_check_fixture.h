@@ -49,6 +49,16 @@ class PrimerCheckTest : public ::testing::Test {
   std::unique_ptr<primer_check::PrimerCheckWindow> window;
 };
 
+// The window at an annealing temperature of 37 °C, the core's default
+// temperature, for the tests that compare its figures with the core's at
+// thermo::Conditions{} (the window itself starts at 60 °C), under the rules
+// those tests were written for: a structure is flagged when it melts above
+// the annealing temperature, and the primer's own Tm is not checked.
+class PrimerCheckAt37Test : public PrimerCheckTest {
+ public:
+  void SetUp() override;
+  static primer_check::FlagRules Rules();
+};
 // Figures written as the table writes them: two decimals.
 std::string Fixed(double value);
 

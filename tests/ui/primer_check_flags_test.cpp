@@ -22,7 +22,7 @@
 namespace velorn::testing {
 namespace {
 
-using Flags = PrimerCheckTest;
+using Flags = PrimerCheckAt37Test;
 
 QVariant role(QTableView& table, int row, int column, int role) {
   return table.model()->index(row, column).data(role);
@@ -123,6 +123,8 @@ TEST_F(Flags, AGoodPrimerHasNoneAndThePixelsShowTheFlag) {
   }
   EXPECT_EQ("", cell(0, Model::kFlags));
   // On the screen: the flagged cell carries the flag's colour, its neighbour above does not.
+  // (The window fits the offscreen screen's 800 pixels: bring the column into view.)
+  table().scrollTo(model().index(1, Model::kHairpinTm));
   QApplication::processEvents();
   const QImage shown = table().viewport()->grab().toImage();
   const auto hasFlagColour = [&](int row, int column) {
@@ -237,9 +239,21 @@ TEST_F(Flags, StructureDrawingInMonospaceMostStableFirstAndCopyable) {
       firstTitle + u'\n' +
       QStringLiteral("\u0394G %1 kcal/mol at 37.00 \u00B0C, Tm %2 \u00B0C\n")
           .arg(QString::fromStdString(Fixed(first.dg)), QString::fromStdString(Fixed(first.tm)));
-  for (const std::string& line : first.drawing)
-    expectedBlock += QString::fromStdString(line) + u'\n';
+  // The ends labelled; a hairpin's lower strand said to read right to left.
+  const QString end = QString::fromStdString(first.drawing.back());
+  const QString top = QString::fromStdString(first.drawing.front());
+  const QString inner1 = QString::fromStdString(first.drawing[1]);
+  const QString inner2 = QString::fromStdString(first.drawing[2]);
+  expectedBlock += QStringLiteral("5' ") + top + (selfFirst ? QStringLiteral(" 3'") : QString()) +
+                   QStringLiteral("\n   ") + inner1 + QStringLiteral("\n   ") + inner2 +
+                   QStringLiteral("\n3' ") + end + (selfFirst ? QStringLiteral(" 5'") : QString()) +
+                   u'\n';
+  if (!selfFirst) {
+    expectedBlock += QStringLiteral(
+        "(The lower strand is the 3' arm of the same oligo, read from right to left.)\n");
+  }
   EXPECT_TRUE(text.startsWith(expectedBlock)) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("right to left"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Hairpin of EcoRI-F:\n\u0394G %1 kcal/mol")
                                 .arg(QString::fromStdString(Fixed(hairpin.dg)))));
   QTest::mouseClick(&widget<QPushButton>("copyStructureButton"), Qt::LeftButton);
@@ -252,8 +266,16 @@ TEST_F(Flags, StructureDrawingInMonospaceMostStableFirstAndCopyable) {
   heteroBlock +=
       QStringLiteral("\u0394G %1 kcal/mol at 37.00 \u00B0C, Tm %2 \u00B0C\n")
           .arg(QString::fromStdString(Fixed(hetero.dg)), QString::fromStdString(Fixed(hetero.tm)));
-  for (const std::string& line : hetero.drawing)
-    heteroBlock += QString::fromStdString(line) + u'\n';
+  for (std::size_t i = 0; i < hetero.drawing.size(); ++i) {
+    const QString line = QString::fromStdString(hetero.drawing[i]);
+    if (i == 0) {
+      heteroBlock += QStringLiteral("5' ") + line + QStringLiteral(" 3'\n");
+    } else if (i + 1 == hetero.drawing.size()) {
+      heteroBlock += QStringLiteral("3' ") + line + QStringLiteral(" 5'\n");
+    } else {
+      heteroBlock += QStringLiteral("   ") + line + u'\n';
+    }
+  }
   EXPECT_TRUE(drawing.toPlainText().startsWith(heteroBlock)) << drawing.toPlainText().toStdString();
 }
 

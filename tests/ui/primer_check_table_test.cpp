@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/thermo/corrections.h"
 #include "core/thermo/duplex.h"
 #include "core/thermo/structure.h"
 #include "files.h"
@@ -21,7 +22,7 @@ namespace velorn::testing {
 namespace {
 
 using primer_check::PrimerInput;
-using Table = PrimerCheckTest;
+using Table = PrimerCheckAt37Test;
 
 // The keys go to whatever has the focus: the table, or the cell editor it opened.
 void typeKeys(const QString& keys) {
@@ -340,6 +341,13 @@ TEST_F(Table, RowsEqualVelornCalcCheck) {
       options += std::string(" ") + setting.option;
     }
     SCOPED_TRACE(options);
+    // The window shifts the structures' Tm by DMSO and formamide as it shifts
+    // the duplex Tm; velorn-calc check gives them unshifted.
+    thermo::Conditions additives;
+    for (const Setting& setting : run) {
+      if (std::string(setting.box) == "dmso") additives.dmso = setting.value;
+      if (std::string(setting.box) == "formamide") additives.formamide = setting.value;
+    }
     const std::string output =
         CaptureCommand(std::string(VELORN_CALC) + " check" + options + arguments);
     std::istringstream lines(output);
@@ -357,7 +365,15 @@ TEST_F(Table, RowsEqualVelornCalcCheck) {
       for (int i = 0; i < 11; ++i) {
         QString shown = cell(row, columns[i]);
         if (shown == QStringLiteral("\u2014")) shown.clear();  // no structure: empty in the tool
-        EXPECT_EQ(fields[i], shown) << "row " << row << " column " << i;
+        QString expected = fields[i];
+        const bool structureTm = columns[i] == Model::kHairpinTm || columns[i] == Model::kSelfTm ||
+                                 columns[i] == Model::kSelfEndTm;
+        if (structureTm && !expected.isEmpty()) {
+          const std::string bases = sequences[static_cast<std::size_t>(row)];
+          expected = QString::fromStdString(Fixed(
+              expected.toDouble() + thermo::AdditiveShift(thermo::GcFraction(bases), additives)));
+        }
+        EXPECT_EQ(expected, shown) << "row " << row << " column " << i;
       }
       ++row;
     }

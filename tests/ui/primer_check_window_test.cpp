@@ -37,7 +37,7 @@ TEST_F(Keyboard, TabReachesEveryControlAndEachHasAnAccessibleName) {
       EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
     }
   }
-  ASSERT_EQ(21, expected.size()) << expected.join(u' ').toStdString();
+  ASSERT_EQ(28, expected.size()) << expected.join(u' ').toStdString();
   widget("monovalent").setFocus();
   QStringList visited;
   for (int i = 0; i < 3 * expected.size() && visited.size() < expected.size(); ++i) {
@@ -155,13 +155,25 @@ TEST_F(ToolsMenuTest, AddFromOligoPageCopiesTheNameAndSequenceShownThere) {
             opened->findChild<QLabel*>("statusText")->text());
 }
 
+TEST_F(ToolsMenuTest, AddFromOligoPageKeepsTheCaseOfATail) {
+  type(edit("name"), QStringLiteral("EcoRI-F"));
+  type(edit("seq"), QStringLiteral("ccggaattcGGATGACCATGATTACGCC"));
+  form->findChild<QAction*>("Primercheck1")->trigger();
+  PrimerCheckWindow* opened = openedWindow();
+  ASSERT_NE(nullptr, opened);
+  QTest::mouseClick(opened->findChild<QPushButton*>("addFromOligoButton"), Qt::LeftButton);
+  ASSERT_EQ(1, opened->model().primerCount());
+  EXPECT_EQ("ccggaattcGGATGACCATGATTACGCC", opened->model().primer(0).sequence);
+  EXPECT_FALSE(opened->model().cellText(0, primer_check::PrimerTableModel::kWholeTm).isEmpty());
+}
+
 // ./dev screenshots: the window with a PCR pair and its probe, a hairpin flag in sight.
 TEST_F(ToolsMenuTest, ScreenshotsShowThePrimerCheckWindowWithAFlag) {
   TempDir shots;
   ASSERT_TRUE(WriteScreenshots(*form, QString::fromStdString(shots.path().string())));
   PrimerCheckWindow* opened = openedWindow();
   ASSERT_NE(nullptr, opened);
-  EXPECT_EQ(3, opened->model().primerCount());
+  EXPECT_EQ(4, opened->model().primerCount());
   bool hairpin = false;
   for (int row = 0; row < 3; ++row) {
     hairpin = hairpin || opened->model()

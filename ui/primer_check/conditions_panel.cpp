@@ -1,14 +1,17 @@
 #include "ui/primer_check/conditions_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QSettings>
 
 #include <cmath>
 
 #include "core/thermo/conditions.h"
+#include "ui/primer_check/primer_columns.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -46,6 +49,33 @@ const char* const kGroup = "conditions";
 
 }  // namespace
 
+void ConditionsPanel::showProblem(const std::string& problem) {
+  // The words of the core's messages that name each field.
+  const struct {
+    QDoubleSpinBox* box;
+    std::initializer_list<const char*> words;
+  } fields[] = {{controls_.monovalent, {"monovalent", "no cations"}},
+                {controls_.divalent, {"Mg2+", "no cations"}},
+                {controls_.dntp, {"dNTP"}},
+                {controls_.oligo, {"strand"}},
+                {controls_.dmso, {"DMSO"}},
+                {controls_.formamide, {"formamide"}},
+                {controls_.temperature, {"temperature"}}};
+  for (const auto& field : fields) {
+    QDoubleSpinBox* box = field.box;
+    if (!box->property("plainToolTip").isValid()) box->setProperty("plainToolTip", box->toolTip());
+    bool marked = false;
+    for (const char* word : field.words) marked |= problem.find(word) != std::string::npos;
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base,
+                     marked ? kFlagColour : QApplication::palette(box).color(QPalette::Base));
+    box->setPalette(palette);
+    box->setToolTip(marked ? QString::fromStdString(problem)
+                           : box->property("plainToolTip").toString());
+    box->setAccessibleDescription(marked ? QString::fromStdString(problem) : QString());
+  }
+}
+
 QString SaltCorrectionTitle(SaltCorrection correction) {
   switch (correction) {
     case SaltCorrection::santalucia:
@@ -75,7 +105,7 @@ ConditionsPanel::ConditionsPanel(const Controls& controls, QObject* parent)
         QString::fromLatin1(thermo::SaltCorrectionName(correction).data(),
                             static_cast<qsizetype>(thermo::SaltCorrectionName(correction).size())));
   }
-  showSettings(ThermoSettings{});
+  showSettings(DefaultSettings());
 
   const auto emitChanged = [this] {
     if (!showing_) emit changed();
@@ -87,7 +117,7 @@ ConditionsPanel::ConditionsPanel(const Controls& controls, QObject* parent)
   }
   connect(controls_.saltCorrection, &QComboBox::currentIndexChanged, this, emitChanged);
   connect(controls_.defaults, &QPushButton::clicked, this,
-          [this] { setSettings(ThermoSettings{}); });
+          [this] { setSettings(DefaultSettings()); });
 }
 
 ThermoSettings ConditionsPanel::settings() const {
@@ -129,7 +159,7 @@ void ConditionsPanel::showSettings(const ThermoSettings& settings) {
 }
 
 void ConditionsPanel::load(QSettings& store) {
-  ThermoSettings loaded;
+  ThermoSettings loaded = DefaultSettings();
   thermo::Conditions& c = loaded.conditions;
   store.beginGroup(QLatin1String(kGroup));
   const auto read = [&store](const char* key, double& value) {
@@ -168,6 +198,17 @@ void ConditionsPanel::save(QSettings& store) const {
   store.endGroup();
 }
 
+ThermoSettings DefaultSettings() {
+  ThermoSettings settings;
+  settings.conditions.temperature = kDefaultAnnealing;
+  return settings;
+}
+
+bool IsConditionsLine(const QString& text) {
+  return text.startsWith(QLatin1String("Tm: ")) &&
+         text.contains(QLatin1String("hairpins and dimers: "));
+}
+
 QString ConditionsLine(const ThermoSettings& settings) {
   const thermo::Conditions& c = settings.conditions;
   QString line = QStringLiteral(
@@ -178,6 +219,9 @@ QString ConditionsLine(const ThermoSettings& settings) {
               .arg(number(c.monovalent), number(c.divalent), number(c.dntp), number(c.dna));
   if (c.dmso != 0) line += QStringLiteral(", %1 % DMSO").arg(number(c.dmso));
   if (c.formamide != 0) line += QStringLiteral(", %1 mol/l formamide").arg(number(c.formamide));
+  if (c.dmso != 0 || c.formamide != 0) {
+    line += QStringLiteral(" (shifting the hairpin and dimer Tm as the duplex Tm)");
+  }
   line += QStringLiteral("; \u0394G in kcal/mol at %1 \u00B0C. ").arg(number(c.temperature));
   line += QStringLiteral("Oligo-page Tm: Breslauer 1986, %1 mM Na\u207A, %2 nM oligo only.")
               .arg(number(c.monovalent), number(c.dna));

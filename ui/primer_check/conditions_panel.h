@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
 
 #include "ui/primer_check/primer_analysis.h"
 
@@ -15,6 +16,12 @@ class QPushButton;
 class QSettings;
 
 namespace velorn::primer_check {
+
+// The conditions the window starts with and "Defaults" brings back: the
+// core's buffer, at a PCR's usual annealing temperature of 60 °C (at 37 °C
+// harmless hairpins would be flagged).
+ThermoSettings DefaultSettings();
+inline constexpr double kDefaultAnnealing = 60.0;  // °C
 
 class ConditionsPanel : public QObject {
   Q_OBJECT
@@ -38,6 +45,11 @@ class ConditionsPanel : public QObject {
   // Shows these settings; emits changed() once if they differ from what is shown.
   void setSettings(const ThermoSettings& settings);
 
+  // Marks the field a problem of the conditions (as thermo::CheckConditions
+  // words it) is about, with the flag colour and the problem as its tooltip;
+  // an empty problem clears every mark.
+  void showProblem(const std::string& problem);
+
   // The group of keys the panel keeps in the user's configuration. A value
   // that is missing or unreadable keeps the default.
   void load(QSettings& store);
@@ -55,6 +67,10 @@ class ConditionsPanel : public QObject {
 
 // "Tm: SantaLucia 1998, Owczarzy 2004 salt; structures: ...; 50 mM Na⁺, ...".
 QString ConditionsLine(const ThermoSettings& settings);
+
+// Whether a line of text is a conditions line as ConditionsLine writes it,
+// so that pasting or opening what the window wrote does not take it for a primer.
+bool IsConditionsLine(const QString& text);
 
 // The salt correction as a reader meets it: "SantaLucia 1998", ...
 QString SaltCorrectionTitle(thermo::SaltCorrection correction);

@@ -2,7 +2,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
+#include <variant>
 #include "core/numbers.h"
+#include "core/thermo/primer_properties.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -13,7 +17,7 @@ QString fixed(double value) {
 
 // "Hetero-dimer: ΔG -5.12 kcal/mol, Tm 12.34 °C", marked when stable.
 QString structureLine(const QString& what, const std::optional<thermo::Structure>& structure,
-                      double temperature, bool& stable) {
+                      double temperature, double margin, bool& stable) {
   if (!structure) return what + QStringLiteral(": not computed");
   if (!structure->found) return what + QStringLiteral(": none forms");
   QString line = QStringLiteral("%1: \u0394G %2 kcal/mol, Tm %3 \u00B0C")
@@ -21,6 +25,10 @@ QString structureLine(const QString& what, const std::optional<thermo::Structure
   if (structure->tm > temperature) {
     stable = true;
     line += QStringLiteral("  \u26A0 stable at %1 \u00B0C").arg(fixed(temperature));
+  } else if (structure->tm > temperature - margin) {
+    stable = true;
+    line += QStringLiteral("  \u26A0 within %1 \u00B0C of %2 \u00B0C")
+                .arg(QString::number(margin), fixed(temperature));
   }
   return line;
 }
@@ -32,27 +40,88 @@ QString named(const QString& name, int position) {
 }  // namespace
 
 PairSummary SummarisePair(const QString& first, const QString& second, const PairFigures& pair,
-                          double temperature) {
+                          double temperature, const FlagRules& rules) {
   PairSummary summary;
   const QString a = named(first, 1);
   const QString b = named(second, 2);
   QStringList lines{QStringLiteral("%1 and %2").arg(a, b)};
-  lines << (pair.tmDifference
-                ? QStringLiteral("Tm difference: %1 \u00B0C").arg(fixed(*pair.tmDifference))
-                : QStringLiteral("Tm difference: not computed"));
+  if (pair.tmDifference) {
+    QString line = QStringLiteral("Tm difference: %1 \u00B0C").arg(fixed(*pair.tmDifference));
+    if (*pair.tmDifference > rules.pairTmDifference) {
+      summary.tmApart = true;
+      line += QStringLiteral("  \u26A0 more than %1 \u00B0C")
+                  .arg(QString::number(rules.pairTmDifference));
+    }
+    lines << line;
+  } else {
+    lines << QStringLiteral("Tm difference: not computed");
+  }
   if (!pair.problem.empty()) {
     lines << QString::fromStdString(pair.problem);
   } else {
     lines << structureLine(QStringLiteral("Hetero-dimer"), pair.heteroAny, temperature,
-                           summary.stable);
+                           rules.structureMargin, summary.stable);
     const QString end = pair.heteroEndStrand == 2 ? b : a;
     lines << structureLine(pair.heteroEndStrand == 0
                                ? QStringLiteral("3' hetero-dimer")
                                : QStringLiteral("3' hetero-dimer (3' end of %1)").arg(end),
-                           pair.heteroEnd, temperature, summary.stable);
+                           pair.heteroEnd, temperature, rules.structureMargin, summary.stable);
   }
   summary.text = lines.join(u'\n');
   return summary;
+}
+
+namespace {
+
+std::string wholeBases(const QString& sequence) {
+  const QByteArray latin = sequence.toUpper().toLatin1();
+  if (QString::fromLatin1(latin) != sequence.toUpper()) return {};
+  auto read = thermo::ReadPlainSequence(std::string_view(latin.constData(), latin.size()));
+  const auto* plain = std::get_if<thermo::PlainSequence>(&read);
+  return plain ? plain->bases : std::string();
+}
+
+}  // namespace
+
+thermo::OdAmounts AmountsOfWholeOligo(const QString& sequence) {
+  return thermo::AmountsPerOd260(wholeBases(sequence));
+}
+
+double ExtinctionOfWholeOligo(const QString& sequence) {
+  return thermo::ExtinctionCoefficient260(wholeBases(sequence));
+}
+
+QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings& settings) {
+  QStringList lines;
+  std::optional<double> annealing;
+  bool all = !primers.isEmpty() && thermo::CheckConditions(settings.conditions).empty();
+  for (const SelectedPrimer& primer : primers) {
+    if (!primer.figures || primer.figures->bases.size() < 2) {
+      all = false;
+      continue;
+    }
+    const std::string& bases = primer.figures->bases;
+    if (all) {
+      const double t = thermo::BoundFractionTemperature(bases, settings.conditions, kBoundFraction,
+                                                        settings.saltCorrection);
+      annealing = annealing ? std::min(*annealing, t) : t;
+    }
+    const thermo::OdAmounts od = AmountsOfWholeOligo(primer.sequence);
+    lines << QStringLiteral(
+                 "%1: \u03B5260 %2 l/(mol\u00B7cm); %3 nmol, %4 \u00B5g per OD\u2082\u2086\u2080")
+                 .arg(primer.name, QString::number(ExtinctionOfWholeOligo(primer.sequence), 'f', 0),
+                      fixed(od.nmolPerOd), fixed(od.microgramsPerOd));
+  }
+  if (all && annealing) {
+    lines.prepend(
+        QStringLiteral("Recommended annealing: %1 \u00B0C, the highest temperature at which %2 "
+                       "binds at least 90 % of its target (two-state, primer in excess at %3 nM)")
+            .arg(fixed(*annealing),
+                 primers.size() == 1 ? QStringLiteral("the primer")
+                                     : QStringLiteral("each selected primer"),
+                 QString::number(settings.conditions.dna, 'g', 12)));
+  }
+  return lines.join(u'\n');
 }
 
 }  // namespace velorn::primer_check

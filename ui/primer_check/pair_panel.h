@@ -5,17 +5,38 @@
 
 #include <QString>
 
+#include <QList>
+
+#include "core/thermo/primer_properties.h"
 #include "ui/primer_check/primer_analysis.h"
+#include "ui/primer_check/primer_flags.h"
 
 namespace velorn::primer_check {
 
 struct PairSummary {
-  QString text;         // one figure a line
-  bool stable = false;  // a hetero-dimer melts above the annealing temperature
+  QString text;          // one figure a line
+  bool stable = false;   // a hetero-dimer melts within the rules' margin of the annealing, or above
+  bool tmApart = false;  // the Tm differ by more than the rules allow
 };
 
 // `first` and `second` are the two primers' names as the rows show them.
 PairSummary SummarisePair(const QString& first, const QString& second, const PairFigures& pair,
-                          double temperature);
+                          double temperature, const FlagRules& rules = {});
+
+// Below the pair: for the selected primers, the recommended annealing
+// temperature (the highest at which each binds at least 90 % of its target,
+// thermo::BoundFractionTemperature) and, for each, its amounts: the
+// extinction coefficient at 260 nm and the nmol and µg per OD260.
+struct SelectedPrimer {
+  QString name;
+  const PrimerFigures* figures;
+  QString sequence;  // as the table holds it, a 5' tail included
+};
+// The amounts of the whole oligo, its 5' tail included (the tail absorbs and
+// weighs too); zero when it is not plain bases.
+thermo::OdAmounts AmountsOfWholeOligo(const QString& sequence);
+double ExtinctionOfWholeOligo(const QString& sequence);
+inline constexpr double kBoundFraction = 0.9;
+QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings& settings);
 
 }  // namespace velorn::primer_check

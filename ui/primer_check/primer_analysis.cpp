@@ -1,11 +1,14 @@
 #include "ui/primer_check/primer_analysis.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <variant>
 
 #include "core/melting.h"
+#include "core/thermo/corrections.h"
 #include "core/thermo/duplex.h"
+#include "core/thermo/primer_properties.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -43,6 +46,11 @@ ClampCheck CheckThreePrimeClamp(std::string_view bases) {
   return check;
 }
 
+void ShiftStructureTm(thermo::Structure& structure, double gcFraction,
+                      const thermo::Conditions& conditions) {
+  if (structure.found) structure.tm += thermo::AdditiveShift(gcFraction, conditions);
+}
+
 double OligoPageSalt(const thermo::Conditions& conditions) {
   return conditions.monovalent * kMillimolar;
 }
@@ -51,8 +59,20 @@ double OligoPagePrimer(const thermo::Conditions& conditions) {
   return conditions.dna * kNanomolar;
 }
 
+std::size_t TailLength(std::string_view sequence) {
+  std::size_t tail = 0;
+  while (tail < sequence.size() && std::islower(static_cast<unsigned char>(sequence[tail]))) ++tail;
+  const bool tailed = tail > 0 && tail < sequence.size() &&
+                      std::isupper(static_cast<unsigned char>(sequence[tail]));
+  return tailed ? tail : 0;
+}
+
 PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& settings) {
   PrimerFigures figures;
+  const std::size_t tail = TailLength(sequence);
+  const std::string_view whole = sequence;
+  sequence.remove_prefix(tail);
+  figures.tailLength = static_cast<int>(tail);
   auto read = thermo::ReadPlainSequence(sequence);
   if (const auto* error = std::get_if<thermo::SequenceError>(&read)) {
     figures.problem = error->message;
@@ -60,9 +80,12 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   }
   figures.bases = std::get<thermo::PlainSequence>(read).bases;
   const std::string_view bases = figures.bases;
-  figures.length = static_cast<int>(bases.size());
+  figures.length = static_cast<int>(bases.size() + tail);
   figures.gcPercent = 100.0 * countGc(bases) / static_cast<double>(bases.size());
   figures.clamp = CheckThreePrimeClamp(bases);
+  figures.longestRun = thermo::LongestRun(bases);
+  figures.dinucleotideRepeats = thermo::DinucleotideRepeats(bases);
+  if (bases.size() >= 2) figures.endStability = thermo::ThreePrimeEndStability(bases);
 
   const std::string badConditions = thermo::CheckConditions(settings.conditions);
   if (!badConditions.empty()) {
@@ -76,8 +99,16 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   figures.tm = thermo::DuplexTm(bases, settings.conditions, thermo::NnTable::santalucia1998,
                                 settings.saltCorrection)
                    .tm;
+  if (tail > 0) {
+    auto wholeRead = thermo::ReadPlainSequence(whole);
+    if (const auto* plain = std::get_if<thermo::PlainSequence>(&wholeRead)) {
+      figures.wholeTm = thermo::DuplexTm(plain->bases, settings.conditions,
+                                         thermo::NnTable::santalucia1998, settings.saltCorrection)
+                            .tm;
+    }
+  }
   const double salt = OligoPageSalt(settings.conditions);
-  // The seeded model has no salt term for a zero salt concentration.
+  // The 1986 model has no salt term for a zero salt concentration.
   if (salt > 0) {
     figures.oligoPageTm = NearestNeighbourTm(bases, salt, OligoPagePrimer(settings.conditions));
   }
@@ -89,6 +120,10 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   figures.hairpin = thermo::Hairpin(bases, settings.conditions);
   figures.selfAny = thermo::Dimer(bases, bases, settings.conditions, thermo::DimerMode::any);
   figures.selfEnd = thermo::Dimer(bases, bases, settings.conditions, thermo::DimerMode::end1);
+  const double gc = thermo::GcFraction(bases);
+  for (auto* structure : {&figures.hairpin, &figures.selfAny, &figures.selfEnd}) {
+    ShiftStructureTm(**structure, gc, settings.conditions);
+  }
   return figures;
 }
 
@@ -119,6 +154,9 @@ PairFigures ComputePair(const PrimerFigures& first, const PrimerFigures& second,
       thermo::Dimer(first.bases, second.bases, settings.conditions, thermo::DimerMode::end2);
   const bool secondWins = end2.found && (!end1.found || end2.dg < end1.dg);
   pair.heteroEnd = secondWins ? end2 : end1;
+  const double gc = thermo::GcFraction(first.bases + second.bases);
+  ShiftStructureTm(*pair.heteroAny, gc, settings.conditions);
+  ShiftStructureTm(*pair.heteroEnd, gc, settings.conditions);
   pair.heteroEndStrand = pair.heteroEnd->found ? (secondWins ? 2 : 1) : 0;
   return pair;
 }

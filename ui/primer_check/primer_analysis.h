@@ -34,28 +34,43 @@ ClampCheck CheckThreePrimeClamp(std::string_view bases);
 // Every figure of one primer. A figure is empty when it cannot be computed;
 // `problem` then says why, in one sentence for the row.
 struct PrimerFigures {
-  std::string bases;  // the plain sequence computed (A, C, G, T), empty when unreadable
+  std::string bases;  // the annealing part computed (A, C, G, T), empty when unreadable
   std::optional<int> length;
   std::optional<double> gcPercent;
   std::optional<double> tm;           // duplex Tm, SantaLucia 1998, the chosen salt correction, °C
-  std::optional<double> oligoPageTm;  // the seeded model of the Oligo page, °C
+  int tailLength = 0;                 // lower-case 5' tail, not part of `bases`
+  std::optional<double> wholeTm;      // a tailed primer: Tm of the whole oligo, tail included, °C
+  std::optional<double> oligoPageTm;  // the Oligo page's model (the 1986 model), °C
   // Hairpin and self-dimers, computed when the sequence is short enough.
   std::optional<thermo::Structure> hairpin;
   std::optional<thermo::Structure> selfAny;  // self-dimer anywhere
   std::optional<thermo::Structure> selfEnd;  // self-dimer anchored at the 3' end
   ClampCheck clamp;
-  std::string problem;  // empty when every figure was computed
+  int longestRun = 0;                  // bases of one kind in a row
+  int dinucleotideRepeats = 0;         // copies of one dinucleotide in a row
+  std::optional<double> endStability;  // kcal/mol at 37 °C, the last five bases
+  std::string problem;                 // empty when every figure was computed
 };
 
-// Salt and primer concentrations of the seeded Oligo-page model, in mol/l:
+// Structures melt as duplexes do: DMSO and formamide shift their Tm by the
+// same additive terms as the duplex Tm (for the GC fraction of the strands
+// involved); their dG, at the annealing temperature, is the aligner's.
+void ShiftStructureTm(thermo::Structure& structure, double gcFraction,
+                      const thermo::Conditions& conditions);
+
+// Salt and primer concentrations of the Oligo page's model, in mol/l:
 // the monovalent mM and the oligo nM of the conditions (Mg2+, dNTP, DMSO and
 // formamide are unknown to that model).
 double OligoPageSalt(const thermo::Conditions& conditions);
 double OligoPagePrimer(const thermo::Conditions& conditions);
 
 // `sequence` as the table holds it (upper case, no blanks; any letter may
-// be there). Never throws for bad input: the problem goes into the result.
+// be there). A lower-case start followed by upper case is a 5' tail: every
+// figure but `length` and `wholeTm` is of the upper-case part, which anneals
+// to the template. Never throws for bad input: the problem goes into the result.
 PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& settings);
+// The length of the 5' tail of `sequence`, 0 when it has none.
+std::size_t TailLength(std::string_view sequence);
 
 // The figures of two selected primers together.
 struct PairFigures {

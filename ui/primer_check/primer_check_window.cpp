@@ -8,17 +8,26 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
 #include <algorithm>
 #include <exception>
 
 #include "core/errors.h"
 #include "io/text_file.h"
 #include "ui/primer_check/conditions_panel.h"
+#include "ui/primer_check/dimer_matrix_window.h"
+#include "ui/primer_check/flag_rules_dialog.h"
 #include "ui/primer_check/pair_panel.h"
 #include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/primer_export.h"
+#include "ui/primer_check/primer_list.h"
 #include "ui/primer_check/primer_table_model.h"
+#include "ui/primer_check/resuspend_dialog.h"
 #include "ui/primer_check/structure_view.h"
 #include "ui/user_dialogs.h"
 
@@ -38,7 +47,7 @@ int columnCharacters(int column) {
     case PrimerTableModel::kSequence:
       return 30;
     case PrimerTableModel::kFlags:
-      return 30;
+      return 24;
     default:
       return 0;
   }
@@ -51,15 +60,11 @@ QString primers(qsizetype count) {
 
 }  // namespace
 
-std::unique_ptr<QSettings> OpenWindowSettings() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                     QStringLiteral("Velorn"), QStringLiteral("primer-check"));
-}
-
 PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ui_(std::make_unique<Ui::PrimerCheckWindow>()),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      store_(dialogs) {
   ui_->setupUi(this);
   // The main window alone ends the program; this one goes with it.
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -67,26 +72,76 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
   // or screen-reader user can read and copy the figures.
   ui_->conditionsLine->setFocusPolicy(Qt::StrongFocus);
   ui_->pairText->setFocusPolicy(Qt::StrongFocus);
+  ui_->selectionText->setFocusPolicy(Qt::StrongFocus);
+  ui_->flagsLegend->setFocusPolicy(Qt::StrongFocus);
   model_ = new PrimerTableModel(this);
   conditions_ = new ConditionsPanel(
       {ui_->monovalent, ui_->divalent, ui_->dntp, ui_->oligo, ui_->dmso, ui_->formamide,
        ui_->temperature, ui_->saltCorrection, ui_->defaultsButton},
       this);
   structure_ = new StructureView(*ui_->structureText, *ui_->copyStructureButton, this);
+  prepareTable();
   {
-    const std::unique_ptr<QSettings> store = OpenWindowSettings();
-    conditions_->load(*store);
-    restoreGeometry(store->value(QStringLiteral("window/geometry")).toByteArray());
+    const std::unique_ptr<QSettings> store = store_.open();
+    if (store) {
+      conditions_->load(*store);
+      model_->setRules(LoadFlagRules(*store));
+    }
+    restoreWindow(store.get());
   }
   model_->setSettings(conditions_->settings());
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
   connect(&saveTimer_, &QTimer::timeout, this, &PrimerCheckWindow::saveSettings);
-  prepareTable();
   connectHandlers();
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
+  conditions_->showProblem(thermo::CheckConditions(model_->settings().conditions));
+  updateLegend();
+  restoreRows();
   updateDetails();
   updateStatus();
+}
+
+void PrimerCheckWindow::restoreWindow(QSettings* store) {
+  // The table takes what the window gains; the details keep their height.
+  ui_->tableSplitter->setStretchFactor(0, 1);
+  ui_->tableSplitter->setStretchFactor(1, 0);
+  const QByteArray geometry =
+      store ? store->value(QStringLiteral("window/geometry")).toByteArray() : QByteArray();
+  // Qt moves a restored window that would lie off this screen back onto it.
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) fitToScreen();
+  const QRect available = screen()->availableGeometry();
+  if (width() > available.width() || height() > available.height()) fitToScreen();
+  // The table gets what the details do not need; the splitter moves it.
+  const QByteArray splitter =
+      store ? store->value(QStringLiteral("window/splitter")).toByteArray() : QByteArray();
+  if (splitter.isEmpty() || !ui_->tableSplitter->restoreState(splitter)) {
+    // The table first gets room for ten rows; the details get the rest, as
+    // much as they like at most and their smallest size at least.
+    QTableView& table = *ui_->primers;
+    const int tableWanted = table.horizontalHeader()->sizeHint().height() +
+                            10 * table.verticalHeader()->defaultSectionSize() +
+                            table.horizontalScrollBar()->sizeHint().height() +
+                            2 * table.frameWidth();
+    const int total = ui_->tableSplitter->sizeHint().height() + (height() - sizeHint().height());
+    const int details =
+        std::clamp(total - tableWanted, ui_->detailsPane->minimumSizeHint().height(),
+                   ui_->detailsPane->sizeHint().height());
+    ui_->tableSplitter->setSizes({std::max(0, total - details), details});
+  }
+}
+
+void PrimerCheckWindow::fitToScreen() {
+  const QRect available = screen()->availableGeometry();
+  // The window manager's frame is not known before the window is shown:
+  // leave room for a usual one.
+  const QSize frame(16, 48);
+  const QSize size = QSize(kPreferredWidth, kPreferredHeight)
+                         .boundedTo(available.size() - frame)
+                         .expandedTo(minimumSizeHint());
+  resize(size);
+  move(available.x() + (available.width() - size.width() - frame.width()) / 2,
+       available.y() + (available.height() - size.height() - frame.height()) / 2);
 }
 
 PrimerCheckWindow::~PrimerCheckWindow() {
@@ -101,8 +156,9 @@ void PrimerCheckWindow::prepareTable() {
   // Tab leaves the table, so every control stays reachable; the arrows move
   // between cells, typing or F2 edits the current one.
   table.setTabKeyNavigation(false);
+  // A click selects; only a double click, F2 or typing opens a cell.
   table.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                        QAbstractItemView::AnyKeyPressed);
   table.setWordWrap(false);
   table.installEventFilter(this);
   QHeaderView& header = *table.horizontalHeader();
@@ -112,18 +168,30 @@ void PrimerCheckWindow::prepareTable() {
   const QFontMetrics metrics(table.font());
   const QFontMetrics titles(header.font());
   const QFontMetrics sequences(PrimerTableModel::sequenceFont());
-  // Room for the flag icon beside a figure.
-  const int padding = 22;
+  // A cell holds the flag icon, the gap after it and the margins on both sides.
+  const int cellPadding = table.iconSize().isValid() ? table.iconSize().width() : 16;
+  const int margins = 3 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 6;
+  // A title keeps room for the sort arrow.
+  const int arrow = table.style()->pixelMetric(QStyle::PM_HeaderMarkSize) +
+                    2 * table.style()->pixelMetric(QStyle::PM_HeaderMargin);
+  // The widest figure a column can show: a negative three-digit figure.
+  const int figure = metrics.horizontalAdvance(QStringLiteral("-888.88"));
   for (int column = 0; column < PrimerTableModel::kColumnCount; ++column) {
-    int width = 0;
-    const QString title = model_->headerData(column, Qt::Horizontal).toString();
-    for (const QString& line : title.split(u'\n'))
-      width = std::max(width, titles.horizontalAdvance(line));
+    int title = 0;
+    for (const QString& line : model_->headerData(column, Qt::Horizontal).toString().split(u'\n')) {
+      title = std::max(title, titles.horizontalAdvance(line));
+    }
     const QFontMetrics& cells = column == PrimerTableModel::kSequence ? sequences : metrics;
-    width = std::max(width, columnCharacters(column) * cells.averageCharWidth());
-    header.resizeSection(column, width + padding);
+    int content = columnCharacters(column) * cells.averageCharWidth();
+    if (IsFigureColumn(column)) content = figure;
+    header.resizeSection(column, std::max(title + arrow, content + cellPadding + margins));
   }
-  table.verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+  // Flags beside the name, so that a narrow screen shows them without scrolling.
+  header.moveSection(header.visualIndex(PrimerTableModel::kFlags), 1);
+  table.verticalHeader()->setDefaultSectionSize(metrics.height() + 5);
+  // However far the splitter goes, a few rows stay in view.
+  table.setMinimumHeight(header.sizeHint().height() + 3 * (metrics.height() + 5) +
+                         table.horizontalScrollBar()->sizeHint().height() + 2 * table.frameWidth());
   table.setCurrentIndex(model_->index(0, PrimerTableModel::kName));
 }
 
@@ -137,6 +205,35 @@ void PrimerCheckWindow::connectHandlers() {
   connect(ui_->moveDownButton, &QPushButton::clicked, this, [this] { moveClick(1); });
   connect(ui_->copyButton, &QPushButton::clicked, this, &PrimerCheckWindow::copyClick);
   connect(ui_->saveCsvButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveCsvClick);
+  connect(ui_->openListButton, &QPushButton::clicked, this, &PrimerCheckWindow::openListClick);
+  connect(ui_->flagRulesButton, &QPushButton::clicked, this, &PrimerCheckWindow::flagRulesClick);
+  connect(ui_->dimerMatrixButton, &QPushButton::clicked, this,
+          &PrimerCheckWindow::dimerMatrixClick);
+  connect(ui_->resuspendButton, &QPushButton::clicked, this, &PrimerCheckWindow::resuspendClick);
+  matrixTimer_.setSingleShot(true);
+  matrixTimer_.setInterval(kSaveDelayMs);
+  connect(&matrixTimer_, &QTimer::timeout, this, &PrimerCheckWindow::updateDimerMatrix);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(model_, signal, this, [this] { matrixTimer_.start(); });
+  }
+  connect(model_, &PrimerTableModel::primerEdited, this, [this] { matrixTimer_.start(); });
+  connect(conditions_, &ConditionsPanel::changed, this, [this] { matrixTimer_.start(); });
+  connect(ui_->saveListButton, &QPushButton::clicked, this, &PrimerCheckWindow::saveListClick);
+  auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+  connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+  connect(model_, &PrimerTableModel::primerTyped, this, &PrimerCheckWindow::primerTyped);
+  // The list is kept as it changes, once the changes pause.
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(model_, signal, this, [this] { saveTimer_.start(); });
+  }
+  connect(model_, &QAbstractItemModel::rowsMoved, this, [this] { saveTimer_.start(); });
+  // New rows go at the end, unsorted: the arrow would claim an order that is gone.
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+    sortColumn_ = -1;
+    ui_->primers->horizontalHeader()->setSortIndicatorShown(false);
+  });
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { saveTimer_.start(); });
+  connect(model_, &PrimerTableModel::primerEdited, this, [this] { saveTimer_.start(); });
   connect(ui_->primers->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &PrimerCheckWindow::headerClick);
   connect(ui_->primers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -158,7 +255,9 @@ void PrimerCheckWindow::connectHandlers() {
 
 void PrimerCheckWindow::conditionsChanged() {
   model_->setSettings(conditions_->settings());
+  conditions_->showProblem(thermo::CheckConditions(model_->settings().conditions));
   ui_->conditionsLine->setText(ConditionsLine(model_->settings()));
+  updateLegend();
   // Written once the typing pauses (and when the window goes), not at every key.
   saveTimer_.start();
   updateDetails();
@@ -167,13 +266,73 @@ void PrimerCheckWindow::conditionsChanged() {
 
 void PrimerCheckWindow::saveSettings() {
   saveTimer_.stop();
-  const std::unique_ptr<QSettings> store = OpenWindowSettings();
-  conditions_->save(*store);
-  store->setValue(QStringLiteral("window/geometry"), saveGeometry());
+  if (const std::unique_ptr<QSettings> store = store_.open()) {
+    conditions_->save(*store);
+    SaveFlagRules(*store, model_->rules());
+    store->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    store->setValue(QStringLiteral("window/splitter"), ui_->tableSplitter->saveState());
+    store_.sync(*store);
+    saveRows();
+  }
+}
+
+void PrimerCheckWindow::flagRulesClick() {
+  FlagRulesDialog dialog(model_->rules(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  model_->setRules(dialog.rules());
+  updateLegend();
+  updateDetails();
+  saveSettings();
+}
+
+void PrimerCheckWindow::dimerMatrixClick() {
+  if (!dimerMatrix_) dimerMatrix_ = std::make_unique<DimerMatrixWindow>(dialogs_);
+  matrixTimer_.stop();
+  dimerMatrix_->setPrimers(allPrimers(), model_->settings(), ConditionsLine(model_->settings()));
+  dimerMatrix_->show();
+  dimerMatrix_->raise();
+  dimerMatrix_->activateWindow();
+}
+
+void PrimerCheckWindow::resuspendClick() {
+  // The OD260 of the first selected primer that can be read gives its nmol.
+  QString name;
+  double nmolPerOd = 0;
+  for (int row : selectedRows()) {
+    const PrimerFigures* figures = model_->figures(row);
+    if (!figures || figures->bases.empty()) continue;
+    name = model_->primer(row).name.isEmpty() ? QStringLiteral("row %1").arg(row + 1)
+                                              : model_->primer(row).name;
+    // The whole oligo absorbs, its tail too.
+    nmolPerOd = AmountsOfWholeOligo(model_->primer(row).sequence).nmolPerOd;
+    break;
+  }
+  ResuspendDialog dialog(name, nmolPerOd, this);
+  dialog.exec();
+}
+
+void PrimerCheckWindow::updateDimerMatrix() {
+  if (!dimerMatrix_ || !dimerMatrix_->isVisible()) return;
+  dimerMatrix_->setPrimers(allPrimers(), model_->settings(), ConditionsLine(model_->settings()));
+}
+
+void PrimerCheckWindow::updateLegend() {
+  ui_->flagsLegend->setText(QString::fromStdString(
+      FlagLegend(model_->rules(), model_->settings().conditions.temperature)));
+}
+
+void PrimerCheckWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc that no field used (a cell editor takes its own) closes the window.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PrimerCheckWindow::closeEvent(QCloseEvent* event) {
   saveSettings();
+  if (dimerMatrix_) dimerMatrix_->close();
   QWidget::closeEvent(event);
 }
 
@@ -199,20 +358,19 @@ bool PrimerCheckWindow::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void PrimerCheckWindow::pasteClick() {
-  const QList<PrimerInput> primers = ParsePrimers(QApplication::clipboard()->text());
-  if (primers.isEmpty()) {
-    ui_->statusText->setText(QStringLiteral("The clipboard holds no primers."));
-    return;
-  }
-  const int first = model_->primerCount();
-  model_->appendPrimers(primers);
-  ui_->primers->selectionModel()->select(
-      QItemSelection(model_->index(first, 0),
-                     model_->index(model_->primerCount() - 1, PrimerTableModel::kColumnCount - 1)),
-      QItemSelectionModel::ClearAndSelect);
-  ui_->primers->scrollTo(model_->index(first, 0));
-  updateStatus();
+void PrimerCheckWindow::primerTyped(int row, bool named) {
+  // After the editor closed: a name typed opens its sequence, a sequence
+  // typed moves on to the next empty row.
+  QTimer::singleShot(0, this, [this, row, named] {
+    if (row >= model_->primerCount()) return;
+    if (named) {
+      const QModelIndex sequence = model_->index(row, PrimerTableModel::kSequence);
+      ui_->primers->setCurrentIndex(sequence);
+      ui_->primers->edit(sequence);
+    } else {
+      ui_->primers->setCurrentIndex(model_->index(model_->primerCount(), PrimerTableModel::kName));
+    }
+  });
 }
 
 void PrimerCheckWindow::addFromOligoClick() {
@@ -285,30 +443,12 @@ void PrimerCheckWindow::copyClick() {
   ui_->statusText->setText(QStringLiteral("Copied %1.").arg(primers(lines.size() - 2)));
 }
 
-void PrimerCheckWindow::saveCsvClick() {
-  if (!dialogs_.chooseSaveFile(saveDialog_)) return;
-  const std::filesystem::path path(saveDialog_.fileName);
-  const QString shown = QFile::decodeName(saveDialog_.fileName.c_str());
-  if (FileExists(path) &&
-      !dialogs_.askWarning(QStringLiteral("%1 already exists.\nReplace it?").arg(shown))) {
-    return;
-  }
-  model_->computeWaitingNow();
-  try {
-    SaveLines(path, CsvLines(*model_, ConditionsLine(model_->settings()), {}));
-  } catch (const std::exception& failure) {
-    dialogs_.reportError(QStringLiteral("Cannot save %1: %2").arg(shown, failure.what()));
-    return;
-  }
-  ui_->statusText->setText(QStringLiteral("Saved %1.").arg(primers(model_->primerCount())));
-}
-
 void PrimerCheckWindow::updateStatus() {
   const int waiting = model_->waitingRows();
   if (waiting > 0) {
     ui_->statusText->setText(
         QStringLiteral("Computing %1 of %2 primers\u2026").arg(waiting).arg(model_->primerCount()));
-  } else if (ui_->statusText->text().startsWith(QStringLiteral("Computing"))) {
+  } else {
     ui_->statusText->setText(primers(model_->primerCount()) + u'.');
   }
 }
@@ -326,6 +466,15 @@ const PairFigures& PrimerCheckWindow::pairFigures(const PrimerFigures& first,
 
 void PrimerCheckWindow::updateDetails() {
   const QList<int> rows = selectedRows();
+  {
+    QList<SelectedPrimer> selected;
+    for (int row : rows) {
+      const QString name = model_->primer(row).name;
+      selected.append({name.isEmpty() ? QStringLiteral("row %1").arg(row + 1) : name,
+                       model_->figures(row), model_->primer(row).sequence});
+    }
+    ui_->selectionText->setText(SelectionText(selected, model_->settings()));
+  }
   const double temperature = model_->settings().conditions.temperature;
   QPalette palette = ui_->pairText->palette();
   palette.setColor(QPalette::Window, ui_->pairBox->palette().color(QPalette::Window));
@@ -348,7 +497,7 @@ void PrimerCheckWindow::updateDetails() {
       for (const NamedStructure& named : StructuresByStability(*figures)) {
         shown.append(
             {QStringLiteral("%1 of %2").arg(QLatin1String(named.kind), nameOf(rows.front())),
-             named.structure});
+             named.structure, named.structure == &*figures->hairpin});
       }
       structure_->showStructures(shown, temperature);
     }
@@ -367,9 +516,10 @@ void PrimerCheckWindow::updateDetails() {
     return;
   }
   const PairFigures& pair = pairFigures(*first, *second);
-  const PairSummary summary = SummarisePair(nameOf(rows[0]), nameOf(rows[1]), pair, temperature);
+  const PairSummary summary =
+      SummarisePair(nameOf(rows[0]), nameOf(rows[1]), pair, temperature, model_->rules());
   ui_->pairText->setText(summary.text);
-  if (summary.stable) palette.setColor(QPalette::Window, kFlagColour);
+  if (summary.stable || summary.tmApart) palette.setColor(QPalette::Window, kFlagColour);
   ui_->pairText->setPalette(palette);
   if (!pair.problem.empty()) {
     structure_->showMessage(QString::fromStdString(pair.problem));

@@ -8,6 +8,7 @@
 //
 // One file per concern:
 //   primer_check_window.*  the form (.ui) and the handlers of its buttons and keys
+//   primer_check_lists.cpp the window's lists: paste, Open/Save list, CSV, last session
 //   primer_table_model.*   the table, recomputed off the event loop when large
 //   primer_columns.*       what each column shows, the flag colours and icons
 //   primer_analysis.*      the figures of a row and of a pair, from core/thermo
@@ -17,6 +18,11 @@
 //   pair_panel.*           the Pair panel's text
 //   structure_view.*       the drawing of a structure
 //   primer_export.*        tab-separated and CSV text, and the safe save
+//   primer_list.*          list files: Open list…, Save list…, the last session's rows
+//   window_settings.*      the settings file, checked before QSettings reads it
+//   flag_rules_dialog.*    the Flag rules dialog and the rules kept in the settings
+//   resuspend_dialog.*     water for a stock and its dilution
+//   dimer_matrix*.*        every pair of the list: the matrix, its heat map and window
 
 #include <QString>
 #include <QTimer>
@@ -29,6 +35,7 @@
 #include "io/file_dialogs.h"
 #include "ui/primer_check/paste_parser.h"
 #include "ui/primer_check/primer_analysis.h"
+#include "ui/primer_check/window_settings.h"
 
 class QSettings;
 
@@ -43,12 +50,13 @@ class UserDialogs;
 namespace primer_check {
 
 class ConditionsPanel;
+class DimerMatrixWindow;
 class PrimerTableModel;
 class StructureView;
 
-// Where the window keeps its conditions and geometry: the user's
-// configuration folder (QSettings' user scope), never velorn.ini.
-std::unique_ptr<QSettings> OpenWindowSettings();
+// The size the window opens at when the screen has room for it.
+inline constexpr int kPreferredWidth = 1400;
+inline constexpr int kPreferredHeight = 760;
 
 class PrimerCheckWindow : public QWidget {
   Q_OBJECT
@@ -57,16 +65,20 @@ class PrimerCheckWindow : public QWidget {
   // The name and sequence the Oligo analysis page shows now.
   using OligoPageSource = std::function<PrimerInput()>;
 
-  // Conditions and geometry come from the settings of the last run.
-  // Error boxes and the save dialog go through `dialogs`.
+  // Conditions, geometry and rows come from the settings of the last run;
+  // the window opens no larger than the screen's available area.
+  // Error boxes and the file dialogs go through `dialogs`.
   explicit PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent = nullptr);
   ~PrimerCheckWindow() override;
 
   void setOligoPageSource(OligoPageSource source) { oligoPage_ = std::move(source); }
   PrimerTableModel& model() { return *model_; }
+  // The dimer matrix window, once Dimer matrix… opened it.
+  DimerMatrixWindow* dimerMatrix() { return dimerMatrix_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -79,6 +91,22 @@ class PrimerCheckWindow : public QWidget {
   void moveClick(int step);
   void copyClick();
   void saveCsvClick();
+  void openListClick();
+  void flagRulesClick();
+  void dimerMatrixClick();
+  void resuspendClick();
+  void updateDimerMatrix();
+  void updateLegend();
+  void saveListClick();
+  // Adds primers, selects them and says what was added and what was left out.
+  void addPrimers(const ParsedPrimers& parsed, const QString& source);
+  void primerTyped(int row, bool named);
+  void restoreWindow(QSettings* store);
+  void fitToScreen();
+  void restoreRows();
+  void saveRows();
+  QList<PrimerInput> allPrimers() const;
+  bool confirmReplace(const std::filesystem::path& path);
   void headerClick(int column);
   // Selected primers (not the new row), top to bottom.
   QList<int> selectedRows() const;
@@ -94,7 +122,14 @@ class PrimerCheckWindow : public QWidget {
   ConditionsPanel* conditions_;
   StructureView* structure_;
   OligoPageSource oligoPage_;
+  WindowSettings store_;
   FileDialogSettings saveDialog_{"Save the primers as CSV", "CSV|*.csv", "csv", ""};
+  FileDialogSettings openListDialog_{
+      "Open a primer list", "Primer lists|*.tsv;*.txt;*.csv;*.fa;*.fasta|All files|*.*", "", ""};
+  FileDialogSettings saveListDialog_{"Save the primer list",
+                                     "Tab-separated|*.tsv|FASTA|*.fa;*.fasta", "tsv", ""};
+  // The rows as last written to the session file, so unchanged rows are not written again.
+  std::optional<QList<PrimerInput>> savedRows_;
   struct PairCache {
     std::string first, second;
     ThermoSettings settings;
@@ -102,6 +137,9 @@ class PrimerCheckWindow : public QWidget {
   };
   std::optional<PairCache> pairCache_;
   QTimer saveTimer_;
+  std::unique_ptr<DimerMatrixWindow> dimerMatrix_;
+  // The matrix follows the list and the conditions once their changes pause.
+  QTimer matrixTimer_;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

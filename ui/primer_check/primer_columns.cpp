@@ -93,6 +93,8 @@ std::optional<double> FigureOfColumn(const PrimerFigures& figures, int column) {
       return figures.gcPercent;
     case PrimerTableModel::kTm:
       return figures.tm;
+    case PrimerTableModel::kWholeTm:
+      return figures.wholeTm;
     case PrimerTableModel::kOligoPageTm:
       return figures.oligoPageTm;
     default:
@@ -118,7 +120,12 @@ bool FlagMarks(FlagKind kind, int column) {
       return column == PrimerTableModel::kSelfDg || column == PrimerTableModel::kSelfTm;
     case FlagKind::selfEnd:
       return column == PrimerTableModel::kSelfEndDg || column == PrimerTableModel::kSelfEndTm;
+    case FlagKind::primerTm:
+      return column == PrimerTableModel::kTm;
     case FlagKind::clamp:
+    case FlagKind::run:
+    case FlagKind::repeat:
+    case FlagKind::endStability:
       return column == PrimerTableModel::kSequence;
   }
   return false;

@@ -85,14 +85,22 @@ QStringList CsvLines(const PrimerTableModel& model, const QString& conditionsLin
     for (const QString& field : fields) quoted << CsvField(field);
     return quoted.join(u',');
   };
-  QStringList lines{CsvField(conditionsLine), csvLine(headerFields())};
+  QStringList lines{csvLine(headerFields())};
   for (int row : chosenRows(model, rows)) lines << csvLine(rowFields(model, row));
+  lines << CsvField(conditionsLine);
   return lines;
 }
 
-void SaveLines(const std::filesystem::path& path, const QStringList& lines) {
+void SaveLines(const std::filesystem::path& path, const QStringList& lines, ByteOrderMark mark) {
   TextFileWriter writer(path, TextFileWriter::Mode::replace);
-  for (const QString& line : lines) writer.writeLine(line.toUtf8().toStdString());
+  bool first = true;
+  for (const QString& line : lines) {
+    std::string bytes = line.toUtf8().toStdString();
+    if (first && mark == ByteOrderMark::utf8) bytes.insert(0, "\xEF\xBB\xBF");
+    first = false;
+    writer.writeLine(bytes);
+  }
+  if (first && mark == ByteOrderMark::utf8) writer.writeLine("\xEF\xBB\xBF");
   writer.close();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// The table as text: tab-separated for the clipboard, CSV for a file. Both
-// start with the conditions line, then the header row, then one line per
-// primer, with the columns and the figures exactly as the table shows them
-// (empty where the table shows "—" for no structure).
+// The table as text: tab-separated for the clipboard, CSV for a file, with
+// the columns and the figures exactly as the table shows them (empty where
+// the table shows "—" for no structure). The clipboard's text starts with
+// the conditions line, then the header row, then one line per primer. The
+// CSV starts with the header row, as a spreadsheet expects, and ends with the
+// conditions line as a row of its own, which pasting or Open list… skips.
 
 #include <QList>
 #include <QString>
@@ -24,11 +26,18 @@ QStringList CsvLines(const PrimerTableModel& model, const QString& conditionsLin
 // One CSV field: quoted when it holds a comma, a quote or a line break
 // (RFC 4180). A text that a spreadsheet would run as a formula (=, +, -, @
 // first) is written behind an apostrophe, which spreadsheets do not show.
+// (The window's own guard; the command line's CSV writer is to share it.)
 QString CsvField(const QString& text);
+
+// Whether a file starts with a UTF-8 byte-order mark: spreadsheets need one
+// to read a CSV as UTF-8 ("Tm °C", not "Tm Â°C").
+enum class ByteOrderMark { none, utf8 };
+inline constexpr ByteOrderMark kByteOrderMark = ByteOrderMark::utf8;
 
 // Writes the lines as UTF-8, each followed by CR LF. The file is replaced only
 // once the new content is complete on the disk; on failure it throws
 // PlatformError with the platform's text and an existing file is unchanged.
-void SaveLines(const std::filesystem::path& path, const QStringList& lines);
+void SaveLines(const std::filesystem::path& path, const QStringList& lines,
+               ByteOrderMark mark = ByteOrderMark::none);
 
 }  // namespace velorn::primer_check

@@ -1,9 +1,5 @@
 #include "ui/primer_check/primer_table_model.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QColor>
 #include <QFont>
 #include <algorithm>
@@ -11,6 +7,7 @@
 
 #include "core/numbers.h"
 #include "ui/primer_check/primer_columns.h"
+#include "ui/primer_check/worker_priority.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -22,7 +19,7 @@ constexpr std::size_t kChunkRows = 16;
 std::optional<std::string> nonAsciiProblem(const QString& sequence) {
   for (qsizetype i = 0; i < sequence.size(); ++i) {
     if (sequence[i].unicode() >= 0x80) {
-      return QStringLiteral("'%1' at position %2 is not a base (A, C, G, T).")
+      return QStringLiteral("'%1' at position %2 is not a base (A, C, G, T or U)")
           .arg(sequence[i])
           .arg(i + 1)
           .toStdString();
@@ -46,21 +43,6 @@ std::shared_ptr<const PrimerFigures> computeRow(const QString& sequence,
   return compute(sequence.toStdString(), settings);
 }
 
-// Nice value of the worker threads: the GUI thread comes first, so the window
-// takes keys while the table is recomputed, and the workers still get a share
-// of a busy machine. (Measured with bench_primer_check: at 0 the GUI thread
-// waited up to 80 ms behind them, at 10 about 25 ms, on a machine loaded 19
-// on 15 cores.)
-constexpr int kWorkerNice = 10;
-
-// On Linux each thread has its own nice value. Once per worker thread.
-void lowerWorkerPriority() {
-  thread_local bool lowered = false;
-  if (lowered) return;
-  lowered = true;
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
-}
-
 }  // namespace
 
 struct PrimerTableModel::Job {
@@ -71,6 +53,7 @@ struct PrimerTableModel::Job {
   };
   quint64 generation;
   ThermoSettings settings;
+  FlagRules rules;
   std::vector<Item> items;
 };
 
@@ -107,6 +90,8 @@ QString PrimerTableModel::columnTitle(int column) {
       return QStringLiteral("GC %");
     case kTm:
       return QStringLiteral("Tm \u00B0C");
+    case kWholeTm:
+      return QStringLiteral("Whole-oligo Tm \u00B0C");
     case kOligoPageTm:
       return QStringLiteral("Oligo-page Tm \u00B0C");
     case kHairpinDg:
@@ -143,7 +128,7 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
   if (role == Qt::DisplayRole) {
     // Two lines keep the figure columns narrow; the exports use one.
     QString title = columnTitle(section);
-    if (section >= kOligoPageTm && section <= kSelfEndTm) {
+    if (section >= kWholeTm && section <= kSelfEndTm) {
       title.replace(QStringLiteral(" Tm"), QStringLiteral("\nTm"));
       title.replace(QStringLiteral(" \u0394G"), QStringLiteral("\n\u0394G"));
     }
@@ -155,6 +140,10 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
         return QStringLiteral(
             "Duplex Tm, SantaLucia 1998 with the chosen salt correction, "
             "Mg\u00B2\u207A, dNTP, DMSO and formamide");
+      case kWholeTm:
+        return QStringLiteral(
+            "For a primer with a 5' tail (lower-case letters at the start): the Tm of the "
+            "whole oligo, tail included. Every other figure is of the upper-case part.");
       case kOligoPageTm:
         return QStringLiteral(
             "Tm as the Oligo analysis page computes it (Breslauer 1986, "
@@ -216,7 +205,12 @@ QString PrimerTableModel::cellText(int row, int column) const {
   if (!f) return kWaitingText;
   if (column == kFlags) {
     QStringList parts;
-    if (!f->problem.empty()) parts << QString::fromStdString(f->problem);
+    // A sentence's full stop would stand before the "; " that joins the parts.
+    if (!f->problem.empty()) {
+      QString problem = QString::fromStdString(f->problem);
+      if (problem.endsWith(u'.')) problem.chop(1);
+      parts << problem;
+    }
     QStringList words;
     for (const PrimerFlag& flag : r.flags) words << QString::fromStdString(flag.word);
     if (!words.isEmpty()) parts << words.join(QStringLiteral(", "));
@@ -312,7 +306,7 @@ QVariant PrimerTableModel::data(const QModelIndex& index, int role) const {
 
 bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
-  const int column = index.column();
+  int column = index.column();
   if (column != kName && column != kSequence) return false;
   QString text = value.toString();
   const int row = index.row();
@@ -321,10 +315,13 @@ bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, 
     const QList<PrimerInput> primers = ParsePrimers(text);
     if (primers.isEmpty()) return false;
     replaceWithPrimers(row, primers);
+    emit primerEdited();
     return true;
   }
-  text = column == kSequence ? NormaliseSequence(text) : text.trimmed();
   const bool added = isNewRow(row);
+  // On the empty row a text of bases is a sequence, whichever cell it was typed in.
+  if (added && column == kName && IsBases(text)) column = kSequence;
+  text = column == kSequence ? NormaliseSequence(text) : text.trimmed();
   if (added) {
     if (text.isEmpty()) return false;
     // The empty row becomes the primer and a new empty row follows it, so
@@ -344,15 +341,21 @@ bool PrimerTableModel::setData(const QModelIndex& index, const QVariant& value, 
     // A primer named before its sequence is typed shows that it has none.
     if (added) {
       recompute({row});
+      emit primerTyped(row, true);
     } else {
       emit dataChanged(index, index);
     }
+    emit primerEdited();
     return true;
   }
   if (r.sequence == text && !added) return true;
+  // A named primer's first sequence completes it, as one typed whole.
+  const bool completed = added || r.sequence.isEmpty();
   r.sequence = text;
   ++r.revision;
   recompute({row});
+  if (completed) emit primerTyped(row, false);
+  emit primerEdited();
   return true;
 }
 
@@ -498,12 +501,21 @@ void PrimerTableModel::setSettings(const ThermoSettings& settings) {
   }
 }
 
+void PrimerTableModel::setRules(const FlagRules& rules) {
+  if (rules == rules_) return;
+  rules_ = rules;
+  for (Row& r : rows_) {
+    if (r.figures) r.flags = FlagsOf(*r.figures, settings_.conditions.temperature, rules_);
+  }
+  if (!rows_.empty()) emit dataChanged(index(0, 0), index(primerCount() - 1, kColumnCount - 1));
+}
+
 void PrimerTableModel::store(Row& row, quint64 revision, quint64 generation,
                              std::shared_ptr<const PrimerFigures> figures) {
   row.figures = std::move(figures);
   row.figuresRevision = revision;
   row.figuresGeneration = generation;
-  row.flags = FlagsOf(*row.figures, settings_.conditions.temperature);
+  row.flags = FlagsOf(*row.figures, settings_.conditions.temperature, rules_);
 }
 
 void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
@@ -520,6 +532,7 @@ void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
   auto job = std::make_shared<Job>();
   job->generation = generation_;
   job->settings = settings_;
+  job->rules = rules_;
   for (int row : rowIndexes) {
     Row& r = rows_[static_cast<std::size_t>(row)];
     if (auto problem = nonAsciiProblem(r.sequence)) {
@@ -532,33 +545,44 @@ void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
   for (std::size_t begin = 0; begin < shared->items.size(); begin += kChunkRows) {
     const std::size_t end = std::min(shared->items.size(), begin + kChunkRows);
     workers_.start([this, shared, begin, end, wanted = wanted_] {
-      lowerWorkerPriority();
+      LowerWorkerPriority();
       std::vector<Result> results;
       results.reserve(end - begin);
       for (std::size_t i = begin; i < end; ++i) {
         // Newer conditions make this chunk worthless.
         if (wanted->load() != shared->generation) return;
         const Job::Item& item = shared->items[i];
-        results.push_back({item.id, item.revision, compute(item.sequence, shared->settings)});
+        auto figures = compute(item.sequence, shared->settings);
+        // The flags here too: the GUI thread only stores what it is handed.
+        auto flags = FlagsOf(*figures, shared->settings.conditions.temperature, shared->rules);
+        results.push_back({item.id, item.revision, std::move(figures), std::move(flags)});
       }
       QMetaObject::invokeMethod(
-          this, [this, generation = shared->generation, results] { apply(generation, results); },
+          this,
+          [this, shared, results = std::move(results)]() mutable {
+            apply(shared->generation, shared->rules, std::move(results));
+          },
           Qt::QueuedConnection);
     });
   }
   announceIfDone();
 }
 
-void PrimerTableModel::apply(quint64 generation, const std::vector<Result>& results) {
+void PrimerTableModel::apply(quint64 generation, const FlagRules& rules,
+                             std::vector<Result> results) {
   if (generation != generation_) return;
   int first = primerCount();
   int last = -1;
-  for (const Result& result : results) {
+  for (Result& result : results) {
     const auto found = rowOfId_.constFind(result.id);
     if (found == rowOfId_.cend()) continue;  // deleted meanwhile
     Row& r = rows_[static_cast<std::size_t>(*found)];
     if (r.revision != result.revision) continue;  // edited meanwhile
-    store(r, result.revision, generation, result.figures);
+    r.figures = std::move(result.figures);
+    r.figuresRevision = result.revision;
+    r.figuresGeneration = generation;
+    r.flags = rules == rules_ ? std::move(result.flags)
+                              : FlagsOf(*r.figures, settings_.conditions.temperature, rules_);
     first = std::min(first, *found);
     last = std::max(last, *found);
   }

@@ -34,6 +34,7 @@ class PrimerTableModel : public QAbstractTableModel {
     kLength,
     kGc,
     kTm,
+    kWholeTm,
     kOligoPageTm,
     kHairpinDg,
     kHairpinTm,
@@ -78,6 +79,9 @@ class PrimerTableModel : public QAbstractTableModel {
   std::vector<PrimerFlag> flagsOf(int row) const;
 
   const ThermoSettings& settings() const { return settings_; }
+  const FlagRules& rules() const { return rules_; }
+  // Flags every row again under these rules; the figures stay.
+  void setRules(const FlagRules& rules);
   void setSettings(const ThermoSettings& settings);
   // Rows still waiting for their figures.
   int waitingRows() const;
@@ -93,6 +97,12 @@ class PrimerTableModel : public QAbstractTableModel {
  signals:
   // Every row shows figures for the current sequences and conditions.
   void allRowsUpdated();
+  // A primer was typed into the empty last row: as a name (`named`), or as
+  // a sequence when the text was made of bases only; or a named primer got
+  // its first sequence (`named` false).
+  void primerTyped(int row, bool named);
+  // A name or sequence was changed by an edit.
+  void primerEdited();
 
  private:
   struct Row {
@@ -110,6 +120,7 @@ class PrimerTableModel : public QAbstractTableModel {
     quint64 id;
     quint64 revision;
     std::shared_ptr<const PrimerFigures> figures;
+    std::vector<PrimerFlag> flags;  // under the job's rules, computed by the worker
   };
 
   bool isCurrent(const Row& row) const;
@@ -117,7 +128,8 @@ class PrimerTableModel : public QAbstractTableModel {
   void recompute(const std::vector<int>& rowIndexes);
   void store(Row& row, quint64 revision, quint64 generation,
              std::shared_ptr<const PrimerFigures> figures);
-  void apply(quint64 generation, const std::vector<Result>& results);
+  // `flags` were made under `rules`; made again here if the rules changed since.
+  void apply(quint64 generation, const FlagRules& rules, std::vector<Result> results);
   // The primer of `row` becomes the first of `primers`, the others follow it.
   void replaceWithPrimers(int row, const QList<PrimerInput>& primers);
   void reindex();
@@ -128,6 +140,7 @@ class PrimerTableModel : public QAbstractTableModel {
   QHash<quint64, int> rowOfId_;
   quint64 nextId_ = 1;
   ThermoSettings settings_;
+  FlagRules rules_;
   quint64 generation_ = 1;
   // The generation the workers should still compute for; raised to stop them.
   std::shared_ptr<std::atomic<quint64>> wanted_;

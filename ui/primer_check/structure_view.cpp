@@ -18,11 +18,34 @@ QString fixed(double value) {
 
 }  // namespace
 
-QString StructureText(const QString& what, const thermo::Structure& structure, double temperature) {
+const QString kHairpinArmNote =
+    QStringLiteral("(The lower strand is the 3' arm of the same oligo, read from right to left.)");
+
+QStringList LabelledDrawing(const thermo::Structure& structure, bool hairpin) {
+  QStringList lines;
+  for (std::size_t i = 0; i < structure.drawing.size(); ++i) {
+    const QString line = QString::fromStdString(structure.drawing[i]);
+    const bool first = i == 0;
+    const bool last = i + 1 == structure.drawing.size();
+    QString labelled = (first  ? QStringLiteral("5' ")
+                        : last ? QStringLiteral("3' ")
+                               : QStringLiteral("   ")) +
+                       line;
+    // A hairpin's strands meet at the loop: no end there.
+    if (!hairpin && first) labelled += QStringLiteral(" 3'");
+    if (!hairpin && last) labelled += QStringLiteral(" 5'");
+    lines << labelled;
+  }
+  return lines;
+}
+
+QString StructureText(const QString& what, const thermo::Structure& structure, double temperature,
+                      bool hairpin) {
   if (!structure.found) return what + QStringLiteral(": none forms.\n");
   QString text = QStringLiteral("%1:\n\u0394G %2 kcal/mol at %3 \u00B0C, Tm %4 \u00B0C\n")
                      .arg(what, fixed(structure.dg), fixed(temperature), fixed(structure.tm));
-  for (const std::string& line : structure.drawing) text += QString::fromStdString(line) + u'\n';
+  for (const QString& line : LabelledDrawing(structure, hairpin)) text += line + u'\n';
+  if (hairpin) text += kHairpinArmNote + u'\n';
   return text;
 }
 
@@ -47,7 +70,7 @@ StructureView::StructureView(QPlainTextEdit& text, QPushButton& copy, QObject* p
 void StructureView::showStructures(const QList<Shown>& structures, double temperature) {
   QStringList texts;
   for (const Shown& shown : structures) {
-    texts << StructureText(shown.what, *shown.structure, temperature);
+    texts << StructureText(shown.what, *shown.structure, temperature, shown.hairpin);
   }
   show(texts.join(u'\n'));
 }
