@@ -328,8 +328,8 @@ QStringList DimerMatrixWindow::csvLines() const {
     for (std::size_t row = 0; row < matrix_->size(); ++row) {
       for (std::size_t column = row; column < matrix_->size(); ++column) {
         const DimerCell& cell = matrix_->at(row, column);
-        QStringList fields{CsvField(names_.value(static_cast<int>(row))),
-                           CsvField(names_.value(static_cast<int>(column)))};
+        QStringList fields{CsvField(names_.value(static_cast<int>(row)), CsvKind::text),
+                           CsvField(names_.value(static_cast<int>(column)), CsvKind::text)};
         for (const thermo::Structure* s : {&cell.any, &cell.end}) {
           const bool shown = cell.computed && s->found;
           fields << (shown ? fixed(s->dg) : QString()) << (shown ? fixed(s->tm) : QString());

@@ -1,5 +1,6 @@
 #include "ui/primer_check/primer_export.h"
 
+#include "core/csv.h"
 #include "io/text_file.h"
 #include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/primer_table_model.h"
@@ -15,9 +16,7 @@ bool isTextColumn(int column) {
 // A user's text that a spreadsheet would take for a formula. Figures are
 // never guarded: "-3.20" is a number.
 QString guardFormula(const QString& text) {
-  if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front())) {
-    return u'\'' + text;
-  }
+  if (CsvLooksLikeFormula(text.toStdString())) return u'\'' + text;
   return text;
 }
 
@@ -57,14 +56,11 @@ QString tsvField(QString text) {
 
 }  // namespace
 
-QString CsvField(const QString& text) {
-  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-      !text.contains(u'\r')) {
-    return text;
-  }
-  QString quoted = text;
-  quoted.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + quoted + u'"';
+QString CsvField(const QString& value, CsvKind kind) {
+  std::string out;
+  AppendCsvField(out, value.toUtf8().toStdString(),
+                 kind == CsvKind::text ? ::velorn::CsvField::text : ::velorn::CsvField::figure);
+  return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 QStringList TsvLines(const PrimerTableModel& model, const QString& conditionsLine,

@@ -23,11 +23,13 @@ QStringList TsvLines(const PrimerTableModel& model, const QString& conditionsLin
 QStringList CsvLines(const PrimerTableModel& model, const QString& conditionsLine,
                      const QList<int>& rows);
 
-// One CSV field: quoted when it holds a comma, a quote or a line break
-// (RFC 4180). A text that a spreadsheet would run as a formula (=, +, -, @
-// first) is written behind an apostrophe, which spreadsheets do not show.
-// (The window's own guard; the command line's CSV writer is to share it.)
-QString CsvField(const QString& text);
+// One CSV field, written by the same writer and formula policy as
+// velorn-calc's CSV (core/csv.h): quoted when it holds a comma, a quote or a
+// line break, or starts or ends with a blank. A `text` field (a name or a
+// sequence the user typed) that a spreadsheet would run as a formula is
+// written behind an apostrophe; a figure never is.
+enum class CsvKind { text, figure };
+QString CsvField(const QString& value, CsvKind kind = CsvKind::figure);
 
 // Whether a file starts with a UTF-8 byte-order mark: spreadsheets need one
 // to read a CSV as UTF-8 ("Tm °C", not "Tm Â°C").
