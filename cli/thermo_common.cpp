@@ -73,6 +73,9 @@ TableLayout ThermoTableLayout(const ThermoOptions& options, std::vector<std::str
       layout.columns.begin(), layout.columns.end(),
       [](const std::string& column) { return column == "structure" || column == "hairpin_dg"; });
   if (searchesStructures) layout.chunk = kStructureChunk;
+  // hairpin and dimer rows have a "tm" of their own: the structure's.
+  const bool rowIsAStructure =
+      std::find(layout.columns.begin(), layout.columns.end(), "structure") != layout.columns.end();
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     const std::string& column = layout.columns[i];
     const auto endsWith = [&column](std::string_view end) {
@@ -84,7 +87,7 @@ TableLayout ThermoTableLayout(const ThermoOptions& options, std::vector<std::str
     }
     // The duplex Tm, which the additives shift by degrees; a structure's Tm
     // is its own search's figure.
-    if (column == "tm") layout.temperatureColumns.push_back(i);
+    if (column == "tm" && !rowIsAStructure) layout.temperatureColumns.push_back(i);
   }
   return layout;
 }
