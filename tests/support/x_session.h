@@ -16,9 +16,15 @@ namespace velorn::testing {
 // and settings live in a temporary directory that goes too.
 class XSession {
  public:
+  // Whether openbox gives each new window the focus (its default), or
+  // leaves it where it is, as focus-stealing prevention does on many
+  // desktops for a program started while the user types elsewhere.
+  enum class NewWindows { focused, notFocused };
+
   // Starts both, waiting at most a few seconds for each. On failure returns
   // nothing and puts the reason in `whyNot`.
-  static std::unique_ptr<XSession> Start(std::string& whyNot);
+  static std::unique_ptr<XSession> Start(std::string& whyNot,
+                                         NewWindows newWindows = NewWindows::focused);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
