@@ -277,6 +277,31 @@ TEST_F(EndToEnd, AnUnwritableSettingsFileIsReportedOnceAndTheProgramEnds) {
   }
 }
 
+// --version and --help answer without a display (Qt would abort without
+// one) and open no window with one.
+TEST(CommandLine, VersionAndHelpPrintAndEndWithoutADisplay) {
+  struct Row {
+    const char* argument;
+    std::string starts;
+  };
+  for (const Row& row : {Row{"--version", "velorn " VELORN_VERSION "\n"},
+                         Row{"--help", "Usage: velorn [FILE.oli | SEQUENCE]\n"}}) {
+    SCOPED_TRACE(row.argument);
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VELORN_PROGRAM +
+        " " + row.argument + " 2>&1; echo \"exit $?\"";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+      pclose(pipe);
+    }
+    EXPECT_EQ(0u, output.rfind(row.starts, 0)) << output;
+    EXPECT_NE(std::string::npos, output.find("\nexit 0\n")) << output;
+    EXPECT_EQ(std::string::npos, output.find("qt.qpa")) << output;
+  }
+}
+
 // Started while the focus stays elsewhere (openbox focusing no new window)
 // and closed by the window manager before the user ever clicked it: the
 // settings file keeps what it held.
