@@ -52,7 +52,7 @@ void WhileModal(const std::function<void()>& open, const std::function<void(QWid
   bool seen = false;
   QTimer poll;
   int rounds = 0;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
+  QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && !seen) {
       seen = true;
