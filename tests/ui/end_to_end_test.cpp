@@ -21,6 +21,7 @@
 
 #include "child_process.h"
 #include "files.h"
+#include "quiet_qt.h"
 #include "temp_dir.h"
 #include "x_session.h"
 
@@ -344,6 +345,8 @@ TEST(EndToEndUnfocused, AStartAndAWindowManagerCloseWithoutTheFocusKeepTheSettin
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Also for the program it starts, which inherits it.
+  velorn::testing::QuietExpectedQtMessages();
   // The helper role: a second X client that prints the clipboard's text.
   if (argc == 2 && std::string(argv[1]) == "--print-clipboard") {
     QGuiApplication app(argc, argv);

@@ -22,6 +22,7 @@
 
 #include "dialogs/u_options.h"
 #include "files.h"
+#include "quiet_qt.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "ui/application.h"
@@ -158,11 +159,7 @@ TEST_F(LiberationOnlyFonts, TheWindowsFixedFacesStay) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const QByteArray dir = "/tmp/runtime-velorn-tests-" + QByteArray::number(getuid());
-    mkdir(dir.constData(), 0700);
-    qputenv("XDG_RUNTIME_DIR", dir);
-  }
+  velorn::testing::QuietExpectedQtMessages();
   // Only the Liberation fonts, with the system's usual rules; read by
   // fontconfig when Qt first asks it, so it is set before QApplication.
   velorn::testing::TempDir dir;
