@@ -8,7 +8,8 @@ cells as shown. Here the picture must be the one those rows came from, and
 every figure must equal what velorn-calc check (and dimer, for the pair)
 gives for the same primers under the same default conditions, so a picture
 can never show figures the program no longer computes.
-Usage: screenshot_figures_test.py SCREENSHOTS_DIR VELORN_CALC
+Every picture the README shows is there too.
+Usage: screenshot_figures_test.py SCREENSHOTS_DIR VELORN_CALC [README]
 """
 import hashlib
 import pathlib
@@ -108,6 +109,11 @@ def main():
         print(f"no *.rows.tsv in {shots}: ./dev screenshots {shots}")
         return 1
     failures, figures = [], 0
+    if len(sys.argv) > 3:
+        readme = pathlib.Path(sys.argv[3])
+        for shown in re.findall(r"!\[[^\]]*\]\(docs/screenshots/([^)]+)\)", readme.read_text()):
+            if not (shots / shown).is_file():
+                failures.append(f"README shows docs/screenshots/{shown}, which is missing")
     for rows_file in files:
         found = check_file(rows_file, binary)
         if isinstance(found, list):
