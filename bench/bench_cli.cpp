@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,35 @@ namespace {
 
 constexpr int kOligos = 1000000;
 
+// The inputs' own folder, made afresh by each run and removed with what it
+// holds when the run ends (122 MB at most).
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velorn-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+  }
+  ~BenchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  std::filesystem::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const BenchFolder& benchFolder() {
+  static const BenchFolder folder;
+  return folder;
+}
+
 const std::string& inputPath() {
   static const std::string path = [] {
-    const auto p = std::filesystem::temp_directory_path() / "velorn-bench-oligos.txt";
+    const auto p = benchFolder() / "oligos.txt";
     std::ofstream out(p, std::ios::binary);
     std::mt19937_64 random(42);
     std::string line(20, 'A');
@@ -131,7 +159,7 @@ BENCHMARK(BM_RowsByKernel)->Unit(benchmark::kMillisecond);
 // The whole command on N threads, writing to a file: wall time.
 void BM_OligoThreadsToFile(benchmark::State& state) {
   inputPath();  // made before the clock runs
-  const auto file = std::filesystem::temp_directory_path() / "velorn-bench-rows.tsv";
+  const auto file = benchFolder() / "rows.tsv";
   for (auto _ : state) {
     state.PauseTiming();  // dropping the last run's file is no part of this one
     std::filesystem::remove(file);
@@ -158,7 +186,7 @@ BENCHMARK(BM_OligoThreadsToFile)
 // 100 MB of FASTA, 60 bases a line.
 const std::string& longPath() {
   static const std::string path = [] {
-    const auto p = std::filesystem::temp_directory_path() / "velorn-bench-long.fa";
+    const auto p = benchFolder() / "long.fa";
     std::ofstream out(p, std::ios::binary);
     std::mt19937_64 random(5);
     std::string line(60, 'A');

@@ -56,8 +56,16 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "long probes under formamide and SSC conditions (Meinkoth and Wahl 1984);"
   "and the reverse complement of multi-line sequence text."
   "."
+  "Tools > Primer check checks a list of primers at once under the PCR"
+  "buffer really used: the Tm after SantaLucia (1998) with Mg2+, dNTP, DMSO"
+  "and formamide corrections, the most stable hairpin and self-dimers and a"
+  "pair's hetero-dimer (SantaLucia and Hicks 2004) with their drawings, and"
+  "flags for a structure that forms at the annealing temperature, GC"
+  "content and the 3' end."
+  "."
   "The command-line tool velorn-calc gives the same figures for any number"
-  "of sequences, as tab-separated, CSV or JSON tables, and the Python 3"
+  "of sequences, as tab-separated, CSV or JSON tables: the window's pages"
+  "and the duplex Tm, hairpins, dimers and primer checks; the Python 3"
   "module velorn computes them in-process.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

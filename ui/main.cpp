@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,7 +16,39 @@
 #include "ui/screenshots.h"
 #include "ui/velorn.h"
 
+#ifndef VELORN_VERSION
+#define VELORN_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: velorn [FILE.oli | SEQUENCE]\n"
+    "The desktop calculator for PCR primers and hybridisation probes.\n"
+    "\n"
+    "  FILE.oli   open this oligo document at start-up (an argument whose\n"
+    "             upper-cased text contains .OLI)\n"
+    "  SEQUENCE   any other argument: the sequence of the Oligo analysis page\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Only the first argument counts. Qt's own options (-style NAME,\n"
+    "-platform NAME, ...) are accepted too. The same figures on the command\n"
+    "line: velorn-calc --help. Manual: velorn(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before Qt starts, so they need no display. Only as the first
+  // argument, the one that counts; anywhere else they are a sequence as before.
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("velorn " VELORN_VERSION "\n", stdout);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   // A write past the file-size limit then fails with EFBIG and reaches the
   // error box, instead of the signal ending the program mid-save.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -1,8 +1,11 @@
 #include "ui/screenshots.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -37,6 +40,44 @@ bool grab(QWidget& form, const QDir& dir, const char* name) {
   const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
   const bool ok = form.grab().save(path);
   std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "cannot write", qPrintable(path));
+  return ok;
+}
+
+// Beside a Primer check picture, NAME.rows.tsv: the table's cells and the
+// pair text as the picture shows them, and the picture's SHA-256, so that a
+// test holds every figure in the picture to velorn-calc check and dimer.
+bool writeRows(primer_check::PrimerCheckWindow& window, const QDir& dir, const char* name) {
+  const QString base = dir.filePath(QString::fromLatin1(name));
+  QFile picture(base + QStringLiteral(".png"));
+  if (!picture.open(QIODevice::ReadOnly)) return false;
+  const QByteArray hash = QCryptographicHash::hash(picture.readAll(), QCryptographicHash::Sha256);
+  const primer_check::PrimerTableModel& model = window.model();
+  const auto oneLine = [](QString text) {
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\t'), QLatin1Char(' '));
+  };
+  QString text = QStringLiteral("picture\t%1.png\t%2\n")
+                     .arg(QString::fromLatin1(name), QString::fromLatin1(hash.toHex()));
+  if (const auto* pair = window.findChild<QLabel*>(QStringLiteral("pairText"))) {
+    text += QStringLiteral("pair\t") + oneLine(pair->text()) + QLatin1Char('\n');
+  }
+  QStringList titles;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    titles << oneLine(model.headerData(column, Qt::Horizontal).toString());
+  }
+  text += QStringLiteral("columns\t") + titles.join(QLatin1Char('\t')) + QLatin1Char('\n');
+  for (int row = 0; row < model.primerCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      cells << oneLine(model.data(model.index(row, column)).toString());
+    }
+    text += QStringLiteral("row\t") + cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+  }
+  QFile rows(base + QStringLiteral(".rows.tsv"));
+  const QByteArray bytes = text.toUtf8();
+  const bool ok = rows.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                  rows.write(bytes) == bytes.size() && rows.flush();
+  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "cannot write", qPrintable(rows.fileName()));
   return ok;
 }
 
@@ -75,9 +116,11 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   table->selectRow(0);
   table->selectionModel()->select(model.index(1, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  ok = grab(*window, dir, "10-primer-check-pair") && ok;
+  ok = grab(*window, dir, "10-primer-check-pair") &&
+       writeRows(*window, dir, "10-primer-check-pair") && ok;
   table->selectRow(2);
-  ok = grab(*window, dir, "11-primer-check-probe") && ok;
+  ok = grab(*window, dir, "11-primer-check-probe") &&
+       writeRows(*window, dir, "11-primer-check-probe") && ok;
   // The dimer matrix of the four.
   window->findChild<QPushButton*>(QStringLiteral("dimerMatrixButton"))->click();
   if (primer_check::DimerMatrixWindow* matrix = window->dimerMatrix()) {

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QValidator>
 
 #include "core/cp1252.h"
@@ -212,9 +213,14 @@ void TForm1::create() {
   }
 }
 
-// Runs once, on the first activation, when the Options dialog exists. A
-// window made without one (in tests) has no settings to load or save.
-void TForm1::activate() {
+// Runs once, when the window is first shown at start-up, before the user can
+// act: whether or not the window manager gives it the focus (with
+// focus-stealing prevention, or without a window manager, the first
+// activation may come only at the user's first click, and a close before
+// then would write the start-up texts over the file). The Options dialog
+// exists by then; a window made without one (in tests) has no settings to
+// load or save.
+void TForm1::loadSettings() {
   Toptions* options = findChild<Toptions*>();
   if (!options) return;
   LoadSettings(std::string(kSettingsFileName), [options](OptionsField field, std::string text) {
@@ -259,14 +265,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::changeEvent(QEvent* event) {
-  // Coming back from a dialog or another program activates the window again;
-  // only the first activation counts.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
-    activated_ = true;
-    run(&TForm1::activate);
+void TForm1::showEvent(QShowEvent* event) {
+  // Shown again after being minimised, or back from a dialog or another
+  // program: only the first showing counts.
+  if (!settingsLoaded_) {
+    settingsLoaded_ = true;
+    run(&TForm1::loadSettings);
   }
-  QMainWindow::changeEvent(event);
+  QMainWindow::showEvent(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -62,13 +62,13 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Start-up and menus (velorn.cpp).
   void create();
-  void activate();
+  void loadSettings();
   void close_();
   void mb_quitClick();
   void PageControl1Change();
@@ -160,7 +160,7 @@ class TForm1 : public QMainWindow {
   // The shared file dialogs OpenDialog1 and SaveDialog1.
   FileDialogs fileDialogs_;
 
-  bool activated_ = false;
+  bool settingsLoaded_ = false;
   // What `create` takes from the command line.
   std::optional<std::string> firstArgument_;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files.h"
+#include "peers.h"
 #include "temp_dir.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::vector<std::string> tsvColumn(const std::string& table, std::size_t column)
 }
 
 TEST(Peers, TmAgreesWithPrimer3) {
-  if (!ProgramInstalled("oligotm")) GTEST_SKIP() << "primer3 is not installed";
+  VELORN_REQUIRE_PEER(ProgramInstalled("oligotm"), "primer3 is not installed");
   std::mt19937 random(2026);
   std::uniform_int_distribution<int> length(8, 40), base(0, 3), salt(10, 500), primer(10, 2000);
   for (int round = 0; round < 12; ++round) {
@@ -77,7 +78,7 @@ TEST(Peers, TmAgreesWithPrimer3) {
 }
 
 TEST(Peers, ChecksumAgreesWithEmbossAtAnyLength) {
-  if (!ProgramInstalled("seqret")) GTEST_SKIP() << "EMBOSS is not installed";
+  VELORN_REQUIRE_PEER(ProgramInstalled("seqret"), "EMBOSS is not installed");
   std::mt19937 random(57);
   const std::string letters = "ACGTMRSVWYHKDBN";
   for (std::size_t length : {1u, 57u, 58u, 1000u, 65535u, 65536u, 250000u}) {

@@ -14,6 +14,7 @@
 #include "core/numbers.h"
 #include "core/thermo/duplex.h"
 #include "files.h"
+#include "peers.h"
 #include "temp_dir.h"
 
 namespace {
@@ -131,7 +132,7 @@ bool nearRoundingTie(double value) {
 }
 
 TEST(ThermoPeers, TmEqualsOligotmOverTheWholeRangeOfConditions) {
-  if (!ProgramInstalled("oligotm")) GTEST_SKIP() << "primer3 is not installed";
+  VELORN_REQUIRE_PEER(ProgramInstalled("oligotm"), "primer3 is not installed");
   std::mt19937 random(1998);
   std::vector<Case> cases;
   for (int i = 0; i < 4000; ++i) cases.push_back(randomCase(random));
@@ -164,7 +165,7 @@ TEST(ThermoPeers, TmEqualsOligotmOverTheWholeRangeOfConditions) {
 }
 
 TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {
-  if (!ProgramInstalled("oligotm")) GTEST_SKIP() << "primer3 is not installed";
+  VELORN_REQUIRE_PEER(ProgramInstalled("oligotm"), "primer3 is not installed");
   // Through the options: one run of velorn-calc per set of conditions.
   std::mt19937 random(2004);
   for (int set = 0; set < 12; ++set) {
@@ -213,9 +214,9 @@ TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {
 }
 
 TEST(ThermoPeers, DmsoAndFormamideEqualBiopythonsChemCorrection) {
-  if (std::system((std::string(kPython) + " -c 'import Bio' > /dev/null 2>&1").c_str()) != 0) {
-    GTEST_SKIP() << "Biopython is not installed (apt-get install python3-biopython)";
-  }
+  VELORN_REQUIRE_PEER(
+      std::system((std::string(kPython) + " -c 'import Bio' > /dev/null 2>&1").c_str()) == 0,
+      "Biopython is not installed (apt-get install python3-biopython)");
   // Biopython computes the whole Tm by its own code: SantaLucia 1998 table,
   // salt correction 5 (the santalucia entropy term with von Ahsen's Mg2+),
   // then chem_correction(fmdmethod=2).

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/thermo/structure.h"
+#include "peers.h"
 #include "temp_dir.h"
 
 namespace velorn::thermo {
@@ -203,7 +204,7 @@ std::vector<PeerConditions> ConditionSets() {
 constexpr int kCasesPerSet = 400;
 
 TEST(StructurePeer, HairpinsAgreeWithNtthal) {
-  if (!NtthalInstalled()) GTEST_SKIP() << "primer3's ntthal is not installed";
+  VELORN_REQUIRE_PEER(NtthalInstalled(), "primer3's ntthal is not installed");
   Cases cases(2026);
   Tally tally;
   for (const PeerConditions& set : ConditionSets()) {
@@ -234,7 +235,7 @@ TEST(StructurePeer, HairpinsAgreeWithNtthal) {
 }
 
 TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
-  if (!NtthalInstalled()) GTEST_SKIP() << "primer3's ntthal is not installed";
+  VELORN_REQUIRE_PEER(NtthalInstalled(), "primer3's ntthal is not installed");
   for (auto [mode, flag] : {std::pair{DimerMode::any, "ANY"}, std::pair{DimerMode::end1, "END1"},
                             std::pair{DimerMode::end2, "END2"}}) {
     Cases cases(7 + static_cast<unsigned>(mode));

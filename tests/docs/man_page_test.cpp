@@ -25,6 +25,7 @@ using velorn::testing::TempDir;
 const std::string kCalc = VELORN_CALC;
 const std::string kDocs = VELORN_DOCS;
 const std::string kReadme = VELORN_README;
+const std::string kSource = VELORN_SOURCE_DIR;
 
 // The page's text with the roff escapes that can split a word taken out:
 // font changes, "\-" for a hyphen, "\&" and "\(aq".
@@ -176,6 +177,23 @@ TEST(ManPages, CarryTheProgramsVersionAndRenderWithoutWarnings) {
         "--warnings -E UTF-8 -l -Tutf8 -Z '" +
         path + "' 2>&1 > /dev/null");
     EXPECT_EQ(warnings, "");
+  }
+}
+
+// What a user reads before installing or starting it (the manual page, the
+// package description, the software centre's text, the desktop's search
+// words) names the Primer check window and what it finds.
+TEST(UserDocuments, NameThePrimerCheckWindowHairpinsAndDimers) {
+  for (const char* file :
+       {"docs/velorn.1", "packaging/packaging.cmake", "resources/org.velorn.Velorn.metainfo.xml",
+        "resources/org.velorn.Velorn.desktop", "README.md"}) {
+    SCOPED_TRACE(file);
+    std::string text = PlainText(ReadBytes(kSource + "/" + file));
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"primer check", "hairpin", "dimer"}) {
+      EXPECT_NE(std::string::npos, text.find(word)) << word;
+    }
   }
 }
 

@@ -101,26 +101,37 @@ TEST(Documents, HeaderOnlyLoadsEmptyTexts) {
   EXPECT_TRUE(sequence->lines.empty());
 }
 
-class RejectedHeaderTest : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
+struct RejectedHeader {
+  const char* label;
+  std::string bytes;
+};
+
+// The label alone names the case: the bytes hold CR, LF and bytes no
+// terminal shows, and a test name must read the same in every build.
+void PrintTo(const RejectedHeader& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class RejectedHeaderTest : public ::testing::TestWithParam<RejectedHeader> {};
 
 TEST_P(RejectedHeaderTest, IsNotAVelornDocument) {
   TempDir dir;
-  WriteBytes(dir / "doc", GetParam().second);
+  WriteBytes(dir / "doc", GetParam().bytes);
   EXPECT_FALSE(ReadOligoDocument(dir / "doc"));
   EXPECT_FALSE(ReadSequenceDocument(dir / "doc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RejectedHeaderTest,
-    ::testing::Values(
-        std::pair{"LetterCase", std::string("velorn - kestrand 1997\r\nn\r\nACGT\r\n")},
-        std::pair{"TrailingBlank", std::string("Velorn - Kestrand 1997 \r\nn\r\nACGT\r\n")},
-        std::pair{"LeadingBlank", std::string(" Velorn - Kestrand 1997\r\nn\r\nACGT\r\n")},
-        std::pair{"BareLfLineEnds", std::string("Velorn - Kestrand 1997\nn\nACGT\n")},
-        std::pair{"ByteOrderMark", std::string("\xEF\xBB\xBFVelorn - Kestrand 1997\r\nn\r\n")},
-        std::pair{"EmptyFile", std::string()},
-        std::pair{"CtrlZInsideTheHeader", std::string("Velorn - Kest\x1Arand 1997\r\n")}),
-    [](const auto& test) { return std::string(test.param.first); });
+    ::testing::Values(RejectedHeader{"LetterCase", "velorn - kestrand 1997\r\nn\r\nACGT\r\n"},
+                      RejectedHeader{"TrailingBlank", "Velorn - Kestrand 1997 \r\nn\r\nACGT\r\n"},
+                      RejectedHeader{"LeadingBlank", " Velorn - Kestrand 1997\r\nn\r\nACGT\r\n"},
+                      RejectedHeader{"BareLfLineEnds", "Velorn - Kestrand 1997\nn\nACGT\n"},
+                      RejectedHeader{"ByteOrderMark",
+                                     "\xEF\xBB\xBFVelorn - Kestrand 1997\r\nn\r\n"},
+                      RejectedHeader{"EmptyFile", ""},
+                      RejectedHeader{"CtrlZInsideTheHeader", "Velorn - Kest\x1Arand 1997\r\n"}),
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(Documents, FailuresKeepWhatExisted) {
   TempDir dir;

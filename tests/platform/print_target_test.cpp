@@ -154,6 +154,30 @@ TEST(QtPrintTarget, AQueueThatRefusesTheJobSaysWhy) {
   }
 }
 
+// A printer that reports an error for each job, on a queue whose policy holds
+// the job to try it again minutes later (retry-job, Debian's default): the
+// job never printed, so the user is told, with the printer's message, and
+// that the queue still holds the job.
+TEST(QtPrintTarget, AJobHeldAfterThePrinterFailedIsReportedWithItsMessage) {
+  testing::PrintServer server;
+  if (!server.failure().empty()) GTEST_SKIP() << server.failure();
+  ASSERT_TRUE(server.addQueue("fire", testing::PrintServer::failingDeviceUri()))
+      << server.failure();
+  ASSERT_TRUE(server.command("lpadmin -p fire -o printer-error-policy=retry-job"));
+  ASSERT_TRUE(server.command("lpadmin -d fire"));
+  std::string error;
+  try {
+    QtPrintTarget target;
+    PrintResults(target);
+  } catch (const PlatformError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ("Printer \"fire\" could not print the job: Printer on fire; the job waits in its queue",
+            error);
+  EXPECT_NE(std::string::npos, server.unfinishedJobs().find("fire-"))
+      << "the queue no longer holds the job";
+}
+
 TEST(QtPrintTarget, AnUnwritablePdfIsRefused) {
   QtPrintTarget target("/nonexistent-directory/out.pdf");
   EXPECT_THROW(target.begin(), PlatformError);

@@ -116,6 +116,35 @@ TEST(SoundSource, TheBuiltInBeepIsTheShippedDefaultSound) {
   EXPECT_NEAR(shipped.frequencyHz, beep.frequencyHz, 30);
 }
 
+// An installed program reads its sounds from the data folder beside it and
+// from no other; one in a build tree from that tree's copy, found from where
+// the program lies (no build path is compiled in).
+TEST(ShippedSounds, AreLookedForBesideTheProgramOnly) {
+  namespace fs = std::filesystem;
+  testing::TempDir root;
+  const fs::path installed = root / "usr";
+  fs::create_directories(installed / "bin");
+  fs::create_directories(installed / "share/velorn/sounds");
+  EXPECT_EQ(fs::canonical(installed / "share/velorn/sounds"),
+            fs::canonical(ShippedSoundsFor(installed / "bin")));
+
+  // A build tree: CMakeCache.txt at its top, programs two levels down.
+  const fs::path build = root / "build";
+  fs::create_directories(build / "tests/ui");
+  fs::create_directories(build / "share/velorn/sounds");
+  testing::WriteBytes(build / "CMakeCache.txt", "");
+  EXPECT_EQ(fs::canonical(build / "share/velorn/sounds"),
+            fs::canonical(ShippedSoundsFor(build / "tests/ui")));
+
+  // Elsewhere, without either: the data folder beside it, missing as it is.
+  const fs::path alone = root / "opt/velorn/bin";
+  fs::create_directories(alone);
+  EXPECT_EQ(alone / ".." / "share/velorn/sounds", ShippedSoundsFor(alone));
+
+  // The test's own build: the tree's copy of the shipped sounds.
+  EXPECT_TRUE(fs::exists(QtSoundOutput::defaultShippedDirectory() / "A.wav"));
+}
+
 TEST(QtSoundOutput, WithoutASoundServerEverySoundReturnsAtOnce) {
   testing::TempDir dir;
   const char* previous = std::getenv("PULSE_SERVER");

@@ -58,6 +58,33 @@ std::string systemGroup() {
   return own ? std::string("SystemGroup ") + own->gr_name + "\n" : std::string();
 }
 
+// The programs CUPS runs are the system's, through links, beside one backend
+// of the test's own: the system's folder stays untouched.
+void makeServerBin(const std::filesystem::path& serverBin) {
+  namespace fs = std::filesystem;
+  const fs::path system = "/usr/lib/cups";
+  fs::create_directories(serverBin / "backend");
+  for (const auto& entry : fs::directory_iterator(system)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "backend") fs::create_symlink(entry.path(), serverBin / name);
+  }
+  if (fs::exists(system / "backend")) {
+    for (const auto& entry : fs::directory_iterator(system / "backend")) {
+      fs::create_symlink(entry.path(), serverBin / "backend" / entry.path().filename());
+    }
+  }
+  // Mode 0700: CUPS runs it as the daemon's user, as it runs its own.
+  const fs::path onFire = serverBin / "backend" / "velorn-on-fire";
+  WriteBytes(onFire,
+             "#!/bin/sh\n"
+             "# Without arguments a backend lists its devices: none.\n"
+             "[ $# -eq 0 ] && exit 0\n"
+             "cat > /dev/null\n"
+             "echo 'ERROR: Printer on fire' >&2\n"
+             "exit 1\n");
+  fs::permissions(onFire, fs::perms::owner_all, fs::perm_options::replace);
+}
+
 }  // namespace
 
 PrintServer::PrintServer() {
@@ -75,6 +102,7 @@ PrintServer::PrintServer() {
   for (const char* sub : {"spool", "tmp", "cache", "state", "log"}) {
     std::filesystem::create_directories(dir / sub);
   }
+  makeServerBin(dir / "serverbin");
   socket_ = (dir / "cups.sock").string();
   WriteBytes(dir / "cupsd.conf",
              "Listen " + socket_ +
@@ -86,8 +114,8 @@ PrintServer::PrintServer() {
                  "\nStateDir " + (dir / "state").string() + "\nErrorLog " +
                  (dir / "log/error_log").string() + "\nAccessLog " +
                  (dir / "log/access_log").string() + "\nPageLog " +
-                 (dir / "log/page_log").string() +
-                 "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice Yes\n" +
+                 (dir / "log/page_log").string() + "\nServerBin " + (dir / "serverbin").string() +
+                 "\nDataDir /usr/share/cups\nFileDevice Yes\n" +
                  // Who may administer it: root's group, or the user running the test.
                  systemGroup());
   WriteBytes(dir / "queue.ppd", kPassThroughPpd);

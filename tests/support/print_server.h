@@ -31,6 +31,10 @@ class PrintServer {
   // server; true when it succeeds.
   bool command(const std::string& line);
   std::filesystem::path output(const std::string& queue) const { return dir_ / (queue + ".prn"); }
+  // A device whose backend fails each job as a printer that reports an
+  // error does: it says "ERROR: Printer on fire" and exits 1, so that the
+  // queue's error policy decides what becomes of the job.
+  static std::string failingDeviceUri() { return "velorn-on-fire:/"; }
   const std::filesystem::path& dir() const { return dir_.path(); }
   // Jobs not yet finished on the server, as lpstat lists them.
   std::string unfinishedJobs();

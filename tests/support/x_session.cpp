@@ -66,9 +66,28 @@ std::string lastLines(const std::filesystem::path& log) {
   return text.empty() ? std::string() : ": " + text;
 }
 
+// openbox's own configuration with one change: new windows keep out of the
+// focus. A missing element takes openbox's default, so a configuration of
+// the focus section alone does where the system file is missing.
+void writeNoFocusConfiguration(const std::filesystem::path& configHome) {
+  std::string rc = ReadBytes("/etc/xdg/openbox/rc.xml");
+  const std::string yes = "<focusNew>yes</focusNew>";
+  if (const std::size_t at = rc.find(yes); at != std::string::npos) {
+    rc.replace(at, yes.size(), "<focusNew>no</focusNew>");
+  } else {
+    rc = "<?xml version=\"1.0\"?>\n"
+         "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+         "  <focus><focusNew>no</focusNew></focus>\n"
+         "</openbox_config>\n";
+  }
+  std::filesystem::create_directories(configHome / "openbox");
+  WriteBytes(configHome / "openbox" / "rc.xml", rc);
+}
+
 }  // namespace
 
-std::unique_ptr<XSession> XSession::Start(std::string& whyNot, const std::string& screen) {
+std::unique_ptr<XSession> XSession::Start(std::string& whyNot, NewWindows newWindows,
+                                          const std::string& screen) {
   for (const char* program : {"Xvfb", "openbox"}) {
     if (!ProgramInstalled(program)) {
       whyNot = std::string(program) + " is not installed";
@@ -109,6 +128,7 @@ std::unique_ptr<XSession> XSession::Start(std::string& whyNot, const std::string
   // openbox runs its start-up command once it manages the screen. Its
   // settings and cache go to the temporary directory, not the user's home.
   const std::filesystem::path readyFile = dir / "openbox-ready";
+  if (newWindows == NewWindows::notFocused) writeNoFocusConfiguration(dir / "config");
   session->windowManager_ = spawn(
       {"openbox", "--sm-disable", "--startup", "touch " + readyFile.string()}, dir / "openbox.log",
       {"DISPLAY=" + session->display_, "HOME=" + dir.string(),

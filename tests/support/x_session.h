@@ -16,11 +16,20 @@ namespace velorn::testing {
 // and settings live in a temporary directory that goes too.
 class XSession {
  public:
+  // Whether openbox gives each new window the focus (its default), or
+  // leaves it where it is, as focus-stealing prevention does on many
+  // desktops for a program started while the user types elsewhere.
+  enum class NewWindows { focused, notFocused };
+
   // Starts both, waiting at most a few seconds for each, on a screen of
   // `screen` ("WIDTHxHEIGHTxDEPTH", as Xvfb's -screen takes it). On failure
   // returns nothing and puts the reason in `whyNot`.
   static std::unique_ptr<XSession> Start(std::string& whyNot,
+                                         NewWindows newWindows = NewWindows::focused,
                                          const std::string& screen = "1280x1024x24");
+  static std::unique_ptr<XSession> Start(std::string& whyNot, const std::string& screen) {
+    return Start(whyNot, NewWindows::focused, screen);
+  }
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;

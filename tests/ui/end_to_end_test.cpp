@@ -21,7 +21,9 @@
 
 #include "child_process.h"
 #include "files.h"
+#include "quiet_qt.h"
 #include "temp_dir.h"
+#include "x_session.h"
 
 namespace {
 
@@ -276,9 +278,75 @@ TEST_F(EndToEnd, AnUnwritableSettingsFileIsReportedOnceAndTheProgramEnds) {
   }
 }
 
+// --version and --help answer without a display (Qt would abort without
+// one) and open no window with one.
+TEST(CommandLine, VersionAndHelpPrintAndEndWithoutADisplay) {
+  struct Row {
+    const char* argument;
+    std::string starts;
+  };
+  for (const Row& row : {Row{"--version", "velorn " VELORN_VERSION "\n"},
+                         Row{"--help", "Usage: velorn [FILE.oli | SEQUENCE]\n"}}) {
+    SCOPED_TRACE(row.argument);
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VELORN_PROGRAM +
+        " " + row.argument + " 2>&1; echo \"exit $?\"";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+      pclose(pipe);
+    }
+    EXPECT_EQ(0u, output.rfind(row.starts, 0)) << output;
+    EXPECT_NE(std::string::npos, output.find("\nexit 0\n")) << output;
+    EXPECT_EQ(std::string::npos, output.find("qt.qpa")) << output;
+  }
+}
+
+// Started while the focus stays elsewhere (openbox focusing no new window)
+// and closed by the window manager before the user ever clicked it: the
+// settings file keeps what it held.
+TEST(EndToEndUnfocused, AStartAndAWindowManagerCloseWithoutTheFocusKeepTheSettingsFile) {
+  if (!onPath("xdotool") || !onPath("wmctrl")) GTEST_SKIP() << "xdotool or wmctrl is not installed";
+  std::string whyNot;
+  const auto session =
+      velorn::testing::XSession::Start(whyNot, velorn::testing::XSession::NewWindows::notFocused);
+  if (!session) GTEST_SKIP() << whyNot;
+  const std::string display = session->display();
+  velorn::testing::TempDir dir;
+  const std::string settings =
+      "[reader]\r\ndelay_between_bases=200\r\ngroup_every_bases=3\r\ndelay_between_group=1000\r\n";
+  velorn::testing::WriteBytes(dir / "velorn.ini", settings);
+  velorn::testing::WriteBytes(dir / "lsan.supp", "leak:libdbus-1.so\n");
+  pid_t program = spawn({VELORN_PROGRAM}, display, dir.path(),
+                        {{"LSAN_OPTIONS", "suppressions=" + (dir / "lsan.supp").string()}});
+  const std::string tool = "DISPLAY=" + display + " timeout 60 ";
+  const std::string window =
+      run(tool + "xdotool search --sync --onlyvisible --name '^Velorn$' 2>/dev/null");
+  EXPECT_FALSE(window.empty()) << "the window did not appear";
+  if (!window.empty()) {
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(window, run(tool + "xdotool getactivewindow 2>/dev/null"))
+        << "openbox focused the new window: this display cannot show an unfocused start";
+    EXPECT_EQ(0, std::system((tool + "wmctrl -i -c " + window).c_str()));
+  }
+  int status = -1;
+  for (int i = 0; i < 200 && waitpid(program, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  if (status == -1) {
+    stop(program);
+    FAIL() << "the program did not end at the window manager's close";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(settings, velorn::testing::ReadBytes(dir / "velorn.ini"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Also for the program it starts, which inherits it.
+  velorn::testing::QuietExpectedQtMessages();
   // The helper role: a second X client that prints the clipboard's text.
   if (argc == 2 && std::string(argv[1]) == "--print-clipboard") {
     QGuiApplication app(argc, argv);

@@ -22,6 +22,7 @@
 
 #include "dialogs/u_options.h"
 #include "files.h"
+#include "quiet_qt.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "ui/application.h"
@@ -52,7 +53,7 @@ void WhileModal(const std::function<void()>& open, const std::function<void(QWid
   bool seen = false;
   QTimer poll;
   int rounds = 0;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
+  QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && !seen) {
       seen = true;
@@ -158,11 +159,7 @@ TEST_F(LiberationOnlyFonts, TheWindowsFixedFacesStay) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const QByteArray dir = "/tmp/runtime-velorn-tests-" + QByteArray::number(getuid());
-    mkdir(dir.constData(), 0700);
-    qputenv("XDG_RUNTIME_DIR", dir);
-  }
+  velorn::testing::QuietExpectedQtMessages();
   // Only the Liberation fonts, with the system's usual rules; read by
   // fontconfig when Qt first asks it, so it is set before QApplication.
   velorn::testing::TempDir dir;

@@ -154,6 +154,16 @@ void CupsJob::checkHandedOver(std::chrono::milliseconds patience) {
       fail("Printer \"" + queue_ + "\" stopped the print job" +
            (reason.empty() ? "" : ": " + reason));
     }
+    // Held or waiting again after the printer reported an error: under the
+    // retry-job policy CUPS holds the job to try it again minutes later and
+    // gives up after many tries, so it has not printed and may never print.
+    if (state == IPP_JSTATE_HELD || state == IPP_JSTATE_PENDING) {
+      const std::string reason = job.text("job-printer-state-message");
+      if (!reason.empty()) {
+        fail("Printer \"" + queue_ + "\" could not print the job: " + reason +
+             "; the job waits in its queue");
+      }
+    }
     if (queue.valid() && queue.integer("printer-state") == IPP_PSTATE_STOPPED) {
       const std::string reason = queueReason(queue);
       fail("Printer \"" + queue_ + "\" is stopped" + (reason.empty() ? "" : ": " + reason) +

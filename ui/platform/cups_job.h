@@ -25,9 +25,10 @@ class CupsJob {
 
   // Follows the job for at most `patience`: throws when the queue is stopped
   // (disabled, or halted by a failing backend) or stops, aborts or cancels
-  // the job; returns once the job has printed, has been printing a while
-  // without a stop, or is still on its way when the time is up (the printer
-  // may be slow; that is no fault).
+  // the job, or when the job is held or waiting again after its printer
+  // reported an error (the retry-job policy: the job stays queued); returns once the job has
+  // printed, has been printing a while without a stop, or is still on its way when the time is up
+  // (the printer may be slow; that is no fault).
   void checkHandedOver(std::chrono::milliseconds patience);
 
  private:

@@ -88,13 +88,22 @@ bool QtSoundOutput::playDefaultSound() {
   return player_.play(*sound);
 }
 
-std::filesystem::path QtSoundOutput::defaultShippedDirectory() {
-  const std::filesystem::path installed =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / "share" /
-      "velorn" / "sounds";
+std::filesystem::path ShippedSoundsFor(const std::filesystem::path& programDir) {
+  const std::filesystem::path layout = std::filesystem::path("share") / "velorn" / "sounds";
+  const std::filesystem::path installed = programDir / ".." / layout;
   std::error_code error;
   if (std::filesystem::is_directory(installed, error)) return installed;
-  return VELORN_SOURCE_SOUNDS;
+  std::filesystem::path dir = programDir;
+  for (int up = 0; up <= 3 && !dir.empty(); ++up) {
+    if (std::filesystem::is_regular_file(dir / "CMakeCache.txt", error)) return dir / layout;
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
+  return installed;
+}
+
+std::filesystem::path QtSoundOutput::defaultShippedDirectory() {
+  return ShippedSoundsFor(QCoreApplication::applicationDirPath().toStdString());
 }
 
 }  // namespace velorn

@@ -15,6 +15,14 @@ namespace velorn {
 // keeps painting but user input is swallowed, except Esc, which asks the
 // speller to stop. Every wait is bounded: with no sound server a sound returns
 // at once, and a sound is given up after its own length and a margin.
+// Where the program in `programDir` finds its shipped sounds: the installed
+// data folder beside it (BIN/../share/velorn/sounds). A program in a build
+// tree (a CMakeCache.txt in its folder or up to three above) takes the copy
+// the build puts at the top of that tree in the same layout. Anywhere else
+// the installed folder is the answer even when it is missing, so that no
+// other folder is ever read.
+std::filesystem::path ShippedSoundsFor(const std::filesystem::path& programDir);
+
 class QtSoundOutput : public QObject, public SoundOutput {
  public:
   // `shippedDirectory` holds the program's own sounds and default.wav, used
@@ -30,8 +38,8 @@ class QtSoundOutput : public QObject, public SoundOutput {
   // false when nothing could be played (no sound server).
   bool playFile(const std::filesystem::path& path);
 
-  // The directory of the shipped sounds: beside an installed program, else
-  // the source tree's.
+  // The directory of the shipped sounds for the running program:
+  // ShippedSoundsFor(the folder of its executable).
   static std::filesystem::path defaultShippedDirectory();
 
  protected:
