@@ -143,7 +143,7 @@ void BM_DimerMatrix(benchmark::State& state) {
   qint64 longestGap = 0;
   QTimer ticker;
   ticker.setInterval(1);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
+  QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
     const qint64 now = clock.nsecsElapsed();
     longestGap = std::max(longestGap, now - lastTick);
     lastTick = now;
