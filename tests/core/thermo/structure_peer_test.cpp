@@ -32,9 +32,41 @@ std::string CaptureCommand(const std::string& command) {
   return out;
 }
 
+constexpr const char* kPeerParameters = "/etc/primer3_config";
+
 bool NtthalInstalled() {
-  return std::system("command -v ntthal > /dev/null 2>&1") == 0;
+  return std::system("command -v ntthal > /dev/null 2>&1") == 0 &&
+         std::filesystem::is_directory(kPeerParameters);
 }
+
+// ntthal reads its parameters from a folder; this one is Debian's with the
+// three internal-mismatch enthalpies the papers give (see
+// tools/make_structure_tables.py), so that the peer and we share one model and
+// every case can be compared.
+class PaperParameters {
+ public:
+  PaperParameters() {
+    for (const auto& entry : std::filesystem::directory_iterator(kPeerParameters))
+      if (entry.is_regular_file())
+        std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
+    std::ifstream in(dir_ / "stackmm.dh");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    in.close();
+    // 5'-ab-3'/3'-cd-5' at ((a*4 + b)*4 + c)*4 + d, A=0 C=1 G=2 T=3.
+    for (auto [index, value] : {std::pair{3 * 64 + 0 * 16 + 0 * 4 + 0, "4700"},  // TA/AA
+                                std::pair{0 * 64 + 1 * 16 + 3 * 4 + 1, "0"},     // AC/TC
+                                std::pair{1 * 64 + 3 * 16 + 1 * 4 + 0, "0"}})    // CT/CA
+      lines.at(index) = value;
+    std::ofstream out(dir_ / "stackmm.dh");
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  // ntthal wants the folder with its trailing slash.
+  std::string path() const { return (dir_ / "").string(); }
+
+ private:
+  velorn::testing::TempDir dir_;
+};
 
 struct PeerValue {
   double dg;  // kcal/mol
@@ -122,10 +154,12 @@ class Cases {
 // notices go to standard error).
 std::vector<std::optional<PeerValue>> RunNtthal(const std::string& arguments,
                                                 const std::filesystem::path& input) {
+  static const PaperParameters parameters;
+  const std::string command = "ntthal -path " + parameters.path() + " -i ";
   const std::string quiet =
-      CaptureCommand("ntthal -i -r " + arguments + " < " + input.string() + " 2>/dev/null");
+      CaptureCommand(command + "-r " + arguments + " < " + input.string() + " 2>/dev/null");
   const std::string full =
-      CaptureCommand("ntthal -i " + arguments + " < " + input.string() + " 2>/dev/null");
+      CaptureCommand(command + arguments + " < " + input.string() + " 2>/dev/null");
   const std::regex line(R"(dG = (\S+)\s+t = (\S+))");
   std::vector<PeerValue> found;
   for (auto it = std::sregex_iterator(full.begin(), full.end(), line); it != std::sregex_iterator();
@@ -147,6 +181,7 @@ struct Tally {
   int cases = 0, twoDecimals = 0, withinHalf = 0;
   std::string worst;
   double worstDiff = -1;
+  std::vector<std::string> different;  // the cases not equal to two decimals
 };
 
 double Round2(double v) {
@@ -169,6 +204,7 @@ void Compare(const std::string& text, const std::optional<PeerValue>& theirs, co
             diff < 0.0101;
   }
   tally.twoDecimals += equal;
+  if (!equal) tally.different.push_back(text);
   tally.withinHalf += diff <= 0.5;
   if (diff > tally.worstDiff) {
     tally.worstDiff = diff;
@@ -202,6 +238,28 @@ std::vector<PeerConditions> ConditionSets() {
 
 constexpr int kCasesPerSet = 400;
 
+// The cases of these sets where we differ from ntthal, each with the reason.
+// Every other case must agree to two decimals: one wrong table entry or loop
+// rule shows as a new name here.
+struct KnownDifference {
+  const char* text;  // as Compare() names the case
+  const char* reason;
+};
+const KnownDifference kKnownDifferences[] = {
+    {"CATCGTCCCTGCAGGCGATCGTCTGTCTTTCTGGTCCTTCT,CGTAGCACCATAAAGACAGACGATCGCATGCGTATGCGT -mv 50 "
+     "-dv 1.5 -n 0.6 -d 50 -t 37",
+     "END2: we keep the two pairs AG/TC in front of a one-base bulge at the anchored helix's far "
+     "end (dG -17.79, Tm 47.62); ntthal starts the helix after the bulge (-18.04, 48.13)"},
+};
+
+void ExpectOnlyKnownDifferences(const Tally& tally) {
+  for (const std::string& text : tally.different) {
+    bool known = false;
+    for (const KnownDifference& d : kKnownDifferences) known = known || text == d.text;
+    EXPECT_TRUE(known) << "differs from ntthal: " << text;
+  }
+}
+
 TEST(StructurePeer, HairpinsAgreeWithNtthal) {
   if (!NtthalInstalled()) GTEST_SKIP() << "primer3's ntthal is not installed";
   Cases cases(2026);
@@ -226,11 +284,7 @@ TEST(StructurePeer, HairpinsAgreeWithNtthal) {
   const double near = double(tally.withinHalf) / tally.cases;
   std::printf("hairpins: %d cases, %.1f%% equal to two decimals, %.1f%% within 0.5; worst %s\n",
               tally.cases, 100 * equal, 100 * near, tally.worst.c_str());
-  // 100% on these cases; on larger random sets about 0.1% differ (hairpin
-  // loops longer than 30, a mismatch before a triloop, tetraloops with an
-  // entropy bonus inside a longer loop).
-  EXPECT_GE(equal, 0.99);
-  EXPECT_GE(near, 0.99);
+  ExpectOnlyKnownDifferences(tally);
 }
 
 TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
@@ -261,8 +315,7 @@ TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
     std::printf("dimers %s: %d cases, %.1f%% equal to two decimals, %.1f%% within 0.5; worst %s\n",
                 flag, tally.cases, 100 * equal, 100 * near, tally.worst.c_str());
     SCOPED_TRACE(flag);
-    EXPECT_GE(equal, 0.99);
-    EXPECT_GE(near, 0.99);
+    ExpectOnlyKnownDifferences(tally);
   }
 }
 

@@ -23,7 +23,9 @@ const Conditions kCoolHighMg = At(20, 10, 0, 250, 25);
 const Conditions kWarmLowSalt = At(10, 3, 0, 1000, 60);
 
 // Expected values printed by primer3's ntthal with the same -mv -dv -n -d -t
-// (dG in kcal/mol, Tm in C); found=false where it finds no structure.
+// (dG in kcal/mol, Tm in C), given the papers' three internal-mismatch
+// enthalpies (-path to a copy of its parameter files holding them, see
+// structure_peer_test.cpp); found=false where it finds no structure.
 struct Case {
   const char* shows;
   const char* first;
@@ -91,6 +93,27 @@ const Case kCases[] = {
     {"self-complementary self-dimer: one strand species, R ln(C)", "GCATACGTATGC", "GCATACGTATGC",
      DimerMode::end2, kDefaults, true, -11.15, 39.66},
     {"no pairs between poly-A strands", "AAAA", "AAAA", DimerMode::any, kDefaults, false, 0, 0},
+    // One row of each special loop class: a wrong entry of its table moves
+    // the figures.
+    {"triloop bonus (C GAA G)", "GGGACGAAGTCCC", nullptr, DimerMode::any, kDefaults, true, -4.31,
+     81.08},
+    {"tetraloop bonus without an entropy term (C GAAA G)", "GGGCGAAAGCCC", nullptr, DimerMode::any,
+     kDefaults, true, -4.27, 83.25},
+    {"1x1 loops in a hairpin stem", "GGAGCTGTAAAAACAGATCC", nullptr, DimerMode::any, kDefaults,
+     true, -2.35, 56.45},
+    {"1x1 G.T mismatch", "GTCAGTGACTGAACGTTGCAG", "CTGCAACGTTCATTCACTGAC", DimerMode::any,
+     kDefaults, true, -18.80, 53.20},
+    {"1x1 A.G mismatch", "GTCAGTGACTGAACGTTGCAG", "CTGCAACGTTCAGGCACTGAC", DimerMode::any,
+     kDefaults, true, -20.92, 58.14},
+    // The papers' entries where Debian's primer3 files differ (stock ntthal:
+    // -14.22/46.34, -17.45/50.24, -16.43/48.86).
+    {"A.A mismatch 5'-TA-3'/3'-AA-5' (+4.7 kcal/mol, not forbidden)", "ATTAGGAACCCACTCCCAAGATAAC",
+     "GTTATCTAGGGAGTGGGTTTCTGAT", DimerMode::any, kDefaults, true, -16.83, 50.34},
+    {"C.C mismatch after A-T and before T-A, AC/TC read from both strands (0, not -0.01)",
+     "GTCAGTGACTGAACGTTGCAG", "CTGCAACGTTCACTCACTGAC", DimerMode::any, kDefaults, true, -17.43,
+     50.20},
+    {"C.C mismatch after A-T only, AC/TC once", "CATTGCAACGGTCAGTCCAG", "CTGGACTGACCCTTGCAATG",
+     DimerMode::any, kDefaults, true, -16.42, 48.84},
 };
 
 TEST(Structure, MatchesThePeerOnDesignedCases) {
