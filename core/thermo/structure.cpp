@@ -560,13 +560,10 @@ struct HairpinSearch {
     } else {
       loopEnergy = loopEnergy + TerminalMismatch(a[i], a[i + 1], a[j], a[j - 1]);
       const int k = loop == 4 ? kSpecialLoops.tetraloop[Key(i, 6)] : -1;
-      if (k >= 0) {
-        // The peer reads the published bonus entropies (0.001 cal/(K mol))
-        // as cal/(K mol), which rules out every tetraloop with a non-zero
-        // entropy bonus; follow it so that the two agree.
-        if (kTetraloops[k].s != 0) return {};
-        loopEnergy = loopEnergy + Energy{kTetraloops[k].h, 0};
-      }
+      // The bonus as published (primer3 2.6.1 reads its entropies 1000
+      // times too large, so that such a loop outranks any other and spoils
+      // the pairs around it).
+      if (k >= 0) loopEnergy = loopEnergy + Energy{kTetraloops[k].h, kTetraloops[k].s};
     }
     return loopEnergy;
   }

@@ -40,9 +40,9 @@ bool NtthalInstalled() {
 }
 
 // ntthal reads its parameters from a folder; this one is Debian's with the
-// three internal-mismatch enthalpies the papers give (see
-// tools/make_structure_tables.py), so that the peer and we share one model and
-// every case can be compared.
+// entries the papers give otherwise (three internal-mismatch enthalpies, see
+// tools/make_structure_tables.py, and the tetraloop entropies' unit), so that
+// the peer and we share one model and every case can be compared.
 class PaperParameters {
  public:
   PaperParameters() {
@@ -60,6 +60,13 @@ class PaperParameters {
       lines.at(index) = value;
     std::ofstream out(dir_ / "stackmm.dh");
     for (const std::string& line : lines) out << line << '\n';
+    out.close();
+    // The tetraloop entropies in cal/(K mol), as the papers print them
+    // (ntthal reads the file's 0.001 cal/(K mol) as cal/(K mol)).
+    std::ifstream tetraloops(std::filesystem::path(kPeerParameters) / "tetraloop.ds");
+    std::ofstream scaled(dir_ / "tetraloop.ds");
+    for (std::string loop, entropy; tetraloops >> loop >> entropy;)
+      scaled << loop << '\t' << std::stod(entropy) / 1000.0 << '\n';
   }
   // ntthal wants the folder with its trailing slash.
   std::string path() const { return (dir_ / "").string(); }

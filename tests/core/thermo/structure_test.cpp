@@ -24,8 +24,9 @@ const Conditions kWarmLowSalt = At(10, 3, 0, 1000, 60);
 
 // Expected values printed by primer3's ntthal with the same -mv -dv -n -d -t
 // (dG in kcal/mol, Tm in C), given the papers' three internal-mismatch
-// enthalpies (-path to a copy of its parameter files holding them, see
-// structure_peer_test.cpp); found=false where it finds no structure.
+// enthalpies and the tetraloop entropies in cal/(K mol) (-path to a copy of
+// its parameter files holding them, see structure_peer_test.cpp);
+// found=false where it finds no structure.
 struct Case {
   const char* shows;
   const char* first;
@@ -43,8 +44,8 @@ const Case kCases[] = {
      At(50, 0, 0, 50, 37), true, -4.97, 78.86},
     {"destabilising 3' dangling end raises the Tm and is taken", "CTGGGCAAAAAGCCCAC", nullptr,
      DimerMode::any, kDefaults, true, -3.85, 79.85},
-    {"tetraloop with an entropy bonus is passed over for a loop of six", "GGGACTTGTCCC", nullptr,
-     DimerMode::any, kDefaults, true, -0.46, 43.60},
+    {"tetraloop with an entropy bonus, in cal/(K mol) as published (stock ntthal: -0.46/43.60)",
+     "GGGACTTGTCCC", nullptr, DimerMode::any, kDefaults, true, -3.37, 75.90},
     {"loop of five", "GGAGGAAAACTCC", nullptr, DimerMode::any, kDefaults, true, -1.78, 57.60},
     {"two-pair stem", "TCGAAGCCCGTGAA", nullptr, DimerMode::any, kDefaults, true, -0.20, 39.75},
     {"no pairs at all", "ACACACACACACA", nullptr, DimerMode::any, kDefaults, false, 0, 0},
@@ -58,8 +59,10 @@ const Case kCases[] = {
      DimerMode::any, kDefaults, true, -1.18, 48.07},
     {"no structure: nothing favourable at 37 C once the salt term is left out",
      "AACGTGGTAATTGCTTCTATCACT", nullptr, DimerMode::any, kDefaults, false, 0, 0},
-    {"found although dG with the salt term is positive", "ATTGCAAAAGCAACACACACACA", nullptr,
-     DimerMode::any, kDefaults, true, 0.36, 32.21},
+    {"found although dG with the salt term is positive", "CCTTTAGGTCTTCTACTTAACTA", nullptr,
+     DimerMode::any, kDefaults, true, 0.61, 30.04},
+    {"tetraloop with an entropy bonus in a longer tail (stock ntthal: 0.36/32.21)",
+     "ATTGCAAAAGCAACACACACACA", nullptr, DimerMode::any, kDefaults, true, -0.62, 53.62},
     {"two stems, the base between them dangles on the second", "CAGGAAAAACCTGTGTCCAAAAAGGAC",
      nullptr, DimerMode::any, kDefaults, true, -3.95, 56.73},
     {"first stem kept, the second would lower the Tm and cannot stand alone",
@@ -68,8 +71,8 @@ const Case kCases[] = {
      "AGACCGGTACAGTCTCTAAACTAG", nullptr, DimerMode::any, kCoolHighMg, true, -1.31, 45.41},
     {"hairpin loop of 35 takes the entropy of 30", "GCAGGCACACACACACACACACACACACACACACACACACCCTGC",
      nullptr, DimerMode::any, kDefaults, true, -0.50, 41.14},
-    {"weak first stem kept in front of a stronger one", "TGGCAAAAGCCAAAAAAAAAAGTCCAAAAAGGAC",
-     nullptr, DimerMode::any, kDefaults, true, -2.25, 50.35},
+    {"two stems, the first closing a tetraloop with an entropy bonus (stock ntthal: -2.25/50.35)",
+     "TGGCAAAAGCCAAAAAAAAAAGTCCAAAAAGGAC", nullptr, DimerMode::any, kDefaults, true, -3.84, 57.83},
     {"hairpin unfavourable at 60 C", "AGGAGGGAGAATTCTC", nullptr, DimerMode::any, kWarmLowSalt,
      false, 0, 0},
     {"perfect 15-bp duplex", "GGGAAACCCTTTGGG", "CCCAAAGGGTTTCCC", DimerMode::any, kDefaults, true,
@@ -99,8 +102,8 @@ const Case kCases[] = {
      81.08},
     {"tetraloop bonus without an entropy term (C GAAA G)", "GGGCGAAAGCCC", nullptr, DimerMode::any,
      kDefaults, true, -4.27, 83.25},
-    {"1x1 loops in a hairpin stem", "GGAGCTGTAAAAACAGATCC", nullptr, DimerMode::any, kDefaults,
-     true, -2.35, 56.45},
+    {"1x1 loops in a hairpin stem", "GGAGCTGTATAAACAGATCC", nullptr, DimerMode::any, kDefaults,
+     true, -3.63, 64.44},
     {"1x1 G.T mismatch", "GTCAGTGACTGAACGTTGCAG", "CTGCAACGTTCATTCACTGAC", DimerMode::any,
      kDefaults, true, -18.80, 53.20},
     {"1x1 A.G mismatch", "GTCAGTGACTGAACGTTGCAG", "CTGCAACGTTCAGGCACTGAC", DimerMode::any,
