@@ -725,25 +725,19 @@ struct HairpinSearch {
   }
 };
 
-std::vector<std::string> DrawHairpin(std::string_view s,
-                                     const std::vector<std::pair<int, int>>& pairs) {
-  // Pairs of the outermost stem, outside in; further stems are drawn as
-  // unpaired bases of the tails.
-  std::vector<std::pair<int, int>> stem;
-  for (const auto& p : pairs) {
-    if (!stem.empty() && (p.first < stem.back().first || p.second > stem.back().second)) continue;
-    if (!stem.empty() && p.first > stem.back().second) continue;
-    stem.push_back(p);
-  }
+// One stem of a hairpin as columns: the bases from..to (1-based) with the
+// stem's pairs outside in; bases before the stem on top, right-aligned, and
+// bases after it, to `to`, below; the loop at the right.
+void AppendHairpinStem(std::vector<Column>& columns, std::string_view s,
+                       const std::vector<std::pair<int, int>>& stem, int from, int to) {
   const std::string rev = Reversed(s);
   const int n = static_cast<int>(s.size());
-  const auto top = [&](int from, int to) { return s.substr(from - 1, std::max(0, to - from + 1)); };
+  const auto top = [&](int lo, int hi) { return s.substr(lo - 1, std::max(0, hi - lo + 1)); };
   // Bottom strand read from the 3' end: position p is rev[n - p].
   const auto bottom = [&](int hi, int lo) {
     return std::string_view(rev).substr(n - hi, std::max(0, hi - lo + 1));
   };
-  std::vector<Column> columns;
-  AppendGap(columns, top(1, stem.front().first - 1), bottom(n, stem.front().second + 1), true);
+  AppendGap(columns, top(from, stem.front().first - 1), bottom(to, stem.front().second + 1), true);
   for (std::size_t k = 0; k < stem.size(); ++k) {
     const auto [i, j] = stem[k];
     if (k > 0) {
@@ -756,6 +750,27 @@ std::vector<std::string> DrawHairpin(std::string_view s,
   const int loop = lj - li - 1;
   const int upper = (loop + 1) / 2;
   AppendGap(columns, top(li + 1, li + upper), bottom(lj - 1, li + upper + 1), false);
+}
+
+// Every stem the figures count, 5' to 3', each drawn as a hairpin of its own
+// and separated by a blank column; the bases between two stems stand before
+// the second, the 3' tail below the last.
+std::vector<std::string> DrawHairpin(std::string_view s,
+                                     const std::vector<std::pair<int, int>>& pairs) {
+  std::vector<std::vector<std::pair<int, int>>> stems;
+  for (const auto& p : pairs) {
+    if (stems.empty() || p.first > stems.back().back().second) stems.emplace_back();
+    stems.back().push_back(p);
+  }
+  std::vector<Column> columns;
+  int from = 1;
+  for (std::size_t k = 0; k < stems.size(); ++k) {
+    if (k > 0) columns.push_back({});
+    const bool last = k + 1 == stems.size();
+    const int to = last ? static_cast<int>(s.size()) : stems[k].front().second;
+    AppendHairpinStem(columns, s, stems[k], from, to);
+    from = stems[k].front().second + 1;
+  }
   return DrawColumns(columns);
 }
 

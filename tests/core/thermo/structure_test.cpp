@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace velorn::thermo {
 namespace {
@@ -180,6 +181,25 @@ TEST(Structure, DrawsTheAlignment) {
   EXPECT_EQ(hairpin.drawing[2], "    CCCCG   ");
   EXPECT_EQ(hairpin.drawing[3], "         AA ");
   EXPECT_EQ(StructureOneLine(hairpin), "5'-ttttGGGGCaaa-3' / 3'-....CCCCGaa.-5'");
+
+  // Every stem the figures count is drawn, each as a hairpin of its own, the
+  // base between them in front of the second, the 3' tail below it.
+  const Structure twoStems = Hairpin("GCTTTTGCGCGTGGAGACGA", kDefaults);
+  ASSERT_EQ(twoStems.pairs.size(), 5u);
+  EXPECT_EQ(twoStems.drawing,
+            (std::vector<std::string>{"  TT G   GG", "GC    CGT  ", "CG    GCA  ", "  TT A   GA"}));
+  for (const char* sequence : {"GCTTTTGCGCGTGGAGACGA", "CAGGAAAAACCTGTGTCCAAAAAGGAC",
+                               "TGGCAAAAGCCAAAAAAAAAAGTCCAAAAAGGAC", "TTTTGGGGCAAAAAGCCCC"}) {
+    SCOPED_TRACE(sequence);
+    const Structure h = Hairpin(sequence, kDefaults);
+    std::size_t paired = 0, letters = 0;
+    for (std::size_t k = 0; k < h.drawing[0].size(); ++k) {
+      paired += h.drawing[1][k] != ' ';
+      for (const std::string& line : h.drawing) letters += line[k] != ' ';
+    }
+    EXPECT_EQ(paired, h.pairs.size());
+    EXPECT_EQ(letters, std::string(sequence).size());
+  }
 
   // Internal loops and bulges keep both strands in step.
   const Structure looped =
