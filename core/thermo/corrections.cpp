@@ -6,11 +6,8 @@
 #include "core/thermo/duplex.h"
 
 namespace velorn::thermo {
-namespace {
 
-constexpr double kMillimolar = 1e-3;  // mol/l per mM
-
-}  // namespace
+using units::kMillimolar;
 
 double FreeDivalent(const Conditions& conditions) {
   return std::max(0.0, conditions.divalent - conditions.dntp);

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/thermo/conditions.h"
+#include "core/units.h"
 
 // Corrections of a duplex Tm for the solution: cations (monovalent, Mg2+ bound
 // by dNTP) and the additives DMSO and formamide. Concentrations as in
@@ -10,12 +11,9 @@
 
 namespace velorn::thermo {
 
-// Gas constant in cal/(K mol), as SantaLucia (1998) rounds it; the Owczarzy
-// correction uses one more digit (the value primer3's oligotm uses there, and
-// the one its figures are reproduced with).
-inline constexpr double kGasConstant = 1.987;
-inline constexpr double kGasConstantOwczarzy = 1.9872;
-inline constexpr double kZeroCelsius = 273.15;  // K
+// Units and the gas constant: core/units.h (the santalucia and schildkraut
+// corrections compute with units::kGasConstantRounded, owczarzy with
+// units::kGasConstantPrecise).
 
 // von Ahsen N, Wittwer CT, Schütz E (2001) Oligonucleotide melting temperatures
 // under PCR conditions: nearest-neighbor corrections for Mg2+, deoxynucleotide

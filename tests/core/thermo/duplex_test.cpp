@@ -9,6 +9,7 @@
 #include "core/melting.h"
 #include "core/thermo/corrections.h"
 #include "core/thermo/nn_tables.h"
+#include "core/units.h"
 
 namespace velorn::thermo {
 namespace {
@@ -115,7 +116,7 @@ TEST(DuplexTm, EnergiesFollowTheirDefinitions) {
   // At the Tm half the strands are paired: dG(Tm) = R Tm ln(C/4).
   const double tmKelvin = santalucia.tm + 273.15;
   EXPECT_NEAR(1000 * santalucia.dh - tmKelvin * santalucia.ds,
-              kGasConstant * tmKelvin * std::log(50e-9 / 4), 1e-6);
+              units::kGasConstantRounded * tmKelvin * std::log(50e-9 / 4), 1e-6);
 }
 
 TEST(DuplexTm, BreslauerWithSchildkrautIsTheSeededTmOnRandomOligos) {
