@@ -104,7 +104,8 @@ DuplexResult DuplexTm(std::string_view bases, const Conditions& conditions, NnTa
       break;
     case SaltCorrection::owczarzy: {
       const double oneMolar = 1000 * r.dh / (r.ds + kGasConstantPrecise * std::log(effective));
-      r.tm = 1 / (1 / oneMolar + OwczarzyInverseShift(fGc, conditions)) - kZeroCelsius;
+      r.tm =
+          1 / (1 / oneMolar + OwczarzyInverseShift(fGc, bases.size(), conditions)) - kZeroCelsius;
       break;
     }
   }
