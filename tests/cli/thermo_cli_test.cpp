@@ -77,11 +77,16 @@ TEST(VelornCalcTm, RowsFromArgumentsLinesAndFasta) {
       // oligotm -tp 1 -sc 1 -mv 100 -dv 0 -d 250: 63.545874; dG at 60 degrees.
       {"conditions and temperature", "tm --mv 100 --dv 0 --dna 250 --temp 60 AGCTTGCATGCCTGCAGGTC",
        "", "\tAGCTTGCATGCCTGCAGGTC\t20\t63.55\t-158.20\t-436.90\t-12.65\n"},
-      // oligotm -tp 0 -sc 2 ... 20.238317, less 2 x 0.6 for DMSO and
-      // (0.453 x 0.5 - 2.88) x 0.5 for formamide.
+      // Owczarzy et al. (2008) eq. 16 with the length term (oligotm -tp 0 -sc 2,
+      // which drops it, prints 20.238317): 17.771831, less 2 x 0.6 for DMSO
+      // and (0.453 x 0.5 - 2.88) x 0.5 for formamide.
       {"table, correction, additives",
        "tm --table breslauer --salt-correction owczarzy --dmso 2 --formamide 0.5 ACGTACGT", "",
-       "\tACGTACGT\t8\t17.71\t-55.80\t-152.50\t-8.50\n"},
+       "\tACGTACGT\t8\t15.25\t-55.80\t-152.50\t-8.50\n"},
+      // The paper's eq. 16 gives 63.257974; primer3 2.6.1 printed 62.123401.
+      {"owczarzy, Mg2+ alone: eq. 16 with its length term",
+       "tm --salt-correction owczarzy --mv 0 --dv 1.5 --dntp 0 AAGGCGAGTCAGGCTCAGTG", "",
+       "\tAAGGCGAGTCAGGCTCAGTG\t20\t63.26\t-157.60\t-421.20\t-26.96\n"},
       // oligotm -tp 1 -sc 0 -mv 20 -dv 3 -n 3 -d 50: 32.731478, all Mg2+ bound by dNTP.
       {"schildkraut, dNTP binds all Mg2+",
        "tm --salt-correction schildkraut --mv 20 --dv 3 --dntp 3 GATCACAGTCTACACTGC", "",
@@ -103,7 +108,7 @@ TEST(VelornCalcTm, CsvAndJsonCarryTheConditions) {
   const Result json = run("tm --format json --mv 0 --dv 3 --salt-correction owczarzy ACGTACGT");
   EXPECT_EQ(
       json.out,
-      "[\n{\"name\":\"\",\"seq\":\"ACGTACGT\",\"len\":\"8\",\"tm\":\"18.74\",\"dh\":\"-57.40\","
+      "[\n{\"name\":\"\",\"seq\":\"ACGTACGT\",\"len\":\"8\",\"tm\":\"22.59\",\"dh\":\"-57.40\","
       "\"ds\":\"-158.50\",\"dg\":\"-8.24\",\"conditions\":{\"mv\":0,\"dv\":3,\"dntp\":0.6,"
       "\"dna\":50,\"dmso\":0,\"dmso_factor\":0.6,\"formamide\":0,\"temp\":37},"
       "\"table\":\"santalucia\",\"salt_correction\":\"owczarzy\"}\n]\n");
