@@ -17,7 +17,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/thermo/corrections.h"
+#include "core/thermo/duplex.h"
 #include "core/thermo/structure_tables.h"
+#include "core/units.h"
 
 namespace velorn::thermo {
 
@@ -25,8 +28,9 @@ namespace {
 
 using namespace tables;
 
-constexpr double kGasConstant = 1.9872;  // cal/(K mol)
-constexpr double kAbsoluteZero = -273.15;
+// The hairpin and dimer model computes with R to five digits, as ntthal.
+constexpr double kGasConstant = units::kGasConstantPrecise;
+constexpr double kAbsoluteZero = -units::kZeroCelsius;
 // Helix initiation, SantaLucia & Hicks 2004 Table 1 (cal/mol, cal/(K mol)).
 constexpr double kInitH = 200.0;
 constexpr double kInitS = -5.7;
@@ -103,10 +107,10 @@ Energy Dangle5(int a, int c, int d) {
   return {kDangle5H[a][c][d], kDangle5S[a][c][d]};
 }
 
+// The salt term of one stack: SantaLucia 1998 at the monovalent equivalent of
+// von Ahsen et al. 2001, as for a duplex.
 double SaltEntropyPerStack(const Conditions& c) {
-  // von Ahsen et al. 2001 monovalent equivalent; SantaLucia 1998 entropy term.
-  const double mv = c.monovalent + 120.0 * std::sqrt(std::max(0.0, c.divalent - c.dntp));
-  return 0.368 * std::log(mv / 1000.0);
+  return SantaLuciaSaltEntropy(2, MonovalentEquivalent(c));
 }
 
 // Rank of a partial structure: the lower its free energy at kRankKelvin,
@@ -839,7 +843,7 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   bool selfComplementary = first == second;
   for (std::size_t k = 0; selfComplementary && k < first.size(); ++k)
     selfComplementary = Pairs(Code(first[k]), search.c[k + 1]);
-  const double strands = conditions.dna * 1e-9;
+  const double strands = conditions.dna * units::kNanomolar;
   search.rc = kGasConstant * std::log(selfComplementary ? strands : strands / 4.0);
   search.Fill();
   const Result r = search.Best(mode);
