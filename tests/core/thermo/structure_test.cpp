@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velorn::thermo {
@@ -220,7 +222,12 @@ TEST(Structure, DrawsTheAlignment) {
 TEST(Structure, LongestAllowedSequenceAndBeyond) {
   const std::string sixty(60, 'G'), complement(60, 'C');
   EXPECT_TRUE(Dimer(sixty, complement, kDefaults).found);
-  EXPECT_FALSE(Dimer(sixty + "G", complement, kDefaults).found);
+  // Longer than 60 only as a template for a sequence of at most 60.
+  EXPECT_TRUE(Dimer(sixty + "G", complement, kDefaults).found);
+  EXPECT_FALSE(Dimer(sixty + "G", complement + "C", kDefaults).found);
+  EXPECT_TRUE(Dimer(std::string(kMaxTemplateLength, 'A'), "TTTTTTTTTTTTTTTTTTTT", kDefaults).found);
+  EXPECT_FALSE(
+      Dimer(std::string(kMaxTemplateLength + 1, 'A'), "TTTTTTTTTTTTTTTTTTTT", kDefaults).found);
   EXPECT_FALSE(Hairpin(std::string(30, 'G') + std::string(31, 'C'), kDefaults).found);
   EXPECT_FALSE(Hairpin("", kDefaults).found);
 }
@@ -235,6 +242,131 @@ TEST(DimerMode, NamesRoundTrip) {
   EXPECT_FALSE(ParseDimerMode("END1", untouched));
   EXPECT_FALSE(ParseDimerMode("", untouched));
   EXPECT_EQ(untouched, DimerMode::end2);
+}
+
+}  // namespace
+}  // namespace velorn::thermo
+
+namespace velorn::thermo {
+namespace {
+
+std::string RandomBases(std::mt19937& random, int length) {
+  std::string s;
+  for (int k = 0; k < length; ++k) s.push_back("ACGT"[random() % 4]);
+  return s;
+}
+
+TEST(Structure, DimerReportsTheMoreStableOrder) {
+  // Searched with the 22-mer first, the helix found is weaker (-2.04
+  // kcal/mol, Tm -40.35) than with the 30-mer first (-2.25, -39.04, as
+  // ntthal gives in either order); both orders report the stronger.
+  const Conditions c = kDefaults;
+  const Structure ab = Dimer("GTTCATTCAAATTATTCGTTTG", "TATGAGGTAATAGGAAGGCTCCCCGATCAG", c);
+  const Structure ba = Dimer("TATGAGGTAATAGGAAGGCTCCCCGATCAG", "GTTCATTCAAATTATTCGTTTG", c);
+  ASSERT_TRUE(ab.found && ba.found);
+  EXPECT_NEAR(ab.dg, -2.25, 0.005);
+  EXPECT_NEAR(ab.tm, -39.04, 0.005);
+  EXPECT_NEAR(ab.tm, ba.tm, 1e-9);
+  EXPECT_NEAR(ab.dg, ba.dg, 1e-9);
+  // The drawing keeps the first sequence on top.
+  std::string top;
+  for (std::size_t k = 0; k < ab.drawing[0].size(); ++k)
+    for (int row : {0, 1})
+      if (ab.drawing[row][k] != ' ') top.push_back(ab.drawing[row][k]);
+  EXPECT_EQ(top, "GTTCATTCAAATTATTCGTTTG");
+  // Over random pairs the two orders give equal figures.
+  std::mt19937 random(4);
+  for (int k = 0; k < 2000; ++k) {
+    const std::string a = RandomBases(random, 8 + random() % 33);
+    const std::string b = RandomBases(random, 8 + random() % 33);
+    for (StructureRank rank : {StructureRank::tm, StructureRank::dg}) {
+      const Structure x = Dimer(a, b, c, DimerMode::any, rank);
+      const Structure y = Dimer(b, a, c, DimerMode::any, rank);
+      ASSERT_EQ(x.found, y.found) << a << ' ' << b;
+      if (!x.found) continue;
+      ASSERT_NEAR(x.tm, y.tm, 1e-6) << a << ' ' << b;
+      ASSERT_NEAR(x.dg, y.dg, 1e-6) << a << ' ' << b;
+    }
+  }
+}
+
+TEST(Structure, SelfDimerGivesBothModesFromOneSearch) {
+  std::mt19937 random(5);
+  for (int k = 0; k < 300; ++k) {
+    const std::string s = RandomBases(random, 8 + random() % 53);
+    const SelfDimers both = SelfDimer(s, kDefaults);
+    for (auto [mode, got] :
+         {std::pair{DimerMode::any, &both.any}, std::pair{DimerMode::end1, &both.end}}) {
+      const Structure one = Dimer(s, s, kDefaults, mode);
+      ASSERT_EQ(got->found, one.found) << s;
+      EXPECT_EQ(got->dg, one.dg) << s;
+      EXPECT_EQ(got->tm, one.tm) << s;
+      EXPECT_EQ(got->drawing, one.drawing) << s;
+    }
+  }
+}
+
+TEST(Structure, RankByFreeEnergyFindsNoHigherFreeEnergy) {
+  // Under dg the structure of lowest dG at the temperature: never above the
+  // one the Tm rule picks, whenever that one is favourable.
+  std::mt19937 random(6);
+  int lower = 0;
+  for (const Conditions& c : {kDefaults, kCoolHighMg, kWarmLowSalt}) {
+    for (int k = 0; k < 400; ++k) {
+      const std::string a = RandomBases(random, 10 + random() % 40);
+      const std::string b = RandomBases(random, 10 + random() % 40);
+      const Structure pairs[][2] = {
+          {Hairpin(a, c), Hairpin(a, c, StructureRank::dg)},
+          {Dimer(a, b, c), Dimer(a, b, c, DimerMode::any, StructureRank::dg)},
+          {Dimer(a, a, c, DimerMode::end1), Dimer(a, a, c, DimerMode::end1, StructureRank::dg)}};
+      for (const auto& [byTm, byDg] : pairs) {
+        if (byDg.found) {
+          EXPECT_LT(byDg.dg, 0) << a << ' ' << b;
+          EXPECT_NEAR(byDg.dg, byDg.dh - (c.temperature + 273.15) * byDg.ds / 1000.0, 1e-9);
+        }
+        if (!byTm.found || byTm.dg >= 0) continue;
+        ASSERT_TRUE(byDg.found) << a << ' ' << b;
+        EXPECT_LE(byDg.dg, byTm.dg + 1e-9) << a << ' ' << b;
+        lower += byDg.dg < byTm.dg - 0.005;
+      }
+    }
+  }
+  EXPECT_GT(lower, 0);  // the two rules differ somewhere
+}
+
+TEST(Structure, PositionsOfThePairedPart) {
+  // A 20-mer's complement planted at 101..120 of a 300-base template.
+  std::mt19937 random(7);
+  std::string templateBases = RandomBases(random, 300);
+  const std::string primer = "GGACTCAGTGGCATCTGAAC";
+  std::string site(primer.rbegin(), primer.rend());
+  for (char& b : site) b = b == 'A' ? 'T' : b == 'C' ? 'G' : b == 'G' ? 'C' : 'A';
+  templateBases.replace(100, 20, site);
+  const Structure d = Dimer(primer, templateBases, kDefaults);
+  ASSERT_TRUE(d.found);
+  EXPECT_EQ(d.start1, 1);
+  EXPECT_EQ(d.end1, 20);
+  EXPECT_EQ(d.start2, 101);
+  EXPECT_EQ(d.end2, 120);
+  // The same positions with the template first, and under end2.
+  const Structure swapped = Dimer(templateBases, primer, kDefaults);
+  EXPECT_EQ(std::tie(swapped.start1, swapped.end1, swapped.start2, swapped.end2),
+            std::make_tuple(101, 120, 1, 20));
+  const Structure anchored = Dimer(templateBases, primer, kDefaults, DimerMode::end2);
+  EXPECT_EQ(std::tie(anchored.start1, anchored.end1, anchored.start2, anchored.end2),
+            std::make_tuple(101, 120, 1, 20));
+  const Structure hairpin = Hairpin("TTTTGGGGCAAAAAGCCCC", kDefaults);
+  EXPECT_EQ(std::tie(hairpin.start1, hairpin.end1), std::make_tuple(5, 19));
+  EXPECT_EQ(Dimer("AAAA", "AAAA", kDefaults).start1, 0);
+}
+
+TEST(Structure, FormsOnlyAboveZeroCelsius) {
+  EXPECT_TRUE(Forms(Hairpin("GGGGCAAAAAGCCCC", kDefaults)));
+  const Structure weak = Dimer("GCACCAGCCTTC", "GCACCAGCCTTC", kDefaults);
+  ASSERT_TRUE(weak.found);
+  EXPECT_LT(weak.tm, 0);
+  EXPECT_FALSE(Forms(weak));
+  EXPECT_FALSE(Forms(Structure{}));
 }
 
 }  // namespace

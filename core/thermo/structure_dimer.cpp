@@ -1,0 +1,343 @@
+// Dimers by thermodynamic alignment: Bommarito et al. (2000) as extended in
+// Untergasser et al. (2012) Nucleic Acids Res. 40:e115, a dynamic programme
+// over the base pairs of the two strands whose choices follow primer3's
+// ntthal under StructureRank::tm.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/thermo/structure.h"
+#include "core/thermo/structure_bounds.h"
+#include "core/thermo/structure_drawing.h"
+#include "core/thermo/structure_energy.h"
+
+namespace velorn::thermo {
+
+namespace {
+
+using namespace structure;
+
+// Free energies of the loop terms that depend on the loop's size alone, at
+// the ranking temperature, with the salt term a loop adds.
+struct SizeTerms {
+  double kelvin = -1, salt = 0;
+  double internal[kMaxLoop + 1][kMaxLoop + 1];
+  double bulge[kMaxLoop + 1];
+  void Set(double k, double s) {
+    if (k == kelvin && s == salt) return;
+    kelvin = k;
+    salt = s;
+    const double saltG = -k * s;
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      for (int l2 = 0; l2 <= kMaxLoop; ++l2) {
+        internal[l1][l2] =
+            l1 + l2 <= kMaxLoop && l1 + l2 >= 2
+                ? FreeEnergy(InternalLoop(l1 + l2), k) - k * kAsymmetryS * std::abs(l1 - l2) + saltG
+                : kInf;
+      }
+    }
+    for (int n = 0; n <= kMaxLoop; ++n)
+      bulge[n] = n >= 1 ? FreeEnergy(BulgeLoop(n), k) + saltG : kInf;
+  }
+};
+
+// Scalar sums of free energies decide whether a loop can win; within this
+// margin of the best, the loop is worked out exactly, in the order of terms
+// that fixes every figure, so that the pruning never changes a choice.
+constexpr double kMargin = 1e-6;
+
+// The dynamic programme of one order of the strands: a (first, 5'->3') down
+// the rows, c (second, 3'->5') along the columns, codes 4 at both ends.
+struct DimerSearch {
+  int n1 = 0, n2 = 0;
+  std::vector<int> a, c;
+  Ranking ranking;
+  SizeTerms size;
+
+  // A pair i.j (j = its column) that pairs, with the best helix ending in it
+  // and the free energies it brings to a loop whose outer pair it is: plain,
+  // with the loop's first mismatch on its side (1x1 and longer internal
+  // loops) or with its terminal A-T term (bulges longer than one).
+  struct Cell {
+    Energy d;
+    double g, gMismatch, gLoopMismatch, gAt;
+    int j;
+    Back back;  // previous pair: its row and its index in that row
+  };
+  std::vector<Cell> cells;    // row i's cells at rowStart[i], ascending j
+  std::vector<int> rowStart;  // size n1 + 2
+  std::vector<int> rowCount;
+  std::vector<double> rowLowest;  // lowest g of a row
+
+  Energy LeftEnd(int i, int j) const { return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], ranking); }
+  Energy RightEnd(int i, int j) const { return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], ranking); }
+
+  void Prepare(std::string_view first, std::string_view secondReversed) {
+    n1 = static_cast<int>(first.size());
+    n2 = static_cast<int>(secondReversed.size());
+    Codes(first, a);
+    Codes(secondReversed, c);
+    size.Set(ranking.kelvin, ranking.salt);
+    // Room for every pair of each row: the bases of c that pair with a[i].
+    int count[4] = {0, 0, 0, 0};
+    for (int j = 1; j <= n2; ++j) ++count[3 - c[j]];
+    rowStart.assign(n1 + 2, 0);
+    rowCount.assign(n1 + 2, 0);
+    rowLowest.assign(n1 + 2, kInf);
+    int total = 0;
+    for (int i = 1; i <= n1; ++i) {
+      rowStart[i] = total;
+      total += count[a[i]];
+    }
+    if (cells.size() < static_cast<std::size_t>(total)) cells.resize(total);
+  }
+
+  void Fill() {
+    const double k = ranking.kelvin;
+    const Energy salt{0, ranking.salt};
+    const bool addSalt = ranking.salt != 0;
+    const double saltG = -k * ranking.salt;
+    const LoopBounds& bounds = DimerLoopBounds();
+    const bool rowBounds = ranking.rank == StructureRank::tm;
+    for (int i = 1; i <= n1; ++i) {
+      Cell* row = &cells[rowStart[i]];
+      // Per earlier row, the first of its cells at or beyond the column.
+      int cursor[kMaxLoop + 1] = {};
+      for (int j = 1; j <= n2; ++j) {
+        if (!Pairs(a[i], c[j])) continue;
+        Energy best = LeftEnd(i, j);
+        double bestG = FreeEnergy(best, k);
+        Back from{};
+        // This pair's side of the loops it closes on the inside.
+        const double cMismatch = FreeEnergy(MismatchStack(c[j], c[j - 1], a[i], a[i - 1]), k);
+        const double cLoopMismatch = FreeEnergy(LoopMismatch(c[j], c[j - 1], a[i], a[i - 1]), k);
+        const double cAt = FreeEnergy(TerminalAt(a[i], c[j]), k);
+        // Earlier pairs in the order: nearest row first, within a row the
+        // nearest column first (ties keep the first found).
+        for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
+          const int l1 = i - ii - 1;
+          const Cell* prev = &cells[rowStart[ii]];
+          const int count = rowCount[ii];
+          int& next = cursor[l1];
+          while (next < count && prev[next].j <= j - 1) ++next;
+          if (rowBounds && rowLowest[ii] + bounds.row[l1] > bestG) continue;
+          const int lowest = j - 1 - (kMaxLoop - l1);
+          for (int m = next - 1; m >= 0; --m) {
+            const Cell& p = prev[m];
+            const int jj = p.j;
+            if (jj < lowest) break;
+            const int l2 = j - jj - 1;
+            double g;
+            if (l1 == 0 && l2 == 0)
+              g = p.g + FreeEnergy(Stack(a[ii], a[i], c[jj], c[j]), k) + saltG;
+            else if (l1 == 0 || l2 == 0)
+              g = l1 + l2 == 1
+                      ? p.g + size.bulge[1] + FreeEnergy(Stack(a[ii], a[i], c[jj], c[j]), k)
+                      : p.gAt + size.bulge[l1 + l2] + cAt;
+            else if (l1 == 1 && l2 == 1)
+              g = p.gMismatch + cMismatch + saltG;
+            else
+              g = p.gLoopMismatch + size.internal[l1][l2] + cLoopMismatch;
+            if (!(g <= bestG + kMargin)) continue;
+            Energy e =
+                Loop(l1, l2, a[ii], a[ii + 1], c[jj], c[jj + 1], a[i], a[i - 1], c[j], c[j - 1]);
+            if (!e.Valid()) continue;
+            if (addSalt) e = e + salt;
+            const Energy total = p.d + e;
+            const double totalG = FreeEnergy(total, k);
+            if (totalG < bestG) {
+              best = total;
+              bestG = totalG;
+              from = {static_cast<short>(ii), static_cast<short>(m)};
+            }
+          }
+        }
+        Cell& cell = row[rowCount[i]++];
+        cell.d = best;
+        cell.g = bestG;
+        cell.gMismatch = FreeEnergy(best + MismatchStack(a[i], a[i + 1], c[j], c[j + 1]), k);
+        cell.gLoopMismatch = FreeEnergy(best + LoopMismatch(a[i], a[i + 1], c[j], c[j + 1]), k);
+        cell.gAt = FreeEnergy(best + TerminalAt(a[i], c[j]), k);
+        cell.j = j;
+        cell.back = from;
+        rowLowest[i] = std::min(rowLowest[i], bestG);
+      }
+    }
+  }
+
+  // The helix to report: its energy with the initiation term and its pairs
+  // (index in a, index in c).
+  Result Best(DimerMode mode) const {
+    Result r;
+    const double k = ranking.kelvin;
+    const bool byDg = ranking.rank == StructureRank::dg;
+    double bestG = kInf;
+    int bi = 0, bm = -1;
+    for (int i = mode == DimerMode::end1 ? n1 : 1; i <= n1; ++i) {
+      for (int m = 0; m < rowCount[i]; ++m) {
+        const Cell& cell = cells[rowStart[i] + m];
+        Energy total = cell.d + RightEnd(i, cell.j);
+        if (mode == DimerMode::any && !(total.h < 0 && total.s < 0)) continue;
+        if (byDg) total = total + Energy{kInitH, kInitS};
+        const double g = FreeEnergy(total, k);
+        if (g < bestG) {
+          bestG = g;
+          bi = i;
+          bm = m;
+          r.energy = total;
+        }
+      }
+    }
+    // Anchored and no pair at the anchor: the peer then reports the pair of
+    // the two first positions when they pair; follow it so the two agree.
+    if (bi == 0 && mode == DimerMode::end1 && rowCount[1] > 0 && cells[rowStart[1]].j == 1 &&
+        !byDg) {
+      bi = 1;
+      bm = 0;
+      r.energy = cells[rowStart[1]].d + RightEnd(1, 1);
+    }
+    if (bi == 0) return r;
+    // Under dg, nothing forms unless the dimer is favourable.
+    if (byDg && !(bestG < 0)) return r;
+    if (!byDg) {
+      r.energy.h += kInitH;
+      r.energy.s += kInitS;
+    }
+    for (int i = bi, m = bm; i > 0;) {
+      const Cell& cell = cells[rowStart[i] + m];
+      r.pairs.emplace_back(i, cell.j);
+      i = cell.back.i;
+      m = cell.back.j;
+    }
+    std::reverse(r.pairs.begin(), r.pairs.end());
+    return r;
+  }
+};
+
+DimerSearch& Workspace() {
+  // Grown to the longest input seen on this thread, never cleared.
+  static thread_local std::unique_ptr<DimerSearch> search;
+  if (!search) search = std::make_unique<DimerSearch>();
+  return *search;
+}
+
+bool Allowed(std::string_view first, std::string_view second) {
+  if (first.empty() || second.empty()) return false;
+  const std::size_t shorter = std::min(first.size(), second.size());
+  const std::size_t longer = std::max(first.size(), second.size());
+  return shorter <= kMaxStructureLength && longer <= kMaxTemplateLength;
+}
+
+// The concentration term of a dimer's Tm: R ln(C/4), C the total strand
+// concentration; R ln(C) when the two strands are one self-complementary
+// sequence (SantaLucia 1998).
+double ConcentrationTerm(std::string_view first, std::string_view second,
+                         const Conditions& conditions) {
+  bool selfComplementary = first == second;
+  for (std::size_t k = 0, n = first.size(); selfComplementary && k < n; ++k)
+    selfComplementary = Pairs(NnBaseIndex(first[k]), NnBaseIndex(second[n - 1 - k]));
+  const double strands = conditions.dna * units::kNanomolar;
+  return kGasConstant * std::log(selfComplementary ? strands : strands / 4.0);
+}
+
+// One order: `first` on top. Pairs of the result are (index in first, index
+// in second reversed).
+struct Found {
+  Result result;
+  Structure figures;
+};
+
+Found Figures(const Result& r, const Conditions& conditions, const Ranking& ranking, double rc) {
+  Found f{r, {}};
+  if (r.pairs.empty()) return f;
+  const int stacks = static_cast<int>(r.pairs.size()) - 1;
+  // Under dg the search added the salt term with each pair.
+  f.figures = Finish(r, SaltEntropyPerStack(conditions), ranking.salt != 0 ? 0 : stacks, rc,
+                     conditions.temperature - kAbsoluteZero);
+  return f;
+}
+
+void SetPositions(Structure& out, const std::vector<std::pair<int, int>>& pairs, int n2) {
+  // pairs: (index in first, index in second reversed).
+  out.start1 = pairs.front().first;
+  out.end1 = pairs.back().first;
+  out.start2 = n2 + 1 - pairs.back().second;
+  out.end2 = n2 + 1 - pairs.front().second;
+}
+
+Structure Report(const Found& f, std::string_view first, std::string_view secondReversed) {
+  Structure out = f.figures;
+  const int n2 = static_cast<int>(secondReversed.size());
+  out.drawing = DrawDimer(first, secondReversed, f.result.pairs);
+  for (const auto& [i, j] : f.result.pairs) out.pairs.emplace_back(i, n2 + 1 - j);
+  SetPositions(out, f.result.pairs, n2);
+  return out;
+}
+
+// Whether `candidate` is the more stable; equal figures that differ only in
+// the rounding of their sums are a tie, which `current` wins.
+bool MoreStable(const Structure& candidate, const Structure& current, StructureRank rank) {
+  constexpr double kTie = 1e-9;
+  if (!candidate.found) return false;
+  if (!current.found) return true;
+  return rank == StructureRank::tm ? candidate.tm > current.tm + kTie
+                                   : candidate.dg < current.dg - kTie;
+}
+
+}  // namespace
+
+Structure Dimer(std::string_view first, std::string_view second, const Conditions& conditions,
+                DimerMode mode, StructureRank rank) {
+  // Anchored at the second sequence's 3' end: the same search with the roles
+  // swapped (the drawing then shows the second sequence on top, as the peer;
+  // the positions stay those of the sequences as passed).
+  if (mode == DimerMode::end2) {
+    Structure out = Dimer(second, first, conditions, DimerMode::end1, rank);
+    std::swap(out.start1, out.start2);
+    std::swap(out.end1, out.end2);
+    return out;
+  }
+  if (!Allowed(first, second)) return {};
+  DimerSearch& search = Workspace();
+  const double rc = ConcentrationTerm(first, second, conditions);
+  search.ranking = MakeRanking(rank, conditions, rc);
+  const std::string secondReversed = Reversed(second);
+  search.Prepare(first, secondReversed);
+  search.Fill();
+  const Found one = Figures(search.Best(mode), conditions, search.ranking, rc);
+  Structure out = one.result.pairs.empty() ? Structure{} : Report(one, first, secondReversed);
+  if (mode != DimerMode::any || first == second) return out;
+  // The other order, reported in this one's frame.
+  const std::string firstReversed = Reversed(first);
+  search.Prepare(second, firstReversed);
+  search.Fill();
+  Found other = Figures(search.Best(mode), conditions, search.ranking, rc);
+  if (!MoreStable(other.figures, out, rank)) return out;
+  const int n1 = static_cast<int>(first.size()), n2 = static_cast<int>(second.size());
+  for (auto& [i, j] : other.result.pairs) {
+    const int inFirst = n1 + 1 - j, inSecondReversed = n2 + 1 - i;
+    i = inFirst;
+    j = inSecondReversed;
+  }
+  std::reverse(other.result.pairs.begin(), other.result.pairs.end());
+  return Report(other, first, secondReversed);
+}
+
+SelfDimers SelfDimer(std::string_view bases, const Conditions& conditions, StructureRank rank) {
+  SelfDimers out;
+  if (!Allowed(bases, bases) || bases.size() > kMaxStructureLength) return out;
+  DimerSearch& search = Workspace();
+  const double rc = ConcentrationTerm(bases, bases, conditions);
+  search.ranking = MakeRanking(rank, conditions, rc);
+  const std::string reversed = Reversed(bases);
+  search.Prepare(bases, reversed);
+  search.Fill();
+  for (auto [mode, structure] :
+       {std::pair{DimerMode::any, &out.any}, std::pair{DimerMode::end1, &out.end}}) {
+    const Found f = Figures(search.Best(mode), conditions, search.ranking, rc);
+    if (!f.result.pairs.empty()) *structure = Report(f, bases, reversed);
+  }
+  return out;
+}
+
+}  // namespace velorn::thermo
