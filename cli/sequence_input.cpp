@@ -21,6 +21,7 @@ void report(std::FILE* err, const std::string& text) {
 void setUp(TableWriter& table, const TableLayout& layout) {
   if (!layout.jsonRowMembers.empty()) table.setJsonRowMembers(layout.jsonRowMembers);
   table.setJsonLinesColumn(layout.jsonLinesColumn);
+  table.setJsonLiteralColumn(layout.jsonLiteralColumn);
 }
 
 std::unique_ptr<TableWriter> makeTable(std::FILE* out, const TableLayout& layout) {
