@@ -23,6 +23,10 @@ struct SizeTerms {
   double kelvin = -1, salt = 0;
   double internal[kMaxLoop + 1][kMaxLoop + 1];
   double bulge[kMaxLoop + 1];
+  // Lowest internal[l1][l2] over the far columns (l2 >= 1, or l2 >= 2 for
+  // l1 = 1), and lowest bulge of two and more.
+  double lowestFar[kMaxLoop + 1];
+  double lowestFarBulge;
   void Set(double k, double s) {
     if (k == kelvin && s == salt) return;
     kelvin = k;
@@ -38,6 +42,13 @@ struct SizeTerms {
     }
     for (int n = 0; n <= kMaxLoop; ++n)
       bulge[n] = n >= 1 ? FreeEnergy(BulgeLoop(n), k) + saltG : kInf;
+    for (int l1 = 0; l1 <= kMaxLoop; ++l1) {
+      lowestFar[l1] = kInf;
+      for (int l2 = l1 == 1 ? 2 : 1; l1 + l2 <= kMaxLoop; ++l2)
+        lowestFar[l1] = std::min(lowestFar[l1], internal[l1][l2]);
+    }
+    lowestFarBulge = kInf;
+    for (int n = 2; n <= kMaxLoop; ++n) lowestFarBulge = std::min(lowestFarBulge, bulge[n]);
   }
 };
 
@@ -68,6 +79,13 @@ struct DimerSearch {
   std::vector<int> rowStart;  // size n1 + 2
   std::vector<int> rowCount;
   std::vector<double> rowLowest;  // lowest g of a row
+  // Per row, at i * (n2 + 2) + j: how many of its cells lie in columns 1..j.
+  std::vector<int> upTo;
+  // Per row and block of kBlock columns, the lowest gLoopMismatch and gAt of
+  // its cells: bound the loops to a window of the row.
+  static constexpr int kBlock = 32;
+  int blocks = 0;
+  std::vector<double> blockLowestLoop, blockLowestAt;
 
   Energy LeftEnd(int i, int j) const { return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], ranking); }
   Energy RightEnd(int i, int j) const { return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], ranking); }
@@ -84,12 +102,17 @@ struct DimerSearch {
     rowStart.assign(n1 + 2, 0);
     rowCount.assign(n1 + 2, 0);
     rowLowest.assign(n1 + 2, kInf);
+    blocks = (n2 + 1) / kBlock + 1;
+    blockLowestLoop.assign(static_cast<std::size_t>(n1 + 2) * blocks, kInf);
+    blockLowestAt.assign(static_cast<std::size_t>(n1 + 2) * blocks, kInf);
     int total = 0;
     for (int i = 1; i <= n1; ++i) {
       rowStart[i] = total;
       total += count[a[i]];
     }
     if (cells.size() < static_cast<std::size_t>(total)) cells.resize(total);
+    const std::size_t positions = static_cast<std::size_t>(n1 + 2) * (n2 + 2);
+    if (upTo.size() < positions) upTo.resize(positions);
   }
 
   void Fill() {
@@ -99,10 +122,20 @@ struct DimerSearch {
     const double saltG = -k * ranking.salt;
     const LoopBounds& bounds = DimerLoopBounds();
     const bool rowBounds = ranking.rank == StructureRank::tm;
+    // No helix end is less favourable than a bare one with its terminal A-T
+    // term: rows that cannot beat that for any column are left out.
+    const double worstStart = std::max(0.0, FreeEnergy(TerminalAt(0, 3), k)) + kMargin;
+    const std::size_t stride = static_cast<std::size_t>(n2) + 2;
     for (int i = 1; i <= n1; ++i) {
       Cell* row = &cells[rowStart[i]];
-      // Per earlier row, the first of its cells at or beyond the column.
-      int cursor[kMaxLoop + 1] = {};
+      // The earlier rows a loop can come from, nearest first.
+      int active[kMaxLoop + 1];
+      int activeCount = 0;
+      for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
+        if (rowCount[ii] == 0) continue;
+        if (rowBounds && rowLowest[ii] + bounds.row[i - ii - 1] > worstStart) continue;
+        active[activeCount++] = ii;
+      }
       for (int j = 1; j <= n2; ++j) {
         if (!Pairs(a[i], c[j])) continue;
         Energy best = LeftEnd(i, j);
@@ -114,18 +147,30 @@ struct DimerSearch {
         const double cAt = FreeEnergy(TerminalAt(a[i], c[j]), k);
         // Earlier pairs in the order: nearest row first, within a row the
         // nearest column first (ties keep the first found).
-        for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
+        for (int r = 0; r < activeCount; ++r) {
+          const int ii = active[r];
           const int l1 = i - ii - 1;
           const Cell* prev = &cells[rowStart[ii]];
-          const int count = rowCount[ii];
-          int& next = cursor[l1];
-          while (next < count && prev[next].j <= j - 1) ++next;
+          const int next = upTo[ii * stride + j - 1];
           if (rowBounds && rowLowest[ii] + bounds.row[l1] > bestG) continue;
           const int lowest = j - 1 - (kMaxLoop - l1);
+          // The loops to the far columns of the window (internal loops, or
+          // bulges of two and more on the other strand) are bounded by the
+          // lowest terms of the columns' blocks; when they cannot win, only
+          // the near columns are read.
+          int scanLowest = lowest;
+          {
+            const std::size_t at = static_cast<std::size_t>(ii) * blocks;
+            const double* block = l1 == 0 ? &blockLowestAt[at] : &blockLowestLoop[at];
+            const double far =
+                std::min(block[std::max(lowest, 0) / kBlock], block[(j - 1) / kBlock]) +
+                (l1 == 0 ? size.lowestFarBulge + cAt : size.lowestFar[l1] + cLoopMismatch);
+            if (!(far <= bestG + kMargin)) scanLowest = std::max(lowest, l1 >= 2 ? j - 1 : j - 2);
+          }
           for (int m = next - 1; m >= 0; --m) {
             const Cell& p = prev[m];
             const int jj = p.j;
-            if (jj < lowest) break;
+            if (jj < scanLowest) break;
             const int l2 = j - jj - 1;
             double g;
             if (l1 == 0 && l2 == 0)
@@ -161,6 +206,14 @@ struct DimerSearch {
         cell.j = j;
         cell.back = from;
         rowLowest[i] = std::min(rowLowest[i], bestG);
+        const std::size_t block = static_cast<std::size_t>(i) * blocks + j / kBlock;
+        blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
+        blockLowestAt[block] = std::min(blockLowestAt[block], cell.gAt);
+      }
+      int* positions = &upTo[i * stride];
+      for (int j = 0, m = 0; j <= n2 + 1; ++j) {
+        while (m < rowCount[i] && row[m].j <= j) ++m;
+        positions[j] = m;
       }
     }
   }
