@@ -328,3 +328,67 @@ TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
 
 }  // namespace
 }  // namespace velorn::thermo
+
+namespace velorn::thermo {
+namespace {
+
+// A primer against a long template: a near-complementary site (the
+// primer's reverse complement with up to two changed bases) planted in a
+// random template of 100 to 10,000 bases. The reported structure lies on the
+// planted site and its figures are ntthal's (the higher Tm of its two
+// orders, as we report).
+TEST(StructurePeer, PrimerAgainstATemplateFindsThePlantedSite) {
+  if (!NtthalInstalled()) GTEST_SKIP() << "primer3's ntthal is not installed";
+  Cases cases(99);
+  struct Planted {
+    std::string primer, templateBases;
+    int start;  // 1-based first base of the site on the template
+  };
+  std::vector<Planted> planted;
+  for (int length : {100, 300, 1000, 3000, 10000}) {
+    for (int k = 0; k < (length < 3000 ? 6 : 2); ++k) {
+      const std::string primer = cases.Random(cases.Uniform(18, 30));
+      std::string site = Cases::ReverseComplement(primer);
+      for (int edits = k % 3; edits > 0; --edits) {
+        // Changes away from the ends, so that the site keeps its span.
+        const std::size_t at = cases.Uniform(3, static_cast<int>(site.size()) - 4);
+        site[at] = site[at] == 'A' ? 'C' : 'A';
+      }
+      std::string templateBases = cases.Random(length);
+      const int start = cases.Uniform(1, length - static_cast<int>(site.size()) + 1);
+      templateBases.replace(start - 1, site.size(), site);
+      planted.push_back({primer, templateBases, start});
+    }
+  }
+  const PeerConditions set = ConditionSets().front();
+  velorn::testing::TempDir dir;
+  {
+    std::ofstream ab(dir / "ab.txt"), ba(dir / "ba.txt");
+    for (const Planted& p : planted) {
+      ab << p.primer << ',' << p.templateBases << '\n';
+      ba << p.templateBases << ',' << p.primer << '\n';
+    }
+  }
+  const auto first = RunNtthal("-a ANY " + set.arguments, dir / "ab.txt");
+  const auto second = RunNtthal("-a ANY " + set.arguments, dir / "ba.txt");
+  ASSERT_EQ(first.size(), planted.size());
+  ASSERT_EQ(second.size(), planted.size());
+  for (std::size_t k = 0; k < planted.size(); ++k) {
+    const Planted& p = planted[k];
+    SCOPED_TRACE(p.primer + " at " + std::to_string(p.start) + " of " +
+                 std::to_string(p.templateBases.size()));
+    const Structure s = Dimer(p.primer, p.templateBases, set.conditions);
+    ASSERT_TRUE(s.found);
+    const int end = p.start + static_cast<int>(p.primer.size()) - 1;
+    EXPECT_GE(s.start2, p.start);
+    EXPECT_LE(s.end2, end);
+    EXPECT_GE(s.end2 - s.start2, static_cast<int>(p.primer.size()) / 2);
+    ASSERT_TRUE(first[k] && second[k]);
+    const PeerValue& theirs = first[k]->tm >= second[k]->tm ? *first[k] : *second[k];
+    EXPECT_NEAR(s.dg, theirs.dg, 0.0101);
+    EXPECT_NEAR(s.tm, theirs.tm, 0.0101);
+  }
+}
+
+}  // namespace
+}  // namespace velorn::thermo
