@@ -52,6 +52,45 @@ struct SizeTerms {
   }
 };
 
+// Every helix end (HelixEnd) and the free energies of the loop terms, for
+// one ranking: taken from tables instead of worked out per pair.
+struct EndTables {
+  StructureRank rank = StructureRank::tm;
+  double kelvin = -1, rc = 0, salt = 0;
+  Energy end[5][5][5][5];                               // [x][y][x3][y5]
+  double stack[256], mismatch[256], loopMismatch[256];  // free energies, kInf: not allowed
+  double at[4][4];
+  void Set(const Ranking& r) {
+    if (r.rank == rank && r.kelvin == kelvin && r.rc == rc && r.salt == salt) return;
+    rank = r.rank;
+    kelvin = r.kelvin;
+    rc = r.rc;
+    salt = r.salt;
+    for (int x = 0; x < 5; ++x)
+      for (int y = 0; y < 5; ++y)
+        for (int x3 = 0; x3 < 5; ++x3)
+          for (int y5 = 0; y5 < 5; ++y5) end[x][y][x3][y5] = HelixEnd(x, y, x3, y5, r);
+    for (int q = 0; q < 256; ++q) {
+      const int a = q >> 6, b = (q >> 4) & 3, c = (q >> 2) & 3, d = q & 3;
+      stack[q] = FreeEnergy(Stack(a, b, c, d), kelvin);
+      mismatch[q] = FreeEnergy(MismatchStack(a, b, c, d), kelvin);
+      loopMismatch[q] = FreeEnergy(LoopMismatch(a, b, c, d), kelvin);
+    }
+    for (int x = 0; x < 4; ++x)
+      for (int y = 0; y < 4; ++y) at[x][y] = FreeEnergy(TerminalAt(x, y), kelvin);
+  }
+};
+
+// Index of 5'-ab-3'/3'-cd-5' in EndTables' 256-entry tables; 4 (no base)
+// gives kInf through a caller's check.
+inline int Key(int a, int b, int c, int d) {
+  return (a << 6) | (b << 4) | (c << 2) | d;
+}
+
+// Free energies (cal/mol) closer than this count as equal when deciding
+// whether the other order of the strands can differ.
+constexpr double kTie = 1e-6;
+
 // Scalar sums of free energies decide whether a loop can win; within this
 // margin of the best, the loop is worked out exactly, in the order of terms
 // that fixes every figure, so that the pruning never changes a choice.
@@ -64,6 +103,7 @@ struct DimerSearch {
   std::vector<int> a, c;
   Ranking ranking;
   SizeTerms size;
+  EndTables ends;
 
   // A pair i.j (j = its column) that pairs, with the best helix ending in it
   // and the free energies it brings to a loop whose outer pair it is: plain,
@@ -74,6 +114,7 @@ struct DimerSearch {
     double g, gMismatch, gLoopMismatch, gAt;
     int j;
     Back back;  // previous pair: its row and its index in that row
+    bool tied;  // two ways to this pair came within kTie
   };
   std::vector<Cell> cells;    // row i's cells at rowStart[i], ascending j
   std::vector<int> rowStart;  // size n1 + 2
@@ -87,8 +128,12 @@ struct DimerSearch {
   int blocks = 0;
   std::vector<double> blockLowestLoop, blockLowestAt;
 
-  Energy LeftEnd(int i, int j) const { return HelixEnd(c[j], a[i], c[j - 1], a[i - 1], ranking); }
-  Energy RightEnd(int i, int j) const { return HelixEnd(a[i], c[j], a[i + 1], c[j + 1], ranking); }
+  Energy LeftEnd(int i, int j) const { return ends.end[c[j]][a[i]][c[j - 1]][a[i - 1]]; }
+  Energy RightEnd(int i, int j) const { return ends.end[a[i]][c[j]][a[i + 1]][c[j + 1]]; }
+  // Free energy of a 256-entry table's term, kInf where a base is missing.
+  static double G(const double* table, int a, int b, int c, int d) {
+    return (a | b | c | d) > 3 ? kInf : table[Key(a, b, c, d)];
+  }
 
   void Prepare(std::string_view first, std::string_view secondReversed) {
     n1 = static_cast<int>(first.size());
@@ -96,6 +141,7 @@ struct DimerSearch {
     Codes(first, a);
     Codes(secondReversed, c);
     size.Set(ranking.kelvin, ranking.salt);
+    ends.Set(ranking);
     // Room for every pair of each row: the bases of c that pair with a[i].
     int count[4] = {0, 0, 0, 0};
     for (int j = 1; j <= n2; ++j) ++count[3 - c[j]];
@@ -114,6 +160,14 @@ struct DimerSearch {
     const std::size_t positions = static_cast<std::size_t>(n1 + 2) * (n2 + 2);
     if (upTo.size() < positions) upTo.resize(positions);
   }
+
+  // Whether Best found the one structure of lowest free energy, no other
+  // within kTie and none left out: the other order of the strands then
+  // finds the same (the search is exact and its terms are the same read from
+  // either strand). Two structures that tie end in one pair or in two; in
+  // one, the way back from it meets a pair where two ways came within kTie
+  // of each other (Cell::tied).
+  bool unique = false;
 
   void Fill() {
     const double k = ranking.kelvin;
@@ -141,10 +195,11 @@ struct DimerSearch {
         Energy best = LeftEnd(i, j);
         double bestG = FreeEnergy(best, k);
         Back from{};
+        bool cellTied = false;
         // This pair's side of the loops it closes on the inside.
-        const double cMismatch = FreeEnergy(MismatchStack(c[j], c[j - 1], a[i], a[i - 1]), k);
-        const double cLoopMismatch = FreeEnergy(LoopMismatch(c[j], c[j - 1], a[i], a[i - 1]), k);
-        const double cAt = FreeEnergy(TerminalAt(a[i], c[j]), k);
+        const double cMismatch = G(ends.mismatch, c[j], c[j - 1], a[i], a[i - 1]);
+        const double cLoopMismatch = G(ends.loopMismatch, c[j], c[j - 1], a[i], a[i - 1]);
+        const double cAt = ends.at[a[i]][c[j]];
         // Earlier pairs in the order: nearest row first, within a row the
         // nearest column first (ties keep the first found).
         for (int r = 0; r < activeCount; ++r) {
@@ -174,11 +229,10 @@ struct DimerSearch {
             const int l2 = j - jj - 1;
             double g;
             if (l1 == 0 && l2 == 0)
-              g = p.g + FreeEnergy(Stack(a[ii], a[i], c[jj], c[j]), k) + saltG;
+              g = p.g + ends.stack[Key(a[ii], a[i], c[jj], c[j])] + saltG;
             else if (l1 == 0 || l2 == 0)
-              g = l1 + l2 == 1
-                      ? p.g + size.bulge[1] + FreeEnergy(Stack(a[ii], a[i], c[jj], c[j]), k)
-                      : p.gAt + size.bulge[l1 + l2] + cAt;
+              g = l1 + l2 == 1 ? p.g + size.bulge[1] + ends.stack[Key(a[ii], a[i], c[jj], c[j])]
+                               : p.gAt + size.bulge[l1 + l2] + cAt;
             else if (l1 == 1 && l2 == 1)
               g = p.gMismatch + cMismatch + saltG;
             else
@@ -190,6 +244,7 @@ struct DimerSearch {
             if (addSalt) e = e + salt;
             const Energy total = p.d + e;
             const double totalG = FreeEnergy(total, k);
+            cellTied = cellTied || std::abs(totalG - bestG) <= kTie;
             if (totalG < bestG) {
               best = total;
               bestG = totalG;
@@ -200,11 +255,14 @@ struct DimerSearch {
         Cell& cell = row[rowCount[i]++];
         cell.d = best;
         cell.g = bestG;
-        cell.gMismatch = FreeEnergy(best + MismatchStack(a[i], a[i + 1], c[j], c[j + 1]), k);
-        cell.gLoopMismatch = FreeEnergy(best + LoopMismatch(a[i], a[i + 1], c[j], c[j + 1]), k);
-        cell.gAt = FreeEnergy(best + TerminalAt(a[i], c[j]), k);
+        // Sums of free energies: they only decide which loops are worked
+        // out exactly.
+        cell.gMismatch = bestG + G(ends.mismatch, a[i], a[i + 1], c[j], c[j + 1]);
+        cell.gLoopMismatch = bestG + G(ends.loopMismatch, a[i], a[i + 1], c[j], c[j + 1]);
+        cell.gAt = bestG + ends.at[a[i]][c[j]];
         cell.j = j;
         cell.back = from;
+        cell.tied = cellTied;
         rowLowest[i] = std::min(rowLowest[i], bestG);
         const std::size_t block = static_cast<std::size_t>(i) * blocks + j / kBlock;
         blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
@@ -220,19 +278,27 @@ struct DimerSearch {
 
   // The helix to report: its energy with the initiation term and its pairs
   // (index in a, index in c).
-  Result Best(DimerMode mode) const {
+  Result Best(DimerMode mode) {
     Result r;
     const double k = ranking.kelvin;
     const bool byDg = ranking.rank == StructureRank::dg;
     double bestG = kInf;
+    double lowest = kInf, second = kInf;  // over every cell, none left out
     int bi = 0, bm = -1;
     for (int i = mode == DimerMode::end1 ? n1 : 1; i <= n1; ++i) {
       for (int m = 0; m < rowCount[i]; ++m) {
         const Cell& cell = cells[rowStart[i] + m];
         Energy total = cell.d + RightEnd(i, cell.j);
-        if (mode == DimerMode::any && !(total.h < 0 && total.s < 0)) continue;
+        const bool leftOut = mode == DimerMode::any && !(total.h < 0 && total.s < 0);
         if (byDg) total = total + Energy{kInitH, kInitS};
         const double g = FreeEnergy(total, k);
+        if (g < lowest) {
+          second = lowest;
+          lowest = g;
+        } else if (g < second) {
+          second = g;
+        }
+        if (leftOut) continue;
         if (g < bestG) {
           bestG = g;
           bi = i;
@@ -249,6 +315,8 @@ struct DimerSearch {
       bm = 0;
       r.energy = cells[rowStart[1]].d + RightEnd(1, 1);
     }
+    unique = lowest == kInf || (bi != 0 && bestG == lowest && second > lowest + kTie &&
+                                std::abs(r.energy.h) > kTie && std::abs(r.energy.s) > kTie);
     if (bi == 0) return r;
     // Under dg, nothing forms unless the dimer is favourable.
     if (byDg && !(bestG < 0)) return r;
@@ -258,6 +326,7 @@ struct DimerSearch {
     }
     for (int i = bi, m = bm; i > 0;) {
       const Cell& cell = cells[rowStart[i] + m];
+      unique = unique && !cell.tied;
       r.pairs.emplace_back(i, cell.j);
       i = cell.back.i;
       m = cell.back.j;
@@ -330,11 +399,11 @@ Structure Report(const Found& f, std::string_view first, std::string_view second
 // Whether `candidate` is the more stable; equal figures that differ only in
 // the rounding of their sums are a tie, which `current` wins.
 bool MoreStable(const Structure& candidate, const Structure& current, StructureRank rank) {
-  constexpr double kTie = 1e-9;
+  constexpr double kEqual = 1e-9;
   if (!candidate.found) return false;
   if (!current.found) return true;
-  return rank == StructureRank::tm ? candidate.tm > current.tm + kTie
-                                   : candidate.dg < current.dg - kTie;
+  return rank == StructureRank::tm ? candidate.tm > current.tm + kEqual
+                                   : candidate.dg < current.dg - kEqual;
 }
 
 }  // namespace
@@ -359,7 +428,9 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   search.Fill();
   const Found one = Figures(search.Best(mode), conditions, search.ranking, rc);
   Structure out = one.result.pairs.empty() ? Structure{} : Report(one, first, secondReversed);
-  if (mode != DimerMode::any || first == second) return out;
+  // The other order can differ only where this one's choice was not the one
+  // structure of lowest free energy.
+  if (mode != DimerMode::any || first == second || search.unique) return out;
   // The other order, reported in this one's frame.
   const std::string firstReversed = Reversed(first);
   search.Prepare(second, firstReversed);
