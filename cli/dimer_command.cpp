@@ -15,7 +15,7 @@ CLI::App* AddDimerCommand(CLI::App& app, DimerOptions& options) {
       "input holding SEQ1 TAB SEQ2: of the two orders of the strands, the structure of highest "
       "Tm (--rank tm, as primer3's ntthal finds it in either order) or of lowest dG at --temp "
       "(--rank dg). The cost grows with the product of the lengths: a 25-mer against 10,000 "
-      "bases takes about 10 ms. Columns: name seq1 seq2 dg tm structure start1 end1 start2 end2 "
+      "bases takes about 15 ms. Columns: name seq1 seq2 dg tm structure start1 end1 start2 end2 "
       "(dg kcal/mol at --temp, tm degrees C, then the first and last paired base on SEQ1 and on "
       "SEQ2, 1-based; all empty when no dimer forms; JSON adds forms, false when the Tm is "
       "below 0 C).");

@@ -13,7 +13,8 @@ namespace velorn::thermo {
 inline constexpr std::size_t kMaxStructureLength = 60;
 // A dimer may pair one sequence of up to kMaxStructureLength bases with a
 // template of up to kMaxTemplateLength (as ntthal). The cost grows as the
-// product of the two lengths: about 1 us per 25 template bases for a 25-mer.
+// product of the two lengths: a 25-mer against 10,000 bases takes about 15 ms
+// (bench/bench_structure.cpp).
 inline constexpr std::size_t kMaxTemplateLength = 10000;
 
 enum class DimerMode {
