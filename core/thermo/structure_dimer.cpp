@@ -181,7 +181,7 @@ struct DimerSearch {
     const double worstStart = std::max(0.0, FreeEnergy(TerminalAt(0, 3), k)) + kMargin;
     const std::size_t stride = static_cast<std::size_t>(n2) + 2;
     for (int i = 1; i <= n1; ++i) {
-      Cell* row = &cells[rowStart[i]];
+      Cell* row = cells.data() + rowStart[i];
       // The earlier rows a loop can come from, nearest first.
       int active[kMaxLoop + 1];
       int activeCount = 0;
@@ -205,7 +205,7 @@ struct DimerSearch {
         for (int r = 0; r < activeCount; ++r) {
           const int ii = active[r];
           const int l1 = i - ii - 1;
-          const Cell* prev = &cells[rowStart[ii]];
+          const Cell* prev = cells.data() + rowStart[ii];
           const int next = upTo[ii * stride + j - 1];
           if (rowBounds && rowLowest[ii] + bounds.row[l1] > bestG) continue;
           const int lowest = j - 1 - (kMaxLoop - l1);
