@@ -113,8 +113,9 @@ struct DimerSearch {
     Energy d;
     double g, gMismatch, gLoopMismatch, gAt;
     int j;
-    Back back;  // previous pair: its row and its index in that row
-    bool tied;  // two ways to this pair came within kTie
+    Back back;           // previous pair: its row and its index in that row
+    bool tied;           // two ways to this pair came within kTie
+    double lowestSoFar;  // lowest g of the row's cells up to this one
   };
   std::vector<Cell> cells;    // row i's cells at rowStart[i], ascending j
   std::vector<int> rowStart;  // size n1 + 2
@@ -207,7 +208,10 @@ struct DimerSearch {
           const int l1 = i - ii - 1;
           const Cell* prev = cells.data() + rowStart[ii];
           const int next = upTo[ii * stride + j - 1];
-          if (rowBounds && rowLowest[ii] + bounds.row[l1] > bestG) continue;
+          // No cell before the column, or none that a loop can take beyond
+          // the best so far.
+          if (next == 0 || (rowBounds && prev[next - 1].lowestSoFar + bounds.row[l1] > bestG))
+            continue;
           const int lowest = j - 1 - (kMaxLoop - l1);
           // The loops to the far columns of the window (internal loops, or
           // bulges of two and more on the other strand) are bounded by the
@@ -264,13 +268,14 @@ struct DimerSearch {
         cell.back = from;
         cell.tied = cellTied;
         rowLowest[i] = std::min(rowLowest[i], bestG);
+        cell.lowestSoFar = rowLowest[i];
         const std::size_t block = static_cast<std::size_t>(i) * blocks + j / kBlock;
         blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
         blockLowestAt[block] = std::min(blockLowestAt[block], cell.gAt);
       }
       int* positions = &upTo[i * stride];
       for (int j = 0, m = 0; j <= n2 + 1; ++j) {
-        while (m < rowCount[i] && row[m].j <= j) ++m;
+        if (m < rowCount[i] && row[m].j == j) ++m;  // columns ascend, one cell each
         positions[j] = m;
       }
     }
