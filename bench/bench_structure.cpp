@@ -47,4 +47,41 @@ void BM_Dimer25(benchmark::State& state) {
 }
 BENCHMARK(BM_Dimer25)->Unit(benchmark::kMicrosecond);
 
+// A 25-mer against a random template of 10,000 bases (both orders).
+void BM_Dimer25Template10000(benchmark::State& state) {
+  const auto primers = RandomSequences(16, 25, 4);
+  const auto templates = RandomSequences(4, 10000, 5);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::size_t at = k++;
+    benchmark::DoNotOptimize(velorn::thermo::Dimer(primers[at % primers.size()],
+                                                   templates[at % templates.size()], kConditions));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Dimer25Template10000)->Unit(benchmark::kMillisecond);
+
+// The two self-dimers of a check row from one search, against two.
+void BM_SelfDimersOfA25mer(benchmark::State& state) {
+  const auto oligos = RandomSequences(256, 25, 6);
+  std::size_t k = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(velorn::thermo::SelfDimer(oligos[k++ % oligos.size()], kConditions));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SelfDimersOfA25mer)->Unit(benchmark::kMicrosecond);
+
+void BM_SelfDimersOfA25merApart(benchmark::State& state) {
+  const auto oligos = RandomSequences(256, 25, 6);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string& s = oligos[k++ % oligos.size()];
+    benchmark::DoNotOptimize(velorn::thermo::Dimer(s, s, kConditions));
+    benchmark::DoNotOptimize(
+        velorn::thermo::Dimer(s, s, kConditions, velorn::thermo::DimerMode::end1));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SelfDimersOfA25merApart)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Times the most stable hairpin of random 30-mers and dimer (any) of pairs of
-# random 25-mers through Velorn's structure search (bench/structure_batch) and
-# primer3's `ntthal -i`, each in one process on the same input, checks that
-# dG and Tm agree to two decimals, and prints the cost per structure and the
-# ratio.
+# Times the hairpin of random 30-mers, the dimer (any) of pairs of random
+# 25-mers and of a 25-mer against a random 10,000-base template through
+# Velorn's structure search (bench/structure_batch) and primer3's `ntthal -i`,
+# each in one process on the same input, checks that dG and Tm agree to two
+# decimals (ntthal reads Debian's parameter files; where those differ from the
+# papers a few cases differ), and prints the cost per structure and the ratio.
 #   bench/compare_structures.sh [BUILD_DIR] [COUNT]
 set -euo pipefail
 build=${1:-build/bench}
@@ -22,18 +23,21 @@ random.seed(11)
 seq = lambda k: "".join(random.choice("ACGT") for _ in range(k))
 open(f"{work}/HAIRPIN.txt", "w").write("".join(seq(30) + "\n" for _ in range(n)))
 open(f"{work}/ANY.txt", "w").write("".join(seq(25) + "," + seq(25) + "\n" for _ in range(n)))
+open(f"{work}/TEMPLATE.txt", "w").write("".join(seq(25) + "," + seq(10000) + "\n" for _ in range(max(1, n // 200))))
 PY
 
 now() { date +%s.%N; }
-for mode in HAIRPIN ANY; do
-  input="$work/$mode.txt"
+for kind in HAIRPIN ANY TEMPLATE; do
+  input="$work/$kind.txt"
+  mode=$kind
+  [ "$kind" = TEMPLATE ] && mode=ANY
   start=$(now)
   "$batch" -a "$mode" "${conditions[@]}" < "$input" > "$work/ours.txt"
   mid=$(now)
   ntthal -i -a "$mode" "${conditions[@]}" < "$input" > "$work/theirs.txt" 2>/dev/null
   end=$(now)
   ntthal -i -r -a "$mode" "${conditions[@]}" < "$input" > "$work/theirs_tm.txt" 2>/dev/null
-  python3 - "$work" "$mode" "$count" "$start" "$mid" "$end" <<'PY'
+  python3 - "$work" "$kind" "$(wc -l < "$input")" "$start" "$mid" "$end" <<'PY'
 import re, sys
 work, mode, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
 start, mid, end = map(float, sys.argv[4:7])
@@ -48,7 +52,8 @@ same = sum(1 for a, b in zip(theirs, ours)
                                              and round(a[1], 2) == round(b[1], 2)))
 ours_us = (mid - start) / n * 1e6
 theirs_us = (end - mid) / n * 1e6
-label = "hairpin of a 30-mer" if mode == "HAIRPIN" else "dimer (any) of two 25-mers"
+label = {"HAIRPIN": "hairpin of a 30-mer", "ANY": "dimer (any) of two 25-mers",
+         "TEMPLATE": "dimer of a 25-mer and a 10,000-base template"}[mode]
 print(f"{label}: velorn {ours_us:.1f} us, ntthal -i {theirs_us:.1f} us per structure, "
       f"ratio {theirs_us / ours_us:.1f}x; dG and Tm equal to two decimals on {same}/{n}")
 PY

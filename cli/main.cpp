@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   velorn::cli::AddRevcompCommand(app, revcompFile);
   velorn::cli::TmOptions tm;
   CLI::App* tmCommand = velorn::cli::AddTmCommand(app, tm);
-  velorn::cli::ThermoOptions hairpin;
+  velorn::cli::HairpinOptions hairpin;
   CLI::App* hairpinCommand = velorn::cli::AddHairpinCommand(app, hairpin);
   velorn::cli::DimerOptions dimer;
   CLI::App* dimerCommand = velorn::cli::AddDimerCommand(app, dimer);

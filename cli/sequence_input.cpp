@@ -18,6 +18,7 @@ bool isBlank(std::string_view line) {
 void setUp(TableWriter& table, const TableLayout& layout) {
   if (!layout.jsonRowMembers.empty()) table.setJsonRowMembers(layout.jsonRowMembers);
   table.setJsonLinesColumn(layout.jsonLinesColumn);
+  table.setJsonLiteralColumn(layout.jsonLiteralColumn);
 }
 
 std::unique_ptr<TableWriter> makeTable(std::FILE* out, const TableLayout& layout) {

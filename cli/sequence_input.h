@@ -41,6 +41,7 @@ struct TableLayout {
   std::vector<std::string> columns;
   std::string jsonRowMembers;  // see TableWriter::setJsonRowMembers
   std::size_t jsonLinesColumn = static_cast<std::size_t>(-1);
+  std::size_t jsonLiteralColumn = static_cast<std::size_t>(-1);  // see setJsonLiteralColumn
   // Threads for rows read from the input; 1: one after the other in the
   // calling thread. The rows keep the input's order and bytes either way.
   unsigned threads = 1;

@@ -160,6 +160,10 @@ void TableWriter::setJsonLinesColumn(std::size_t column) {
   jsonLinesColumn_ = column;
 }
 
+void TableWriter::setJsonLiteralColumn(std::size_t column) {
+  jsonLiteralColumn_ = column;
+}
+
 template <class Fields>
 void TableWriter::writeRow(const Fields& fields) {
   if (format_ == Format::json) {
@@ -171,6 +175,8 @@ void TableWriter::writeRow(const Fields& fields) {
       buffer_.push_back(':');
       if (i == jsonLinesColumn_) {
         appendJsonLines(buffer_, f);
+      } else if (i == jsonLiteralColumn_) {
+        buffer_ += f;
       } else {
         appendJsonString(buffer_, f);
       }

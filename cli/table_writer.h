@@ -54,6 +54,9 @@ class TableWriter {
   // JSON only, set before the first row: the text of `column` holds lines
   // separated by LF and is written as an array of those lines.
   void setJsonLinesColumn(std::size_t column);
+  // JSON only, set before the first row: the text of `column` (true, false)
+  // is written as a JSON literal, not as a string.
+  void setJsonLiteralColumn(std::size_t column);
   // Writes the rows so far and stops: a JSON array stays unclosed, so that a
   // run stopped by bad input cannot be read as a complete result.
   void abandon();
@@ -74,6 +77,7 @@ class TableWriter {
   std::vector<bool> textColumns_;  // CSV: guarded against formulas
   std::string jsonRowMembers_;
   std::size_t jsonLinesColumn_ = static_cast<std::size_t>(-1);
+  std::size_t jsonLiteralColumn_ = static_cast<std::size_t>(-1);
   std::string buffer_;
   std::size_t rows_ = 0;
   bool finished_ = false;

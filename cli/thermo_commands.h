@@ -24,33 +24,39 @@ struct TmOptions : ThermoOptions {
   thermo::SaltCorrection correction = thermo::SaltCorrection::santalucia;
 };
 
+struct HairpinOptions : ThermoOptions {
+  thermo::StructureRank rank = thermo::StructureRank::tm;
+};
+
 struct DimerOptions : ThermoOptions {
   thermo::DimerMode mode = thermo::DimerMode::any;
+  thermo::StructureRank rank = thermo::StructureRank::tm;
 };
 
 // Each Add* registers the command with its options on `app`; Run* returns the
 // exit status, errors going to `err` as one line.
 CLI::App* AddTmCommand(CLI::App& app, TmOptions& options);
-CLI::App* AddHairpinCommand(CLI::App& app, ThermoOptions& options);
+CLI::App* AddHairpinCommand(CLI::App& app, HairpinOptions& options);
 CLI::App* AddDimerCommand(CLI::App& app, DimerOptions& options);
 CLI::App* AddCheckCommand(CLI::App& app, ThermoOptions& options);
 
 int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err);
-int RunHairpin(const ThermoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+int RunHairpin(const HairpinOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunDimer(const DimerOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunCheck(const ThermoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 
 // One row's fields from one record (its text as typed), or false with the
 // reason in `error`.
 //   tm:      name seq len tm dh ds dg
-//   hairpin: name seq dg tm structure
-//   dimer:   name seq1 seq2 dg tm structure (the text holds SEQ1 TAB SEQ2)
+//   hairpin: name seq dg tm structure (JSON: forms after tm)
+//   dimer:   name seq1 seq2 dg tm structure start1 end1 start2 end2 (the text
+//            holds SEQ1 TAB SEQ2; JSON: forms after tm)
 //   check:   name seq len gc tm hairpin_dg hairpin_tm self_any_dg self_any_tm
 //            self_end_dg self_end_tm
 // `structure` is StructureOneLine, or for JSON the drawing's lines joined by LF.
 bool TmRow(const TmOptions& options, const InputRecord& record, std::vector<std::string>& fields,
            std::string& error);
-bool HairpinRow(const ThermoOptions& options, const InputRecord& record,
+bool HairpinRow(const HairpinOptions& options, const InputRecord& record,
                 std::vector<std::string>& fields, std::string& error);
 bool DimerRow(const DimerOptions& options, const InputRecord& record,
               std::vector<std::string>& fields, std::string& error);
@@ -74,6 +80,8 @@ TableLayout ThermoTableLayout(const ThermoOptions& options, std::vector<std::str
 
 // dG and Tm with two decimals, both empty when no structure forms.
 void AppendStructureFigures(const thermo::Structure& structure, std::vector<std::string>& fields);
+// The rank option of hairpin and dimer.
+void AddRankOption(CLI::App& command, thermo::StructureRank& rank);
 // The structure column: one line for TSV and CSV, the drawing's lines for JSON.
 std::string StructureText(const thermo::Structure& structure, Format format);
 

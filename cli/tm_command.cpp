@@ -41,7 +41,8 @@ CLI::App* AddTmCommand(CLI::App& app, TmOptions& options) {
                   "--salt-correction", "'" + name + "' is not santalucia, schildkraut or owczarzy");
             }
           },
-          "Salt correction: SantaLucia 1998, Schildkraut & Lifson 1965 or Owczarzy 2004")
+          "Salt correction: SantaLucia 1998, Schildkraut & Lifson 1965 or Owczarzy 2004 (with "
+          "Mg2+: Owczarzy 2008 eq. 16)")
       ->option_text("santalucia|schildkraut|owczarzy=santalucia");
   command->add_option("SEQUENCE", options.sequences, "Sequences (A, C, G, T, U)");
   return command;

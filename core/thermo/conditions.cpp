@@ -5,6 +5,7 @@
 
 #include "core/thermo/corrections.h"
 #include "core/thermo/duplex.h"
+#include "core/units.h"
 
 namespace velorn::thermo {
 namespace {
@@ -112,7 +113,7 @@ std::string CheckConditions(const Conditions& c) {
   }
   if (c.dna <= 0) return "the strand concentration must be above 0 nM";
   if (c.dmso > 100) return "the DMSO concentration cannot exceed 100% (" + number(c.dmso) + "%)";
-  if (c.temperature < -kZeroCelsius) {
+  if (c.temperature < -units::kZeroCelsius) {
     return "the temperature is below absolute zero (" + number(c.temperature) + " degrees C)";
   }
   if (!(MonovalentEquivalent(c) > 0)) {

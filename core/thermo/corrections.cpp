@@ -6,11 +6,8 @@
 #include "core/thermo/duplex.h"
 
 namespace velorn::thermo {
-namespace {
 
-constexpr double kMillimolar = 1e-3;  // mol/l per mM
-
-}  // namespace
+using units::kMillimolar;
 
 double FreeDivalent(const Conditions& conditions) {
   return std::max(0.0, conditions.divalent - conditions.dntp);
@@ -31,7 +28,8 @@ double SantaLuciaSaltEntropy(std::size_t length, double monovalentEquivalentMm) 
          std::log(monovalentEquivalentMm * kMillimolar);
 }
 
-double OwczarzyInverseShift(double gcFraction, const Conditions& conditions) {
+double OwczarzyInverseShift(double gcFraction, std::size_t basePairs,
+                            const Conditions& conditions) {
   const double monovalent = conditions.monovalent * kMillimolar;
   const double divalent = FreeDivalent(conditions) * kMillimolar;
   // R = sqrt([Mg2+]) / [Mon+]; without monovalent ions Mg2+ alone decides.
@@ -43,16 +41,22 @@ double OwczarzyInverseShift(double gcFraction, const Conditions& conditions) {
     return (kOwczarzy2004GcSlope * gcFraction + kOwczarzy2004Offset) * l +
            kOwczarzy2004Square * l * l;
   }
-  double a = kOwczarzy2008A;
-  double d = kOwczarzy2008D;
+  double a = kOwczarzy2008Eq16A;
+  double d = kOwczarzy2008Eq16D;
+  double g = kOwczarzy2008Eq16G;
   if (monovalent > 0 && std::sqrt(divalent) / monovalent < kOwczarzyRatioDivalent) {
-    // Monovalent ions compete with Mg2+ for the duplex.
     const double lm = std::log(monovalent);
-    a = kOwczarzy2008A * (0.843 - 0.352 * std::sqrt(monovalent) * lm);
-    d = kOwczarzy2008D * (1.279 - 4.03e-3 * lm - 8.03e-3 * lm * lm);
+    a = kOwczarzy2008Eq16A *
+        (kOwczarzy2008Eq18Offset + kOwczarzy2008Eq18Slope * std::sqrt(monovalent) * lm);
+    d = kOwczarzy2008Eq16D * (kOwczarzy2008Eq19Offset + kOwczarzy2008Eq19Linear * lm +
+                              kOwczarzy2008Eq19Square * lm * lm);
+    g = kOwczarzy2008Eq16G * (kOwczarzy2008Eq20Offset + kOwczarzy2008Eq20Linear * lm +
+                              kOwczarzy2008Eq20Cube * lm * lm * lm);
   }
   const double l = std::log(divalent);
-  return a + kOwczarzy2008B * l + gcFraction * (kOwczarzy2008C + d * l);
+  const double lengthTerm = (kOwczarzy2008Eq16E + kOwczarzy2008Eq16F * l + g * l * l) /
+                            (2.0 * static_cast<double>(basePairs - 1));
+  return a + kOwczarzy2008Eq16B * l + gcFraction * (kOwczarzy2008Eq16C + d * l) + lengthTerm;
 }
 
 double AdditiveShift(double gcFraction, const Conditions& conditions) {

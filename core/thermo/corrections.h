@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/thermo/conditions.h"
+#include "core/units.h"
 
 // Corrections of a duplex Tm for the solution: cations (monovalent, Mg2+ bound
 // by dNTP) and the additives DMSO and formamide. Concentrations as in
@@ -10,12 +11,9 @@
 
 namespace velorn::thermo {
 
-// Gas constant in cal/(K mol), as SantaLucia (1998) rounds it; the Owczarzy
-// correction uses one more digit (the value primer3's oligotm uses there, and
-// the one its figures are reproduced with).
-inline constexpr double kGasConstant = 1.987;
-inline constexpr double kGasConstantOwczarzy = 1.9872;
-inline constexpr double kZeroCelsius = 273.15;  // K
+// Units and the gas constant: core/units.h (the santalucia and schildkraut
+// corrections compute with units::kGasConstantRounded, owczarzy with
+// units::kGasConstantPrecise).
 
 // von Ahsen N, Wittwer CT, Schütz E (2001) Oligonucleotide melting temperatures
 // under PCR conditions: nearest-neighbor corrections for Mg2+, deoxynucleotide
@@ -50,26 +48,41 @@ inline constexpr double kOwczarzy2004Square = 9.40e-6;   // 1/K
 // Owczarzy R, Moreira BG, You Y, Behlke MA, Walder JA (2008) Predicting
 // stability of DNA duplexes in solutions containing magnesium and monovalent
 // cations. Biochemistry 47:5336-5353. With R = sqrt([Mg2+]) / [Mon+]
-// (mol/l), the Mg2+ equation applies where Mg2+ dominates:
+// (mol/l), the Mg2+ equation (eq. 16) applies where Mg2+ weighs:
 //   1/Tm = 1/Tm(1 M) + a + b ln[Mg2+] + fGC (c + d ln[Mg2+])
 //          + (e + f ln[Mg2+] + g ln^2[Mg2+]) / (2 (N - 1))
-// a, d and g depending on [Mon+] for 0.22 <= R < 6; below 0.22 the 2004
+// N the number of base pairs; for 0.22 <= R < 6 monovalent ions compete and
+// a, d and g take their mixed-salt forms (eqs. 18-20); below 0.22 the 2004
 // equation with [Mon+] alone.
 inline constexpr double kOwczarzyRatioMonovalent = 0.22;  // below: monovalent ions decide
 inline constexpr double kOwczarzyRatioDivalent = 6.0;     // from here: Mg2+ alone decides
-inline constexpr double kOwczarzy2008A = 3.92e-5;         // 1/K
-inline constexpr double kOwczarzy2008B = -9.11e-6;
-inline constexpr double kOwczarzy2008C = 6.26e-5;
-inline constexpr double kOwczarzy2008D = 1.42e-5;
+inline constexpr double kOwczarzy2008Eq16A = 3.92e-5;     // 1/K
+inline constexpr double kOwczarzy2008Eq16B = -9.11e-6;    // 1/K
+inline constexpr double kOwczarzy2008Eq16C = 6.26e-5;     // 1/K
+inline constexpr double kOwczarzy2008Eq16D = 1.42e-5;     // 1/K
+inline constexpr double kOwczarzy2008Eq16E = -4.82e-4;    // 1/K
+inline constexpr double kOwczarzy2008Eq16F = 5.25e-4;     // 1/K
+inline constexpr double kOwczarzy2008Eq16G = 8.31e-5;     // 1/K
+// eq. 18: a = A (0.843 - 0.352 sqrt[Mon+] ln[Mon+])
+inline constexpr double kOwczarzy2008Eq18Offset = 0.843;
+inline constexpr double kOwczarzy2008Eq18Slope = -0.352;
+// eq. 19: d = D (1.279 - 4.03e-3 ln[Mon+] - 8.03e-3 ln^2[Mon+])
+inline constexpr double kOwczarzy2008Eq19Offset = 1.279;
+inline constexpr double kOwczarzy2008Eq19Linear = -4.03e-3;
+inline constexpr double kOwczarzy2008Eq19Square = -8.03e-3;
+// eq. 20: g = G (0.486 - 0.258 ln[Mon+] + 5.25e-3 ln^3[Mon+])
+inline constexpr double kOwczarzy2008Eq20Offset = 0.486;
+inline constexpr double kOwczarzy2008Eq20Linear = -0.258;
+inline constexpr double kOwczarzy2008Eq20Cube = 5.25e-3;
 //
-// The divalent treatment is primer3's, the reference the figures are checked
-// against: free Mg2+ as von Ahsen's difference [Mg2+] - [dNTP] (not the paper's
-// binding constant), and the Mg2+ equation without its length term (primer3's integer
-// 1 / (2 (N - 1)) is 0), so e, f and g do not appear; g's modification goes
-// with them.
+// Free Mg2+ is von Ahsen's difference [Mg2+] - [dNTP] (not the paper's binding
+// constant), as primer3 takes it. primer3 2.6.1 computes 1 / (2 (N - 1)) in
+// integers, which drops eq. 16's length term (1.13 K for the 20-mer
+// AAGGCGAGTCAGGCTCAGTG in 1.5 mM Mg2+ alone); this keeps the term.
 //
-// The term added to 1/Tm(1 M), in 1/K, for a duplex of GC fraction `gc`.
-double OwczarzyInverseShift(double gcFraction, const Conditions& conditions);
+// The term added to 1/Tm(1 M), in 1/K, for a duplex of `basePairs` (at least
+// 2) base pairs of GC fraction `gcFraction`.
+double OwczarzyInverseShift(double gcFraction, std::size_t basePairs, const Conditions& conditions);
 
 // DMSO lowers the Tm by conditions.dmsoFactor degrees per percent (0.6 by
 // default; von Ahsen et al. 2001 measured 0.75, others 0.5 to 0.675).

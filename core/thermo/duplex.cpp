@@ -4,11 +4,15 @@
 
 #include "core/thermo/corrections.h"
 #include "core/thermo/nn_tables.h"
+#include "core/units.h"
 
 namespace velorn::thermo {
 namespace {
 
-constexpr double kNanomolar = 1e-9;  // mol/l per nM
+using units::kGasConstantPrecise;
+using units::kGasConstantRounded;
+using units::kNanomolar;
+using units::kZeroCelsius;
 
 constexpr char complementOf(char base) {
   switch (base) {
@@ -91,16 +95,17 @@ DuplexResult DuplexTm(std::string_view bases, const Conditions& conditions, NnTa
     case SaltCorrection::schildkraut:
       // The 1965 correction as primer3 up to release 1.1.0 applied it: C/4
       // whatever the sequence.
-      r.tm = 1000 * r.dh / (r.ds + kGasConstant * std::log(strands / 4)) - kZeroCelsius +
+      r.tm = 1000 * r.dh / (r.ds + kGasConstantRounded * std::log(strands / 4)) - kZeroCelsius +
              SchildkrautShift(equivalent);
       break;
     case SaltCorrection::santalucia:
       r.ds += SantaLuciaSaltEntropy(bases.size(), equivalent);
-      r.tm = 1000 * r.dh / (r.ds + kGasConstant * std::log(effective)) - kZeroCelsius;
+      r.tm = 1000 * r.dh / (r.ds + kGasConstantRounded * std::log(effective)) - kZeroCelsius;
       break;
     case SaltCorrection::owczarzy: {
-      const double oneMolar = 1000 * r.dh / (r.ds + kGasConstantOwczarzy * std::log(effective));
-      r.tm = 1 / (1 / oneMolar + OwczarzyInverseShift(fGc, conditions)) - kZeroCelsius;
+      const double oneMolar = 1000 * r.dh / (r.ds + kGasConstantPrecise * std::log(effective));
+      r.tm =
+          1 / (1 / oneMolar + OwczarzyInverseShift(fGc, bases.size(), conditions)) - kZeroCelsius;
       break;
     }
   }

@@ -233,7 +233,7 @@ const double kMismatchStackH[4][4][4][4] = {
             {kInf, kInf, -2900.0, kInf},
             {kInf, kInf, -700.0, kInf},
             {kInf, kInf, 500.0, kInf},
-            {5300.0, -10.0, kInf, 700.0},
+            {5300.0, 0.0, kInf, 700.0},
         },
         {
             {kInf, -900.0, kInf, kInf},
@@ -269,7 +269,7 @@ const double kMismatchStackH[4][4][4][4] = {
         },
         {
             {2300.0, kInf, kInf, kInf},
-            {-10.0, kInf, kInf, kInf},
+            {0.0, kInf, kInf, kInf},
             {kInf, -1500.0, -2800.0, -5000.0},
             {-1200.0, kInf, kInf, kInf},
         },
@@ -302,7 +302,7 @@ const double kMismatchStackH[4][4][4][4] = {
     },
     {
         {
-            {kInf, 3400.0, 700.0, kInf},
+            {4700.0, 3400.0, 700.0, kInf},
             {kInf, kInf, kInf, 1200.0},
             {kInf, kInf, kInf, -100.0},
             {kInf, kInf, kInf, 200.0},

@@ -54,6 +54,8 @@ std::vector<std::vector<std::string>> tsvRows(const std::string& table) {
 }
 
 const std::string kTmHeader = "name\tseq\tlen\ttm\tdh\tds\tdg\n";
+const std::string kDimerHeader =
+    "name\tseq1\tseq2\tdg\ttm\tstructure\tstart1\tend1\tstart2\tend2\n";
 const std::string kDefaultRow = "\tAGCTTGCATGCCTGCAGGTC\t20\t63.73\t-158.20\t-433.45\t-23.77\n";
 
 TEST(VelornCalcTm, RowsFromArgumentsLinesAndFasta) {
@@ -77,11 +79,16 @@ TEST(VelornCalcTm, RowsFromArgumentsLinesAndFasta) {
       // oligotm -tp 1 -sc 1 -mv 100 -dv 0 -d 250: 63.545874; dG at 60 degrees.
       {"conditions and temperature", "tm --mv 100 --dv 0 --dna 250 --temp 60 AGCTTGCATGCCTGCAGGTC",
        "", "\tAGCTTGCATGCCTGCAGGTC\t20\t63.55\t-158.20\t-436.90\t-12.65\n"},
-      // oligotm -tp 0 -sc 2 ... 20.238317, less 2 x 0.6 for DMSO and
-      // (0.453 x 0.5 - 2.88) x 0.5 for formamide.
+      // Owczarzy et al. (2008) eq. 16 with the length term (oligotm -tp 0 -sc 2,
+      // which drops it, prints 20.238317): 17.771831, less 2 x 0.6 for DMSO
+      // and (0.453 x 0.5 - 2.88) x 0.5 for formamide.
       {"table, correction, additives",
        "tm --table breslauer --salt-correction owczarzy --dmso 2 --formamide 0.5 ACGTACGT", "",
-       "\tACGTACGT\t8\t17.71\t-55.80\t-152.50\t-8.50\n"},
+       "\tACGTACGT\t8\t15.25\t-55.80\t-152.50\t-8.50\n"},
+      // The paper's eq. 16 gives 63.257974; primer3 2.6.1 printed 62.123401.
+      {"owczarzy, Mg2+ alone: eq. 16 with its length term",
+       "tm --salt-correction owczarzy --mv 0 --dv 1.5 --dntp 0 AAGGCGAGTCAGGCTCAGTG", "",
+       "\tAAGGCGAGTCAGGCTCAGTG\t20\t63.26\t-157.60\t-421.20\t-26.96\n"},
       // oligotm -tp 1 -sc 0 -mv 20 -dv 3 -n 3 -d 50: 32.731478, all Mg2+ bound by dNTP.
       {"schildkraut, dNTP binds all Mg2+",
        "tm --salt-correction schildkraut --mv 20 --dv 3 --dntp 3 GATCACAGTCTACACTGC", "",
@@ -103,7 +110,7 @@ TEST(VelornCalcTm, CsvAndJsonCarryTheConditions) {
   const Result json = run("tm --format json --mv 0 --dv 3 --salt-correction owczarzy ACGTACGT");
   EXPECT_EQ(
       json.out,
-      "[\n{\"name\":\"\",\"seq\":\"ACGTACGT\",\"len\":\"8\",\"tm\":\"18.74\",\"dh\":\"-57.40\","
+      "[\n{\"name\":\"\",\"seq\":\"ACGTACGT\",\"len\":\"8\",\"tm\":\"22.59\",\"dh\":\"-57.40\","
       "\"ds\":\"-158.50\",\"dg\":\"-8.24\",\"conditions\":{\"mv\":0,\"dv\":3,\"dntp\":0.6,"
       "\"dna\":50,\"dmso\":0,\"dmso_factor\":0.6,\"formamide\":0,\"temp\":37},"
       "\"table\":\"santalucia\",\"salt_correction\":\"owczarzy\"}\n]\n");
@@ -158,8 +165,17 @@ TEST(VelornCalcThermo, BadInputStopsAtTheLineWithOneMessage) {
        "velorn-calc: line 2: 61 bases: hairpins and dimers are computed for at most 60\n"},
       {"too long for a check", "check " + sixtyOne, "", "",
        "velorn-calc: argument 1: 61 bases: hairpins and dimers are computed for at most 60\n"},
-      {"dimer line without a tab", "dimer", "ACGT ACGT\n", "name\tseq1\tseq2\tdg\ttm\tstructure\n",
+      {"dimer line without a tab", "dimer", "ACGT ACGT\n", kDimerHeader,
        "velorn-calc: line 1: expected two sequences separated by one tab\n"},
+      {"dimer of two sequences over 60 bases", "dimer",
+       "ACGT\tACGT\n" + sixtyOne + "\t" + sixtyOne + "\n",
+       kDimerHeader + "\tACGT\tACGT\t-2.36\t-43.55\t5'-ACGT-3' / 3'-TGCA-5'\t1\t4\t1\t4\n",
+       "velorn-calc: line 2: 61 and 61 bases: a dimer pairs a sequence of at most 60 bases with "
+       "one "
+       "of up to 10,000\n"},
+      {"dimer template over 10,000 bases", "dimer ACGT " + std::string(10001, 'A'), "", "",
+       "velorn-calc: argument 1: second sequence: 10001 bases: hairpins and dimers are computed "
+       "for at most 10000\n"},
       {"dimer second sequence", "dimer ACGT ACGU-", "", "",
        "velorn-calc: argument 1: second sequence: '-' at position 5 is not a base (A, C, G, T or "
        "U)\n"},
@@ -228,10 +244,13 @@ TEST(VelornCalcStructures, ColumnsAndNoStructure) {
   ASSERT_EQ(dimer.status, 0) << dimer.err;
   const auto pairs = tsvRows(dimer.out);
   ASSERT_EQ(pairs.size(), 3u);
-  EXPECT_EQ(pairs[0], (std::vector<std::string>{"name", "seq1", "seq2", "dg", "tm", "structure"}));
+  EXPECT_EQ(pairs[0], (std::vector<std::string>{"name", "seq1", "seq2", "dg", "tm", "structure",
+                                                "start1", "end1", "start2", "end2"}));
   EXPECT_EQ(pairs[1][2], "GACCTGCAGGCATGCAAGCT");
   EXPECT_LT(std::stod(pairs[1][3]), -20.0);
-  EXPECT_EQ(pairs[2], (std::vector<std::string>{"", "AAAA", "AAAA", "", "", ""}));
+  EXPECT_EQ(std::vector<std::string>(pairs[1].begin() + 6, pairs[1].end()),
+            (std::vector<std::string>{"1", "20", "1", "20"}));
+  EXPECT_EQ(pairs[2], (std::vector<std::string>{"", "AAAA", "AAAA", "", "", "", "", "", "", ""}));
 }
 
 TEST(VelornCalcStructures, TheConditionsReachTheSearch) {
@@ -275,12 +294,15 @@ TEST(VelornCalcStructures, JsonGivesTheAlignedLines) {
   const std::string lines = json.out.substr(at + 13, end - at - 13);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '"'), 8) << lines;
   EXPECT_NE(
-      json.out.find("\"structure\":[],\"conditions\":{\"mv\":50,\"dv\":1.5,\"dntp\":0.6,"
-                    "\"dna\":50,\"dmso\":0,\"dmso_factor\":0.6,\"formamide\":0,\"temp\":25}}"),
+      json.out.find(
+          "\"forms\":false,\"structure\":[],\"conditions\":{\"mv\":50,\"dv\":1.5,\"dntp\":0.6,"
+          "\"dna\":50,\"dmso\":0,\"dmso_factor\":0.6,\"formamide\":0,\"temp\":25},"
+          "\"rank\":\"tm\"}"),
       std::string::npos)
       << json.out;
+  EXPECT_NE(json.out.find("\"forms\":true,\"structure\":[\""), std::string::npos) << json.out;
   const Result dimer = run("dimer --format json --mode end2 ACGTACGT ACGTACGT");
-  EXPECT_NE(dimer.out.find(",\"mode\":\"end2\"}"), std::string::npos) << dimer.out;
+  EXPECT_NE(dimer.out.find(",\"mode\":\"end2\",\"rank\":\"tm\"}"), std::string::npos) << dimer.out;
 }
 
 TEST(VelornCalcCheck, OneRowAgreesWithTheSeparateCommands) {

@@ -3,6 +3,7 @@
 // chem_correction for DMSO and formamide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -125,6 +126,33 @@ std::vector<std::string> runAll(const std::vector<std::string>& commands) {
   return out;
 }
 
+// primer3 2.6.1's known fault (mended in its later releases): its Owczarzy
+// (2008) Mg2+ equation computes eq. 16's 1 / (2 (N - 1)) in integers, so the
+// length term is lost wherever that equation applies. The rule, from the
+// paper: the owczarzy correction, Mg2+ left free of dNTP, and
+// sqrt([Mg2+]) / [Mon+] >= 0.22 (or no monovalent ions at all). Every other
+// case is compared with oligotm's figure as it is.
+bool oligotmDropsTheLengthTerm(const Case& c) {
+  const Conditions s = c.conditions();
+  const double mg = std::max(0.0, s.divalent - s.dntp) / 1000, mon = s.monovalent / 1000;
+  return c.correction == 2 && mg > 0 && (mon == 0 || std::sqrt(mg) / mon >= 0.22);
+}
+
+// For those cases, the term oligotm leaves out, in 1/K: Owczarzy et al.
+// (2008) eq. 16 (e + f ln[Mg2+] + g ln^2[Mg2+]) / (2 (N - 1)), g by eq. 20
+// for 0.22 <= R < 6.
+double owczarzyLengthTerm(const Case& c) {
+  const Conditions s = c.conditions();
+  const double mg = (s.divalent - s.dntp) / 1000, mon = s.monovalent / 1000;
+  double g = 8.31e-5;
+  if (mon > 0 && std::sqrt(mg) / mon < 6) {
+    const double l = std::log(mon);
+    g *= 0.486 - 0.258 * l + 5.25e-3 * l * l * l;
+  }
+  const double l = std::log(mg);
+  return (-4.82e-4 + 5.25e-4 * l + g * l * l) / (2.0 * (static_cast<double>(c.bases.size()) - 1));
+}
+
 // Where the peer's six printed decimals cannot tell the second decimal.
 bool nearRoundingTie(double value) {
   const double hundredths = value * 100;
@@ -140,13 +168,20 @@ TEST(ThermoPeers, TmEqualsOligotmOverTheWholeRangeOfConditions) {
   for (const Case& c : cases) commands.push_back(oligotmCommand(c));
   const std::vector<std::string> theirs = runAll(commands);
 
-  int compared = 0, selfComplementary = 0, ties = 0;
+  int compared = 0, selfComplementary = 0, ties = 0, lengthTerm = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(commands[i] + " printed " + theirs[i]);
     double peer = 0;
     ASSERT_NO_THROW(peer = std::stod(theirs[i]));
     const double ours = DuplexTm(c.bases, c.conditions(), c.nnTable(), c.saltCorrection()).tm;
+    if (oligotmDropsTheLengthTerm(c)) {
+      // Not oligotm's figure, but that figure with the paper's term put back.
+      const double mended = 1 / (1 / (peer + 273.15) + owczarzyLengthTerm(c)) - 273.15;
+      EXPECT_NEAR(ours, mended, 1e-5);
+      ++lengthTerm;
+      continue;
+    }
     // oligotm prints six decimals.
     EXPECT_NEAR(ours, peer, 1e-6);
     if (nearRoundingTie(peer)) {
@@ -157,11 +192,15 @@ TEST(ThermoPeers, TmEqualsOligotmOverTheWholeRangeOfConditions) {
     ++compared;
     selfComplementary += velorn::thermo::IsSelfComplementary(c.bases) ? 1 : 0;
   }
-  EXPECT_EQ(compared, 4000);
-  EXPECT_GT(selfComplementary, 600);
+  EXPECT_EQ(compared + lengthTerm, 4000);
+  EXPECT_GT(compared, 3000);
+  EXPECT_GT(lengthTerm, 300);
+  EXPECT_GT(selfComplementary, 500);
   EXPECT_LT(ties, 10);
-  std::printf("%d cases, %d self-complementary, %d at a rounding tie of the peer's print\n",
-              compared, selfComplementary, ties);
+  std::printf(
+      "%d cases equal to oligotm, %d self-complementary, %d at a rounding tie of the peer's "
+      "print; %d with the Owczarzy Mg2+ equation equal to oligotm's with eq. 16's length term\n",
+      compared, selfComplementary, ties, lengthTerm);
 }
 
 TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {
@@ -206,7 +245,7 @@ TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {
       ASSERT_EQ(fields.size(), 7u);
       EXPECT_EQ(fields[1], cases[i].bases);
       const double peer = std::stod(theirs[i]);
-      if (!nearRoundingTie(peer)) {
+      if (!nearRoundingTie(peer) && !oligotmDropsTheLengthTerm(cases[i])) {
         EXPECT_EQ(fields[3], velorn::FormatFixed(peer, 2));
       }
     }

@@ -9,6 +9,7 @@
 #include "core/melting.h"
 #include "core/thermo/corrections.h"
 #include "core/thermo/nn_tables.h"
+#include "core/units.h"
 
 namespace velorn::thermo {
 namespace {
@@ -25,7 +26,9 @@ Conditions solution(double mv, double dv, double dntp, double dna) {
 // Expected Tm from primer3's oligotm 2.6.1 (six decimals printed) with
 // -tp 1|0 for the table and -sc 1|0|2 for the correction; DMSO and formamide
 // rows from Biopython's chem_correction(fmdmethod=2) applied to the oligotm
-// figure of the same sequence.
+// figure of the same sequence. Where Owczarzy's Mg2+ equation applies, oligotm
+// drops its length term: those rows ("eq. 16") hold the paper's equation,
+// evaluated on its own from the published coefficients.
 TEST(DuplexTm, AgreesWithThePeersOnEachKindOfCorrection) {
   struct Case {
     const char* what;
@@ -60,18 +63,20 @@ TEST(DuplexTm, AgreesWithThePeersOnEachKindOfCorrection) {
        58.625109},
       {"owczarzy, Mg2+ below the 0.22 ratio", "AGCTTGCATGCCTGCAGGTC", sl, owczarzy,
        solution(200, 1, 0.6, 50), 67.565069},
-      {"owczarzy, Mg2+ and monovalent compete", "AGCTTGCATGCCTGCAGGTC", sl, owczarzy,
-       solution(50, 1.5, 0.6, 50), 64.755255},
-      {"owczarzy, Mg2+ decides (ratio 20)", "AGCTTGCATGCCTGCAGGTC", sl, owczarzy,
-       solution(5, 10, 0, 50), 63.778791},
-      {"owczarzy, Mg2+ alone, self-complementary", "ACGTACGT", sl, owczarzy,
-       solution(0, 3, 0.6, 50), 18.739187},
+      {"owczarzy eq. 16, Mg2+ and monovalent compete", "AGCTTGCATGCCTGCAGGTC", sl, owczarzy,
+       solution(50, 1.5, 0.6, 50), 63.544004},
+      {"owczarzy eq. 16, Mg2+ decides (ratio 20)", "AGCTTGCATGCCTGCAGGTC", sl, owczarzy,
+       solution(5, 10, 0, 50), 67.211159},
+      {"owczarzy eq. 16, the paper's length term", "AAGGCGAGTCAGGCTCAGTG", sl, owczarzy,
+       solution(0, 1.5, 0, 50), 63.257974},
+      {"owczarzy eq. 16, Mg2+ alone, self-complementary", "ACGTACGT", sl, owczarzy,
+       solution(0, 3, 0.6, 50), 22.593367},
       {"breslauer, schildkraut: the seeded Tm", "AGCTTGCATGCCTGCAGGTC", br, schildkraut,
        solution(50, 0, 0, 250), 68.838077},
       {"breslauer, santalucia salt, self-complementary", "ACGTACGT", br, santalucia,
        solution(50, 1.5, 0.6, 50), 19.665713},
-      {"breslauer, owczarzy", "TTGCATGCCTGCAGG", br, owczarzy, solution(50, 1.5, 0.6, 50),
-       70.107423},
+      {"breslauer, owczarzy eq. 16", "TTGCATGCCTGCAGG", br, owczarzy, solution(50, 1.5, 0.6, 50),
+       68.413394},
       {"dNTP equal to Mg2+: no free Mg2+", "GATCACAGTCTACACTGC", sl, santalucia,
        solution(50, 0.6, 0.6, 50), 46.593613},
       {"dNTP above Mg2+: no free Mg2+, no error", "GATCACAGTCTACACTGC", sl, santalucia,
@@ -115,7 +120,7 @@ TEST(DuplexTm, EnergiesFollowTheirDefinitions) {
   // At the Tm half the strands are paired: dG(Tm) = R Tm ln(C/4).
   const double tmKelvin = santalucia.tm + 273.15;
   EXPECT_NEAR(1000 * santalucia.dh - tmKelvin * santalucia.ds,
-              kGasConstant * tmKelvin * std::log(50e-9 / 4), 1e-6);
+              units::kGasConstantRounded * tmKelvin * std::log(50e-9 / 4), 1e-6);
 }
 
 TEST(DuplexTm, BreslauerWithSchildkrautIsTheSeededTmOnRandomOligos) {

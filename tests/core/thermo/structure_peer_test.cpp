@@ -33,9 +33,48 @@ std::string CaptureCommand(const std::string& command) {
   return out;
 }
 
+constexpr const char* kPeerParameters = "/etc/primer3_config";
+
 bool NtthalInstalled() {
-  return std::system("command -v ntthal > /dev/null 2>&1") == 0;
+  return std::system("command -v ntthal > /dev/null 2>&1") == 0 &&
+         std::filesystem::is_directory(kPeerParameters);
 }
+
+// ntthal reads its parameters from a folder; this one is Debian's with the
+// entries the papers give otherwise (three internal-mismatch enthalpies, see
+// tools/make_structure_tables.py, and the tetraloop entropies' unit), so that
+// the peer and we share one model and every case can be compared.
+class PaperParameters {
+ public:
+  PaperParameters() {
+    for (const auto& entry : std::filesystem::directory_iterator(kPeerParameters))
+      if (entry.is_regular_file())
+        std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
+    std::ifstream in(dir_ / "stackmm.dh");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    in.close();
+    // 5'-ab-3'/3'-cd-5' at ((a*4 + b)*4 + c)*4 + d, A=0 C=1 G=2 T=3.
+    for (auto [index, value] : {std::pair{3 * 64 + 0 * 16 + 0 * 4 + 0, "4700"},  // TA/AA
+                                std::pair{0 * 64 + 1 * 16 + 3 * 4 + 1, "0"},     // AC/TC
+                                std::pair{1 * 64 + 3 * 16 + 1 * 4 + 0, "0"}})    // CT/CA
+      lines.at(index) = value;
+    std::ofstream out(dir_ / "stackmm.dh");
+    for (const std::string& line : lines) out << line << '\n';
+    out.close();
+    // The tetraloop entropies in cal/(K mol), as the papers print them
+    // (ntthal reads the file's 0.001 cal/(K mol) as cal/(K mol)).
+    std::ifstream tetraloops(std::filesystem::path(kPeerParameters) / "tetraloop.ds");
+    std::ofstream scaled(dir_ / "tetraloop.ds");
+    for (std::string loop, entropy; tetraloops >> loop >> entropy;)
+      scaled << loop << '\t' << std::stod(entropy) / 1000.0 << '\n';
+  }
+  // ntthal wants the folder with its trailing slash.
+  std::string path() const { return (dir_ / "").string(); }
+
+ private:
+  velorn::testing::TempDir dir_;
+};
 
 struct PeerValue {
   double dg;  // kcal/mol
@@ -123,10 +162,12 @@ class Cases {
 // notices go to standard error).
 std::vector<std::optional<PeerValue>> RunNtthal(const std::string& arguments,
                                                 const std::filesystem::path& input) {
+  static const PaperParameters parameters;
+  const std::string command = "ntthal -path " + parameters.path() + " -i ";
   const std::string quiet =
-      CaptureCommand("ntthal -i -r " + arguments + " < " + input.string() + " 2>/dev/null");
+      CaptureCommand(command + "-r " + arguments + " < " + input.string() + " 2>/dev/null");
   const std::string full =
-      CaptureCommand("ntthal -i " + arguments + " < " + input.string() + " 2>/dev/null");
+      CaptureCommand(command + arguments + " < " + input.string() + " 2>/dev/null");
   const std::regex line(R"(dG = (\S+)\s+t = (\S+))");
   std::vector<PeerValue> found;
   for (auto it = std::sregex_iterator(full.begin(), full.end(), line); it != std::sregex_iterator();
@@ -148,6 +189,7 @@ struct Tally {
   int cases = 0, twoDecimals = 0, withinHalf = 0;
   std::string worst;
   double worstDiff = -1;
+  std::vector<std::string> different;  // the cases not equal to two decimals
 };
 
 double Round2(double v) {
@@ -170,6 +212,7 @@ void Compare(const std::string& text, const std::optional<PeerValue>& theirs, co
             diff < 0.0101;
   }
   tally.twoDecimals += equal;
+  if (!equal) tally.different.push_back(text);
   tally.withinHalf += diff <= 0.5;
   if (diff > tally.worstDiff) {
     tally.worstDiff = diff;
@@ -203,6 +246,28 @@ std::vector<PeerConditions> ConditionSets() {
 
 constexpr int kCasesPerSet = 400;
 
+// The cases of these sets where we differ from ntthal, each with the reason.
+// Every other case must agree to two decimals: one wrong table entry or loop
+// rule shows as a new name here.
+struct KnownDifference {
+  const char* text;  // as Compare() names the case
+  const char* reason;
+};
+const KnownDifference kKnownDifferences[] = {
+    {"CATCGTCCCTGCAGGCGATCGTCTGTCTTTCTGGTCCTTCT,CGTAGCACCATAAAGACAGACGATCGCATGCGTATGCGT -mv 50 "
+     "-dv 1.5 -n 0.6 -d 50 -t 37",
+     "END2: we keep the two pairs AG/TC in front of a one-base bulge at the anchored helix's far "
+     "end (dG -17.79, Tm 47.62); ntthal starts the helix after the bulge (-18.04, 48.13)"},
+};
+
+void ExpectOnlyKnownDifferences(const Tally& tally) {
+  for (const std::string& text : tally.different) {
+    bool known = false;
+    for (const KnownDifference& d : kKnownDifferences) known = known || text == d.text;
+    EXPECT_TRUE(known) << "differs from ntthal: " << text;
+  }
+}
+
 TEST(StructurePeer, HairpinsAgreeWithNtthal) {
   VELORN_REQUIRE_PEER(NtthalInstalled(), "primer3's ntthal is not installed");
   Cases cases(2026);
@@ -227,11 +292,7 @@ TEST(StructurePeer, HairpinsAgreeWithNtthal) {
   const double near = double(tally.withinHalf) / tally.cases;
   std::printf("hairpins: %d cases, %.1f%% equal to two decimals, %.1f%% within 0.5; worst %s\n",
               tally.cases, 100 * equal, 100 * near, tally.worst.c_str());
-  // 100% on these cases; on larger random sets about 0.1% differ (hairpin
-  // loops longer than 30, a mismatch before a triloop, tetraloops with an
-  // entropy bonus inside a longer loop).
-  EXPECT_GE(equal, 0.99);
-  EXPECT_GE(near, 0.99);
+  ExpectOnlyKnownDifferences(tally);
 }
 
 TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
@@ -262,8 +323,71 @@ TEST(StructurePeer, DimersAgreeWithNtthalInEveryMode) {
     std::printf("dimers %s: %d cases, %.1f%% equal to two decimals, %.1f%% within 0.5; worst %s\n",
                 flag, tally.cases, 100 * equal, 100 * near, tally.worst.c_str());
     SCOPED_TRACE(flag);
-    EXPECT_GE(equal, 0.99);
-    EXPECT_GE(near, 0.99);
+    ExpectOnlyKnownDifferences(tally);
+  }
+}
+
+}  // namespace
+}  // namespace velorn::thermo
+
+namespace velorn::thermo {
+namespace {
+
+// A primer against a long template: a near-complementary site (the
+// primer's reverse complement with up to two changed bases) planted in a
+// random template of 100 to 10,000 bases. The reported structure lies on the
+// planted site and its figures are ntthal's (the higher Tm of its two
+// orders, as we report).
+TEST(StructurePeer, PrimerAgainstATemplateFindsThePlantedSite) {
+  if (!NtthalInstalled()) GTEST_SKIP() << "primer3's ntthal is not installed";
+  Cases cases(99);
+  struct Planted {
+    std::string primer, templateBases;
+    int start;  // 1-based first base of the site on the template
+  };
+  std::vector<Planted> planted;
+  for (int length : {100, 300, 1000, 3000, 10000}) {
+    for (int k = 0; k < (length < 3000 ? 6 : 2); ++k) {
+      const std::string primer = cases.Random(cases.Uniform(18, 30));
+      std::string site = Cases::ReverseComplement(primer);
+      for (int edits = k % 3; edits > 0; --edits) {
+        // Changes away from the ends, so that the site keeps its span.
+        const std::size_t at = cases.Uniform(3, static_cast<int>(site.size()) - 4);
+        site[at] = site[at] == 'A' ? 'C' : 'A';
+      }
+      std::string templateBases = cases.Random(length);
+      const int start = cases.Uniform(1, length - static_cast<int>(site.size()) + 1);
+      templateBases.replace(start - 1, site.size(), site);
+      planted.push_back({primer, templateBases, start});
+    }
+  }
+  const PeerConditions set = ConditionSets().front();
+  velorn::testing::TempDir dir;
+  {
+    std::ofstream ab(dir / "ab.txt"), ba(dir / "ba.txt");
+    for (const Planted& p : planted) {
+      ab << p.primer << ',' << p.templateBases << '\n';
+      ba << p.templateBases << ',' << p.primer << '\n';
+    }
+  }
+  const auto first = RunNtthal("-a ANY " + set.arguments, dir / "ab.txt");
+  const auto second = RunNtthal("-a ANY " + set.arguments, dir / "ba.txt");
+  ASSERT_EQ(first.size(), planted.size());
+  ASSERT_EQ(second.size(), planted.size());
+  for (std::size_t k = 0; k < planted.size(); ++k) {
+    const Planted& p = planted[k];
+    SCOPED_TRACE(p.primer + " at " + std::to_string(p.start) + " of " +
+                 std::to_string(p.templateBases.size()));
+    const Structure s = Dimer(p.primer, p.templateBases, set.conditions);
+    ASSERT_TRUE(s.found);
+    const int end = p.start + static_cast<int>(p.primer.size()) - 1;
+    EXPECT_GE(s.start2, p.start);
+    EXPECT_LE(s.end2, end);
+    EXPECT_GE(s.end2 - s.start2, static_cast<int>(p.primer.size()) / 2);
+    ASSERT_TRUE(first[k] && second[k]);
+    const PeerValue& theirs = first[k]->tm >= second[k]->tm ? *first[k] : *second[k];
+    EXPECT_NEAR(s.dg, theirs.dg, 0.0101);
+    EXPECT_NEAR(s.tm, theirs.tm, 0.0101);
   }
 }
 

@@ -1,0 +1,402 @@
+// Hairpins by thermodynamic alignment: a Zuker-style dynamic programme over
+// the base pairs of one strand (Untergasser et al. 2012, Nucleic Acids Res.
+// 40:e115) whose choices follow primer3's ntthal under StructureRank::tm.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "core/thermo/structure.h"
+#include "core/thermo/structure_bounds.h"
+#include "core/thermo/structure_drawing.h"
+#include "core/thermo/structure_energy.h"
+
+namespace velorn::thermo {
+
+namespace {
+
+using namespace structure;
+using namespace tables;
+
+// The special hairpin loops by their bases as a number in base 4 (closing
+// pair included); -1 where the loop has no bonus.
+struct SpecialLoopIndex {
+  std::array<signed char, 1 << 10> triloop;
+  std::array<signed char, 1 << 12> tetraloop;
+  SpecialLoopIndex() {
+    triloop.fill(-1);
+    tetraloop.fill(-1);
+    const auto key = [](const char* bases) {
+      int k = 0;
+      for (; *bases; ++bases) k = k * 4 + NnBaseIndex(*bases);
+      return k;
+    };
+    for (std::size_t k = 0; k < kTriloopCount; ++k)
+      triloop[key(kTriloops[k].bases)] = static_cast<signed char>(k);
+    for (std::size_t k = 0; k < kTetraloopCount; ++k)
+      tetraloop[key(kTetraloops[k].bases)] = static_cast<signed char>(k);
+  }
+};
+
+const SpecialLoopIndex& SpecialLoops() {
+  static const SpecialLoopIndex index;
+  return index;
+}
+
+// Tm (K) of a partial structure, unimolecular: how the peer ranks the inner
+// choices of a hairpin pair. Both signs occur (a bulge next to a triloop can
+// have positive dH and dS), and the ratio is taken as it is.
+double UnimolecularTm(Energy e) {
+  return e.h / e.s;
+}
+
+struct HairpinSearch {
+  int n = 0;
+  int stride = 0;         // n + 2
+  std::vector<int> a;     // 5'->3', 4 at both ends
+  std::vector<Energy> v;  // best structure closed by pair i.j, at i * stride + j
+  std::vector<Back> back;
+  // A valid pair as the inner pair of a loop: its structure and the terms
+  // it brings to any loop that it closes on the inside, taken once.
+  struct Inner {
+    Energy v;
+    Energy mismatch;      // MismatchStack of a 1x1 loop
+    Energy loopMismatch;  // LoopMismatch of a larger internal loop
+    Energy terminalAt;    // of a bulge longer than one
+    int j = 0;
+  };
+  std::vector<Inner> columns;  // per row, the valid cells, ascending j
+  std::vector<int> columnCount;
+  std::vector<short> rows;  // per column, the i of valid cells
+  std::vector<int> rowCount;
+  // Best exterior structure of bases 1..k, and how it was reached: the
+  // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
+  // base k unpaired).
+  std::vector<Energy> e;
+  std::vector<int> eFrom, eStem, eEnd;
+  double kelvin = 0;
+  // StructureRank::dg: the salt entropy each pair after a stem's first adds.
+  double salt = 0;
+
+  Energy& V(int i, int j) { return v[i * stride + j]; }
+  Back& BackAt(int i, int j) { return back[i * stride + j]; }
+
+  void Prepare(std::string_view bases) {
+    n = static_cast<int>(bases.size());
+    stride = n + 2;
+    Codes(bases, a);
+    const std::size_t cells = static_cast<std::size_t>(stride) * stride;
+    // Grown to the longest input seen, never cleared: every cell read is
+    // written first.
+    if (v.size() < cells) {
+      v.resize(cells);
+      back.resize(cells);
+      columns.resize(cells);
+      rows.resize(cells);
+    }
+    columnCount.assign(stride, 0);
+    rowCount.assign(stride, 0);
+    e.assign(stride, {});
+    eFrom.assign(stride, 0);
+    eStem.assign(stride, 0);
+    eEnd.assign(stride, 0);
+  }
+
+  // Bases i.. i+length-1 as a number in base 4.
+  int Key(int i, int length) const {
+    int key = 0;
+    for (int k = 0; k < length; ++k) key = key * 4 + a[i + k];
+    return key;
+  }
+
+  Energy HairpinLoop(int i, int j) const {
+    const int loop = j - i - 1;
+    if (loop < kMinHairpinLoop) return {};
+    // Loops longer than the table take its last entry, as the peer does.
+    const int size = std::min(loop, kMaxLoop);
+    Energy loopEnergy{kHairpinLoopH[size], kHairpinLoopS[size]};
+    if (loop == 3) {
+      loopEnergy = loopEnergy + TerminalAt(a[i], a[j]);
+      const int k = SpecialLoops().triloop[Key(i, 5)];
+      if (k >= 0) loopEnergy = loopEnergy + Energy{kTriloops[k].h, kTriloops[k].s};
+    } else {
+      loopEnergy = loopEnergy + TerminalMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+      // The bonus as published (primer3 2.6.1 reads its entropies 1000
+      // times too large, so that such a loop outranks any other and spoils
+      // the pairs around it).
+      const int k = loop == 4 ? SpecialLoops().tetraloop[Key(i, 6)] : -1;
+      if (k >= 0) loopEnergy = loopEnergy + Energy{kTetraloops[k].h, kTetraloops[k].s};
+    }
+    return loopEnergy;
+  }
+
+  // The loop closed by i.j on the outside and by the valid pair `cell` at
+  // ii.jj on the inside: Loop() with the terms of both pairs taken
+  // beforehand, added in the same order so that every figure stays the same.
+  Energy LoopTo(int i, int j, int ii, int jj, const Inner& cell, const Energy& outerMismatch,
+                const Energy& outerLoopMismatch, const Energy& outerAt) const {
+    const int l1 = ii - i - 1, l2 = j - jj - 1, size = l1 + l2;
+    Energy loop;
+    if (size == 0) {
+      loop = Stack(a[i], a[ii], a[j], a[jj]);
+    } else if (l1 == 0 || l2 == 0) {
+      const Energy bulge = BulgeLoop(size);
+      loop =
+          size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj]) : bulge + outerAt + cell.terminalAt;
+    } else if (l1 == 1 && l2 == 1) {
+      loop = outerMismatch + cell.mismatch;
+    } else {
+      loop = InternalLoop(size) + outerLoopMismatch + cell.loopMismatch;
+      loop.s += kAsymmetryS * std::abs(l1 - l2);
+    }
+    return loop;
+  }
+
+  void Keep(int i, int j, Energy best, Back from) {
+    V(i, j) = best;
+    BackAt(i, j) = from;
+    if (best.Valid()) {
+      columns[i * stride + columnCount[i]++] = {best, MismatchStack(a[j], a[j + 1], a[i], a[i - 1]),
+                                                LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
+                                                TerminalAt(a[i], a[j]), j};
+      rows[j * stride + rowCount[j]++] = static_cast<short>(i);
+    }
+  }
+
+  // Each pair i.j closes either its hairpin loop or a stack, bulge or
+  // internal loop on an inner pair. As the peer does, the inner choices are
+  // ranked by their Tm and the best of them is then kept over the hairpin
+  // loop only when its free energy at 37 C is lower. Both rules matter: a
+  // bulge to a pair that closes a triloop can have positive dH and dS, win
+  // among the inner choices by its meaningless ratio, and then lose to the
+  // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
+  void FillPairsByTm() {
+    const TmLoopBounds& bounds = HairpinLoopBounds();
+    for (int span = kMinHairpinLoop + 1; span < n; ++span) {
+      for (int i = 1; i + span <= n; ++i) {
+        const int j = i + span;
+        if (!Pairs(a[i], a[j])) {
+          V(i, j) = {};
+          continue;
+        }
+        Energy inner;
+        double innerTm = -kInf;
+        bool haveInner = false;  // inner is valid
+        int t = -1;              // grid interval of innerTm; -1: no bound applies
+        Back from{};
+        // Terms of the loops closed by i.j on the outside (see Loop).
+        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerAt = TerminalAt(a[i], a[j]);
+        // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
+        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+        for (int ii = i + 1; ii <= lastRow; ++ii) {
+          const int l1 = ii - i - 1;
+          if (columnCount[ii] == 0) continue;
+          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          const Inner* row = &columns[ii * stride];
+          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+            const Inner& cell = row[k];
+            const int jj = cell.j;
+            if (jj > j - 1) continue;
+            if (jj < lowest) break;
+            const int l2 = j - jj - 1;
+            // Skip a loop that cannot beat the best so far (see TmLoopBounds).
+            if (t >= 0 && cell.v.s + bounds.maxS[l1][l2] < 0 &&
+                cell.v.h - innerTm * cell.v.s + bounds.below[t][l1][l2] > 0)
+              continue;
+            const Energy loop =
+                LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
+            if (!loop.Valid()) continue;
+            const Energy total = cell.v + loop;
+            const double tm = UnimolecularTm(total);
+            if (!haveInner || tm > innerTm) {
+              haveInner = true;
+              inner = total;
+              innerTm = tm;
+              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm) : -1;
+              from = {static_cast<short>(ii), static_cast<short>(jj)};
+            }
+          }
+        }
+        const Energy hairpin = HairpinLoop(i, j);
+        // An inner choice unfavourable at every temperature (dH > 0 > dS)
+        // also gives way to the hairpin loop, even when its free energy at
+        // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
+        const bool neverStable = inner.h > 0 && inner.s < 0;
+        if (!inner.Valid() ||
+            (hairpin.Valid() &&
+             (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
+          inner = hairpin;
+          from = {};
+        }
+        Keep(i, j, inner, from);
+      }
+    }
+  }
+
+  // StructureRank::dg: each pair keeps the loop of lowest free energy at the
+  // asked temperature, salt term included.
+  void FillPairsByDg() {
+    const Energy saltTerm{0, salt};
+    for (int span = kMinHairpinLoop + 1; span < n; ++span) {
+      for (int i = 1; i + span <= n; ++i) {
+        const int j = i + span;
+        if (!Pairs(a[i], a[j])) {
+          V(i, j) = {};
+          continue;
+        }
+        Energy best = HairpinLoop(i, j);
+        double bestG = FreeEnergy(best, kelvin);
+        Back from{};
+        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+        const Energy outerAt = TerminalAt(a[i], a[j]);
+        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+        for (int ii = i + 1; ii <= lastRow; ++ii) {
+          const int l1 = ii - i - 1;
+          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          const Inner* row = &columns[ii * stride];
+          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+            const Inner& cell = row[k];
+            const int jj = cell.j;
+            if (jj > j - 1) continue;
+            if (jj < lowest) break;
+            const Energy loop =
+                LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
+            if (!loop.Valid()) continue;
+            const Energy total = cell.v + loop + saltTerm;
+            const double g = FreeEnergy(total, kelvin);
+            if (g < bestG) {
+              best = total;
+              bestG = g;
+              from = {static_cast<short>(ii), static_cast<short>(jj)};
+            }
+          }
+        }
+        Keep(i, j, best, from);
+      }
+    }
+  }
+
+  // The exterior loop, 5' to 3'. Under StructureRank::tm each prefix keeps
+  // its structure of highest Tm, and a stem always extends the best
+  // structure of the bases before it (the peer never drops an earlier stem to
+  // let a later one stand alone); a structure that is not favourable at the
+  // asked temperature, salt aside, is not taken (as the peer: that is its "no
+  // structure" too). Under dg each prefix keeps its structure of lowest free
+  // energy, salt included, and none that is not favourable. A stem's outer
+  // end is bare, or takes the unpaired base before it (5' dangling end),
+  // after it (3' dangling end) or both (terminal mismatch); a base dangles on
+  // one stem only.
+  void FillExterior(StructureRank rank) {
+    const bool byTm = rank == StructureRank::tm;
+    e[0] = {0, 0};
+    for (int k = 1; k <= n; ++k) {
+      e[k] = e[k - 1];
+      eFrom[k] = k - 1;
+      eStem[k] = 0;
+      eEnd[k] = 0;
+      const auto take = [&](int m, int end, int prefix, Energy extra) {
+        Energy candidate = e[prefix] + V(m, end) + extra + TerminalAt(a[end], a[m]);
+        if (byTm) {
+          if (!(candidate.h < 0 && candidate.s < 0)) return;
+          if (candidate.h - kelvin * candidate.s >= 0) return;
+          const bool empty = e[k].h == 0 && e[k].s == 0;
+          if (!empty && !(UnimolecularTm(candidate) > UnimolecularTm(e[k]))) return;
+        } else {
+          // One salt term joins the stem to the structure before it (none
+          // for the first stem), and one less where the stem ends at the 3'
+          // base (the count Finish makes).
+          const bool firstStem = e[prefix].h == 0 && e[prefix].s == 0;
+          candidate.s += salt * ((firstStem ? 0 : 1) - (end == n ? 1 : 0));
+          if (!(FreeEnergy(candidate, kelvin) < std::min(0.0, FreeEnergy(e[k], kelvin)))) return;
+        }
+        e[k] = candidate;
+        eFrom[k] = prefix;
+        eStem[k] = m;
+        eEnd[k] = end;
+      };
+      const auto consider = [&](int m, int end, int prefix, Energy extra) {
+        // m.end comes from rows, which holds valid pairs only.
+        if (!extra.Valid()) return;
+        take(m, end, prefix, extra);
+        // Under dg the stem may also stand alone: joining it to the bases
+        // before costs a salt term.
+        if (!byTm && prefix > 0 && !(e[prefix].h == 0 && e[prefix].s == 0)) take(m, end, 0, extra);
+      };
+      // Stems m..k: bare, or with a 5' dangling base m-1.
+      for (int r = 0; r < rowCount[k]; ++r) {
+        const int m = rows[k * stride + r];
+        consider(m, k, m - 1, {0, 0});
+        if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
+      }
+      // Stems m..k-1 with base k dangling at the 3' end, or a terminal
+      // mismatch of m-1 and k.
+      for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
+        const int m = rows[(k - 1) * stride + r];
+        consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
+        if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
+      }
+    }
+  }
+
+  Result Best() {
+    Result r;
+    if (e[n].h == 0 && e[n].s == 0) return r;
+    r.energy = e[n];
+    for (int k = n; k > 0; k = eFrom[k]) {
+      if (eStem[k] == 0) continue;
+      std::vector<std::pair<int, int>> stem;
+      for (int i = eStem[k], j = eEnd[k]; i > 0;) {
+        stem.emplace_back(i, j);
+        const Back b = BackAt(i, j);
+        i = b.i;
+        j = b.j;
+      }
+      r.pairs.insert(r.pairs.begin(), stem.begin(), stem.end());
+    }
+    return r;
+  }
+};
+
+HairpinSearch& Workspace() {
+  static thread_local std::unique_ptr<HairpinSearch> search;
+  if (!search) search = std::make_unique<HairpinSearch>();
+  return *search;
+}
+
+}  // namespace
+
+Structure Hairpin(std::string_view bases, const Conditions& conditions, StructureRank rank) {
+  if (bases.empty() || bases.size() > kMaxStructureLength) return {};
+  HairpinSearch& search = Workspace();
+  search.Prepare(bases);
+  search.kelvin = conditions.temperature - kAbsoluteZero;
+  const double saltPerStack = SaltEntropyPerStack(conditions);
+  search.salt = rank == StructureRank::dg ? saltPerStack : 0;
+  if (rank == StructureRank::tm)
+    search.FillPairsByTm();
+  else
+    search.FillPairsByDg();
+  search.FillExterior(rank);
+  const Result r = search.Best();
+  if (r.pairs.empty()) return {};
+  // The salt term counts the paired bases other than the last base of the
+  // sequence, as the peer does (under dg the search added it already).
+  int paired = 0;
+  for (const auto& [i, j] : r.pairs) paired += (i < search.n) + (j < search.n);
+  Structure out =
+      Finish(r, saltPerStack, rank == StructureRank::dg ? 0 : paired / 2 - 1, 0, search.kelvin);
+  out.drawing = DrawHairpin(bases, r.pairs);
+  out.pairs = r.pairs;
+  out.start1 = r.pairs.front().first;
+  out.end1 = r.pairs.back().first;
+  for (const auto& [i, j] : r.pairs) {
+    out.start1 = std::min(out.start1, i);
+    out.end1 = std::max(out.end1, j);
+  }
+  return out;
+}
+
+}  // namespace velorn::thermo
