@@ -72,7 +72,7 @@ std::string unprintable(const TableLayout& layout, const std::vector<std::string
   for (std::size_t column : layout.temperatureColumns) {
     const std::string& text = fields[column];
     if (text.size() > 1 && text.front() == '-' &&
-        std::strtod(text.c_str(), nullptr) < -thermo::kZeroCelsius) {
+        std::strtod(text.c_str(), nullptr) < -units::kZeroCelsius) {
       return "the " + layout.columns[column] + " comes out below absolute zero (" + text +
              " degrees C) under these conditions";
     }

@@ -7,6 +7,7 @@
 #include "core/thermo/corrections.h"
 #include "core/thermo/duplex.h"
 #include "core/thermo/nn_tables.h"
+#include "core/units.h"
 
 namespace velorn::thermo {
 namespace {
@@ -89,15 +90,15 @@ double BoundFractionTemperature(std::string_view bases, const Conditions& condit
   const DuplexResult duplex = DuplexTm(bases, plain, NnTable::santalucia1998, correction);
   const bool selfComplementary =
       IsSelfComplementary(bases) && correction != SaltCorrection::schildkraut;
-  const double strands = conditions.dna * 1e-9;  // mol/l
+  const double strands = conditions.dna * units::kNanomolar;
   const double counted = selfComplementary ? strands : strands / 4;
   // At Tm, K counted = 1; the primer in excess needs K c = f / (1 - f).
   // 1/T = (dS - R ln K) / dH: a larger K needed is a lower temperature.
-  const double shift = -kGasConstant *
+  const double shift = -units::kGasConstantRounded *
                        (std::log(fraction / (1 - fraction) / strands) - std::log(1 / counted)) /
                        (duplex.dh * 1000.0);
-  const double kelvin = 1.0 / (1.0 / (duplex.tm + kZeroCelsius) + shift);
-  return kelvin - kZeroCelsius + AdditiveShift(GcFraction(bases), conditions);
+  const double kelvin = 1.0 / (1.0 / (duplex.tm + units::kZeroCelsius) + shift);
+  return kelvin - units::kZeroCelsius + AdditiveShift(GcFraction(bases), conditions);
 }
 
 double ExtinctionCoefficient260(std::string_view bases) {
