@@ -16,20 +16,8 @@
 
 namespace {
 
-std::string CaptureCommand(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
-
-bool ProgramInstalled(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
-}
+using velorn::testing::CaptureCommand;
+using velorn::testing::ProgramInstalled;
 
 std::vector<std::string> tsvColumn(const std::string& table, std::size_t column) {
   std::vector<std::string> values;

@@ -32,6 +32,7 @@
 #include "io/settings.h"
 #include "io/text_file.h"
 #include "io_faults.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 
 namespace velorn {
@@ -490,20 +491,11 @@ struct ReadFault {
   bool special;  // no file at all: the export is refused too
 };
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELORN_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VELORN_TEST_ASAN 1
-#endif
-
 // Caps the address space of a child, so that a reader that regressed into
 // reading a device whole fails there instead of taking the machine's memory.
-// (The address sanitizer reserves far more than any cap at its start.)
+// (A sanitizer's runtime reserves far more than any cap at its start.)
 void CapMemory() {
-#ifndef VELORN_TEST_ASAN
+#ifndef VELORN_TEST_SANITIZER_SHADOW
   const rlimit cap{2048ul << 20, 2048ul << 20};
   ::setrlimit(RLIMIT_AS, &cap);
 #endif

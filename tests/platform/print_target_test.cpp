@@ -17,15 +17,7 @@ namespace velorn {
 namespace {
 
 std::string pdfText(const std::filesystem::path& pdf) {
-  const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string text;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    text.append(buffer, got);
-  pclose(pipe);
-  return text;
+  return testing::CaptureCommand("pdftotext -layout '" + pdf.string() + "' -");
 }
 
 TEST(QtPrintTarget, PrintsTheLinesIntoAPdf) {
