@@ -241,7 +241,7 @@ TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {
       std::vector<std::string> fields;
       std::istringstream row(line);
       for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
-      ASSERT_EQ(fields.size(), 7u);
+      ASSERT_EQ(fields.size(), 9u);
       EXPECT_EQ(fields[1], cases[i].bases);
       const double peer = std::stod(theirs[i]);
       if (!nearRoundingTie(peer) && !oligotmDropsTheLengthTerm(cases[i])) {
