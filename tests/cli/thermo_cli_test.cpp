@@ -375,3 +375,67 @@ TEST(VelornCalcTm, StreamsInTheMemoryOfOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VelornCalcCheck, TheNewColumns) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::vector<std::string> header;
+    std::vector<std::string> row;
+  };
+  const std::vector<std::string> header = {
+      "name",        "seq",        "len",         "gc",           "tm",
+      "hairpin_dg",  "hairpin_tm", "self_any_dg", "self_any_tm",  "self_end_dg",
+      "self_end_tm", "tm_min",     "tm_max",      "end_stability"};
+  std::vector<std::string> withBound = header;
+  withBound.push_back("bound");
+  const Case cases[] = {
+      // ntthal gives the self-dimers Tm -43.18 and below: they do not form.
+      {"a structure below 0 C is empty",
+       "check GAAGGTGAAGGTCGGAGTC",
+       header,
+       {"", "GAAGGTGAAGGTCGGAGTC", "19", "57.89", "57.18", "", "", "", "", "", "", "57.18", "57.18",
+        "3.36"}},
+      // primer3_core: END_STABILITY 3.8500; bound from mass action (50 at the Tm).
+      {"end stability and bound",
+       "check --anneal 63.728145 AGCTTGCATGCCTGCAGGTC",
+       withBound,
+       {"", "AGCTTGCATGCCTGCAGGTC", "20", "60.00", "63.73", "-1.82", "56.98", "-10.16", "32.81",
+        "-7.71", "24.35", "63.73", "63.73", "3.85", "50.00"}},
+      {"a degenerate primer gives its range alone",
+       "check --anneal 60 AGCTTGCATGNCTGCRGGTC",
+       withBound,
+       {"", "AGCTTGCATGNCTGCRGGTC", "20", "", "", "", "", "", "", "", "", "60.96", "66.17", "",
+        ""}},
+      // End stability of ATTTT: -(-0.88 - 3 x 1.00 + 2 x 1.03).
+      {"the 2004 table",
+       "check --table santalucia2004 TTAAAATTTT",
+       header,
+       {"", "TTAAAATTTT", "10", "0.00", "7.04", "", "", "-4.82", "8.75", "-4.82", "8.75", "7.04",
+        "7.04", "1.82"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = tsvRows(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], c.header);
+    EXPECT_EQ(rows[1], c.row);
+  }
+  // The range equals the lowest and highest tm of the plain primers.
+  const auto plain =
+      tsvRows(run("tm AGCTTGCATGACTGCAGGTC AGCTTGCATGCCTGCAGGTC AGCTTGCATGGCTGCAGGTC "
+                  "AGCTTGCATGTCTGCAGGTC AGCTTGCATGACTGCGGGTC AGCTTGCATGCCTGCGGGTC "
+                  "AGCTTGCATGGCTGCGGGTC AGCTTGCATGTCTGCGGGTC")
+                  .out);
+  std::vector<double> tms;
+  for (std::size_t i = 1; i < plain.size(); ++i) tms.push_back(std::stod(plain[i][3]));
+  EXPECT_EQ(velorn::FormatFixed(*std::min_element(tms.begin(), tms.end()), 2), "60.96");
+  EXPECT_EQ(velorn::FormatFixed(*std::max_element(tms.begin(), tms.end()), 2), "66.17");
+  EXPECT_NE(run("check --anneal abc ACGT").status, 0);
+}
+
+}  // namespace
