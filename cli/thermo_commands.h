@@ -9,11 +9,13 @@
 #include "cli/conditions_options.h"
 #include "cli/sequence_input.h"
 #include "core/thermo/conditions.h"
-#include "core/thermo/duplex.h"
 #include "core/thermo/structure.h"
 
 namespace CLI {
 class App;
+}
+namespace velorn::thermo {
+class DuplexModel;
 }
 
 // The thermodynamics commands: tm, hairpin, dimer and check. Each row is

@@ -17,13 +17,18 @@ and core/thermo/corrections.h. The build directory must have been configured
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_FILES = ["core/units.h", "core/thermo/nn_tables.h", "core/thermo/corrections.h"]
-TARGETS = ["core_tests", "cli_tests", "velorn-calc"]
+# Tested in stages, the cheaper first: most mutations are caught by core_tests,
+# which rebuilds in seconds; only a survivor is rebuilt for the command line.
+STAGES = [(["core_tests"], "tests/core/core_tests"),
+          (["cli_tests", "velorn-calc"], "tests/cli/cli_tests")]
+TARGETS = [t for targets, _ in STAGES for t in targets]
 NUMBER = re.compile(r"(?<![\w.])-?\d+(?:\.\d*)?(?:[eE][-+]?\d+)?(?![\w.])")
 NAMED = re.compile(r"constexpr\s+(?:double|NnStep)\s+(k\w+)\s*=")
 TABLE_START = re.compile(r"constexpr\s+std::array<[^>]*>\s+(k\w+)\s*=\s*\{\{")
@@ -77,7 +82,9 @@ def main():
     parser.add_argument("--only", default="", help="mutate only constants whose label has this")
     args = parser.parse_args()
     build = os.path.join(ROOT, args.build)
-    tests = [os.path.join(build, "tests/core/core_tests"), os.path.join(build, "tests/cli/cli_tests")]
+    # A stopped run still puts the source back (the finally below).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
+    signal.signal(signal.SIGINT, lambda *_: sys.exit("stopped"))
     if run(["cmake", "--build", build, "-j4", "--target"] + TARGETS, ROOT) != 0:
         sys.exit("the unmutated tree does not build")
     survivors, killed, broken = [], 0, 0
@@ -95,12 +102,19 @@ def main():
             try:
                 with open(path, "w", encoding="utf-8") as f:
                     f.write("\n".join(changed))
-                if run(["cmake", "--build", build, "-j4", "--target"] + TARGETS, ROOT) != 0:
+                caught, builds = False, True
+                for targets, test in STAGES:
+                    if run(["cmake", "--build", build, "-j4", "--target"] + targets, ROOT) != 0:
+                        builds = False
+                        break
+                    if run([os.path.join(build, test), "--gtest_brief=1", "--gtest_fail_fast",
+                            "--gtest_filter=" + args.filter], build) != 0:
+                        caught = True
+                        break
+                if not builds:
                     broken += 1
                     print(f"BUILD FAILS {name}: {label}", flush=True)
                     continue
-                caught = any(run([t, "--gtest_brief=1", "--gtest_fail_fast",
-                                  "--gtest_filter=" + args.filter], build) != 0 for t in tests)
             finally:
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(original)

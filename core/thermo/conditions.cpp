@@ -135,8 +135,20 @@ std::string CheckConditions(const Conditions& c) {
 
 namespace {
 
+bool plainUpperCase(std::string_view typed) {
+  for (char c : typed) {
+    if (c != 'A' && c != 'C' && c != 'G' && c != 'T') return false;
+  }
+  return !typed.empty();
+}
+
 bool readSequence(std::string_view typed, bool degenerateAllowed, std::string& bases,
                   SequenceError& error) {
+  // Most rows are typed as they are read: one copy.
+  if (plainUpperCase(typed)) {
+    bases.assign(typed);
+    return true;
+  }
   bases.clear();
   for (std::size_t i = 0; i < typed.size(); ++i) {
     const char c = typed[i];

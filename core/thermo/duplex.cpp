@@ -79,6 +79,18 @@ void addEnds(NnStep& sum, NnTable table, char first, char last, bool selfComplem
   }
 }
 
+// NnBaseIndex of every byte, and 1 for G and C in the bit above: one load a
+// base in the hot loop.
+constexpr std::array<unsigned char, 256> kBaseCodes = [] {
+  std::array<unsigned char, 256> codes{};
+  for (int c = 0; c < 256; ++c) {
+    const int index = NnBaseIndex(static_cast<char>(c));
+    codes[static_cast<std::size_t>(c)] =
+        static_cast<unsigned char>(index | ((index == 1 || index == 2) ? 8 : 0));
+  }
+  return codes;
+}();
+
 [[noreturn]] void notPlain(std::string_view bases) {
   throw std::invalid_argument(bases.size() < 2 ? "a duplex needs at least 2 bases"
                                                : "a duplex needs plain bases (A, C, G, T)");
@@ -115,6 +127,7 @@ DuplexModel::DuplexModel(const Conditions& conditions, NnTable table, SaltCorrec
   entropyQuarter_ = r * std::log(strands / 4);
   entropyWhole_ = r * std::log(strands);
   schildkraut_ = SchildkrautShift(MonovalentEquivalent(conditions));
+  saltLog_ = std::log(MonovalentEquivalent(conditions) * units::kMillimolar);
 }
 
 double DuplexModel::owczarzyShift(std::size_t length, std::size_t gcCount) const {
@@ -138,7 +151,7 @@ DuplexResult DuplexModel::fromSums(NnStep sums, std::size_t length, bool selfCom
       r.tm = 1000 * r.dh / (r.ds + entropyQuarter_) - kZeroCelsius + schildkraut_;
       break;
     case SaltCorrection::santalucia:
-      r.ds += SantaLuciaSaltEntropy(length, MonovalentEquivalent(conditions_));
+      r.ds += SantaLuciaSaltEntropyFromLog(length, saltLog_);
       r.tm = 1000 * r.dh / (r.ds + (selfComplementary ? entropyWhole_ : entropyQuarter_)) -
              kZeroCelsius;
       break;
@@ -159,13 +172,15 @@ DuplexResult DuplexModel::tm(std::string_view bases) const {
   if (n < 2) notPlain(bases);
   NnStep sum{0, 0};
   std::size_t gc = 0;
-  int previous = NnBaseIndex(bases[0]);
-  if (previous > 3) notPlain(bases);
-  gc += isStrongPair(bases[0]) ? 1 : 0;
+  unsigned code = kBaseCodes[static_cast<unsigned char>(bases[0])];
+  if ((code & 7) > 3) notPlain(bases);
+  gc += code >> 3;
+  unsigned previous = code & 7;
   for (std::size_t i = 1; i < n; ++i) {
-    const int next = NnBaseIndex(bases[i]);
+    code = kBaseCodes[static_cast<unsigned char>(bases[i])];
+    const unsigned next = code & 7;
     if (next > 3) notPlain(bases);
-    gc += isStrongPair(bases[i]) ? 1 : 0;
+    gc += code >> 3;
     add(sum, (*steps_)[4 * previous + next]);
     previous = next;
   }

@@ -63,6 +63,7 @@ class DuplexModel {
   double entropyQuarter_;  // R ln(C/4), R of the correction
   double entropyWhole_;    // R ln(C)
   double schildkraut_;     // K, schildkraut
+  double saltLog_;         // ln([Na+]eq / 1 M), santalucia
   double kelvin_;          // conditions.temperature in K
 };
 
