@@ -201,6 +201,8 @@ TEST(DuplexTm, SantaLuciaHicks2004Table1) {
       {"AGCTTGCATGCCTGCAGGTC", -157.9, -432.647498, 63.663092},
       {"ACGTACGT", -57.4, -163.259605, 18.719041},  // self-complementary
       {"TTAAAATTTT", -63.0, -188.690920, 7.037506},
+      // Every one of the sixteen steps once (a de Bruijn sequence).
+      {"AACAGATCCGCTGGTTA", -127.2, -354.850525, 52.162179},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bases);
