@@ -74,7 +74,7 @@ TEST(DuplexTm, AgreesWithThePeersOnEachKindOfCorrection) {
        solution(0, 1.5, 0, 50), 63.257974},
       {"owczarzy eq. 16, Mg2+ alone, self-complementary", "ACGTACGT", sl, owczarzy,
        solution(0, 3, 0.6, 50), 22.593367},
-      {"breslauer, schildkraut: the seeded Tm", "AGCTTGCATGCCTGCAGGTC", br, schildkraut,
+      {"breslauer, schildkraut: the 1986 model", "AGCTTGCATGCCTGCAGGTC", br, schildkraut,
        solution(50, 0, 0, 250), 68.838077},
       {"breslauer, santalucia salt, self-complementary", "ACGTACGT", br, santalucia,
        solution(50, 1.5, 0.6, 50), 19.665713},
@@ -126,7 +126,7 @@ TEST(DuplexTm, EnergiesFollowTheirDefinitions) {
               units::kGasConstantRounded * tmKelvin * std::log(50e-9 / 4), 1e-6);
 }
 
-TEST(DuplexTm, BreslauerWithSchildkrautIsTheSeededTmOnRandomOligos) {
+TEST(DuplexTm, BreslauerWithSchildkrautIsThe1986ModelOnRandomOligos) {
   std::mt19937 random(12);
   std::uniform_int_distribution<int> length(2, 60), base(0, 3);
   std::uniform_real_distribution<double> salt(1, 1000), primer(1, 5000);
