@@ -47,6 +47,8 @@ BENCHMARK(BM_DuplexTm20)
 
 void BM_TmRow20(benchmark::State& state) {
   const velorn::cli::TmOptions options;
+  // As velorn-calc tm does: the solution's logarithms once per run.
+  const velorn::thermo::DuplexModel model(options.conditions, options.table, options.correction);
   const std::vector<std::string>& list = oligos();
   std::vector<std::string> fields;
   std::string error;
@@ -55,11 +57,26 @@ void BM_TmRow20(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     record.text = list[i++ % list.size()];
-    benchmark::DoNotOptimize(velorn::cli::TmRow(options, record, fields, error));
+    benchmark::DoNotOptimize(velorn::cli::TmRow(options, model, record, fields, error));
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TmRow20);
+
+// The Tm range of a degenerate 25-mer by enumeration: 4^k variants.
+void BM_TmRange25(benchmark::State& state) {
+  const velorn::thermo::DuplexModel model(velorn::thermo::Conditions{},
+                                          velorn::thermo::NnTable::santalucia1998,
+                                          SaltCorrection::santalucia);
+  std::string primer = "AGCTTGCATGCCTGCAGGTCAGTCA";
+  for (int k = 0; k < state.range(0); ++k) primer[static_cast<std::size_t>(2 * k + 2)] = 'N';
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(velorn::thermo::DuplexTmRange(primer, model));
+  }
+  state.SetItemsProcessed(state.iterations() << (2 * state.range(0)));
+  state.SetLabel("4^" + std::to_string(state.range(0)) + " variants");
+}
+BENCHMARK(BM_TmRange25)->Arg(2)->Arg(5)->Arg(8)->Arg(10);
 
 // primer3's oligotm takes one oligo per process; 100 of them per iteration.
 void BM_Oligotm20Process(benchmark::State& state) {

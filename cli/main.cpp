@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   CLI::App* hairpinCommand = velorn::cli::AddHairpinCommand(app, hairpin);
   velorn::cli::DimerOptions dimer;
   CLI::App* dimerCommand = velorn::cli::AddDimerCommand(app, dimer);
-  velorn::cli::ThermoOptions check;
+  velorn::cli::CheckOptions check;
   CLI::App* checkCommand = velorn::cli::AddCheckCommand(app, check);
 
   try {

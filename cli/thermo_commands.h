@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 
 namespace CLI {
 class App;
+}
+namespace velorn::thermo {
+class DuplexModel;
 }
 
 // The thermodynamics commands: tm, hairpin, dimer and check. Each row is
@@ -28,6 +32,11 @@ struct HairpinOptions : ThermoOptions {
   thermo::StructureRank rank = thermo::StructureRank::tm;
 };
 
+// check: the duplex Tm with the santalucia correction always, the table chosen.
+struct CheckOptions : TmOptions {
+  std::optional<double> anneal;  // degrees C, for the bound column
+};
+
 struct DimerOptions : ThermoOptions {
   thermo::DimerMode mode = thermo::DimerMode::any;
   thermo::StructureRank rank = thermo::StructureRank::tm;
@@ -38,30 +47,45 @@ struct DimerOptions : ThermoOptions {
 CLI::App* AddTmCommand(CLI::App& app, TmOptions& options);
 CLI::App* AddHairpinCommand(CLI::App& app, HairpinOptions& options);
 CLI::App* AddDimerCommand(CLI::App& app, DimerOptions& options);
-CLI::App* AddCheckCommand(CLI::App& app, ThermoOptions& options);
+CLI::App* AddCheckCommand(CLI::App& app, CheckOptions& options);
+// --table, for tm and check.
+void AddDuplexModelOptions(CLI::App& command, TmOptions& options);
 
 int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunHairpin(const HairpinOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 int RunDimer(const DimerOptions& options, int inputFd, std::FILE* out, std::FILE* err);
-int RunCheck(const ThermoOptions& options, int inputFd, std::FILE* out, std::FILE* err);
+int RunCheck(const CheckOptions& options, int inputFd, std::FILE* out, std::FILE* err);
 
 // One row's fields from one record (its text as typed), or false with the
 // reason in `error`.
-//   tm:      name seq len tm dh ds dg
+//   tm:      name seq len tm dh ds dg tm_min tm_max
 //   hairpin: name seq dg tm structure (JSON: forms after tm)
 //   dimer:   name seq1 seq2 dg tm structure start1 end1 start2 end2 (the text
 //            holds SEQ1 TAB SEQ2; JSON: forms after tm)
 //   check:   name seq len gc tm hairpin_dg hairpin_tm self_any_dg self_any_tm
-//            self_end_dg self_end_tm
+//            self_end_dg self_end_tm tm_min tm_max end_stability [bound]
+// The overloads with a DuplexModel take it built once for the options.
 // `structure` is StructureOneLine, or for JSON the drawing's lines joined by LF.
 bool TmRow(const TmOptions& options, const InputRecord& record, std::vector<std::string>& fields,
            std::string& error);
+bool TmRow(const TmOptions& options, const thermo::DuplexModel& model, const InputRecord& record,
+           std::vector<std::string>& fields, std::string& error);
 bool HairpinRow(const HairpinOptions& options, const InputRecord& record,
                 std::vector<std::string>& fields, std::string& error);
 bool DimerRow(const DimerOptions& options, const InputRecord& record,
               std::vector<std::string>& fields, std::string& error);
-bool CheckRow(const ThermoOptions& options, const InputRecord& record,
+bool CheckRow(const CheckOptions& options, const InputRecord& record,
               std::vector<std::string>& fields, std::string& error);
+bool CheckRow(const CheckOptions& options, const thermo::DuplexModel& model,
+              const InputRecord& record, std::vector<std::string>& fields, std::string& error);
+
+// Degenerate primers, for tm and check: reads IUPAC letters (at least 2);
+// whether all are plain; the Tm range into two empty fields, or false with
+// "too degenerate" past thermo::kMaxDuplexVariants.
+bool ReadDegenerateBases(std::string_view typed, std::string& bases, std::string& error);
+bool IsPlain(std::string_view bases);
+bool AppendTmRange(std::string_view bases, const thermo::DuplexModel& model, std::string& tmMin,
+                   std::string& tmMax, std::string& error);
 
 // Shared by the commands: reads `typed` into plain bases of the length a
 // command accepts, or false with the reason.

@@ -1,5 +1,6 @@
 // velorn-calc tm: the duplex Tm of each sequence with its complement.
 #include <CLI/CLI.hpp>
+#include <stdexcept>
 
 #include "cli/thermo_commands.h"
 #include "core/numbers.h"
@@ -10,28 +11,37 @@ namespace {
 
 constexpr std::size_t kShortestDuplex = 2;
 
-const std::vector<std::string> kTmColumns = {"name", "seq", "len", "tm", "dh", "ds", "dg"};
+// tm_min and tm_max came last, after the columns scripts already read by position.
+const std::vector<std::string> kTmColumns = {"name", "seq", "len",    "tm",    "dh",
+                                             "ds",   "dg",  "tm_min", "tm_max"};
 
 }  // namespace
+
+void AddDuplexModelOptions(CLI::App& command, TmOptions& options) {
+  command
+      .add_option_function<std::string>(
+          "--table",
+          [&options](const std::string& name) {
+            if (!thermo::ParseNnTable(name, options.table)) {
+              throw CLI::ValidationError(
+                  "--table", "'" + name + "' is not santalucia, santalucia2004 or breslauer");
+            }
+          },
+          "Nearest-neighbour table: SantaLucia 1998, SantaLucia & Hicks 2004 or Breslauer 1986")
+      ->option_text("santalucia|santalucia2004|breslauer=santalucia");
+}
 
 CLI::App* AddTmCommand(CLI::App& app, TmOptions& options) {
   CLI::App* command = app.add_subcommand(
       "tm",
       "Duplex Tm of each SEQUENCE with its complement (nearest-neighbour model), else of each "
-      "line of standard input (or FASTA record). Columns: name seq len tm dh ds dg (tm in "
-      "degrees C, dh kcal/mol, ds cal/(K mol), dg kcal/mol at --temp).");
+      "line of standard input (or FASTA record). Columns: name seq len tm dh ds dg tm_min tm_max "
+      "(tm in degrees C, dh kcal/mol, ds cal/(K mol), dg kcal/mol at --temp). A degenerate "
+      "SEQUENCE (IUPAC letters) leaves tm dh ds dg empty and gives in tm_min and tm_max the "
+      "lowest and highest Tm of the plain sequences it stands for, found by enumerating them "
+      "(at most 1048576 = 4^10); for a plain one both equal tm.");
   AddConditionOptions(*command, options);
-  command
-      ->add_option_function<std::string>(
-          "--table",
-          [&options](const std::string& name) {
-            if (!thermo::ParseNnTable(name, options.table)) {
-              throw CLI::ValidationError("--table",
-                                         "'" + name + "' is not santalucia or breslauer");
-            }
-          },
-          "Nearest-neighbour table: SantaLucia 1998 or Breslauer 1986")
-      ->option_text("santalucia|breslauer=santalucia");
+  AddDuplexModelOptions(*command, options);
   command
       ->add_option_function<std::string>(
           "--salt-correction",
@@ -44,25 +54,70 @@ CLI::App* AddTmCommand(CLI::App& app, TmOptions& options) {
           "Salt correction: SantaLucia 1998, Schildkraut & Lifson 1965 or Owczarzy 2004 (with "
           "Mg2+: Owczarzy 2008 eq. 16)")
       ->option_text("santalucia|schildkraut|owczarzy=santalucia");
-  command->add_option("SEQUENCE", options.sequences, "Sequences (A, C, G, T, U)");
+  command->add_option("SEQUENCE", options.sequences, "Sequences (A, C, G, T, U, IUPAC letters)");
   return command;
+}
+
+bool ReadDegenerateBases(std::string_view typed, std::string& bases, std::string& error) {
+  thermo::SequenceError bad;
+  if (!thermo::ReadIupacSequence(typed, bases, bad)) {
+    error = std::move(bad.message);
+    return false;
+  }
+  if (bases.size() < kShortestDuplex) {
+    error = "a duplex needs at least " + FormatInteger(kShortestDuplex) + " bases, this has " +
+            FormatInteger(bases.size());
+    return false;
+  }
+  return true;
+}
+
+bool IsPlain(std::string_view bases) {
+  for (char b : bases) {
+    if (b != 'A' && b != 'C' && b != 'G' && b != 'T') return false;
+  }
+  return true;
+}
+
+bool AppendTmRange(std::string_view bases, const thermo::DuplexModel& model, std::string& tmMin,
+                   std::string& tmMax, std::string& error) {
+  const std::optional<thermo::DuplexRange> range = thermo::DuplexTmRange(bases, model);
+  if (!range) {
+    const std::uint64_t count = thermo::DuplexVariantCount(bases);
+    error = "too degenerate: " +
+            (count == UINT64_MAX ? std::string("more than 10^19") : FormatInteger(count)) +
+            " plain sequences; a Tm range is computed for at most " +
+            FormatInteger(thermo::kMaxDuplexVariants);
+    return false;
+  }
+  AppendFixed(tmMin, range->minimum, 2);
+  AppendFixed(tmMax, range->maximum, 2);
+  return true;
 }
 
 bool TmRow(const TmOptions& options, const InputRecord& record, std::vector<std::string>& fields,
            std::string& error) {
+  const thermo::DuplexModel model(options.conditions, options.table, options.correction);
+  return TmRow(options, model, record, fields, error);
+}
+
+bool TmRow(const TmOptions&, const thermo::DuplexModel& model, const InputRecord& record,
+           std::vector<std::string>& fields, std::string& error) {
   // Every field is rewritten in place: a stream of rows does not allocate.
   fields.resize(kTmColumns.size());
   std::string& bases = fields[1];
-  if (!ReadBases(record.text, kShortestDuplex, std::string::npos, bases, error)) return false;
-  const thermo::DuplexResult r =
-      thermo::DuplexTm(bases, options.conditions, options.table, options.correction);
+  if (!ReadDegenerateBases(record.text, bases, error)) return false;
   fields[0].assign(record.name);
   for (std::size_t i = 2; i < fields.size(); ++i) fields[i].clear();
   AppendInteger(fields[2], bases.size());
+  if (!IsPlain(bases)) return AppendTmRange(bases, model, fields[7], fields[8], error);
+  const thermo::DuplexResult r = model.tm(bases);
   AppendFixed(fields[3], r.tm, 2);
   AppendFixed(fields[4], r.dh, 2);
   AppendFixed(fields[5], r.ds, 2);
   AppendFixed(fields[6], r.dg, 2);
+  fields[7] = fields[3];
+  fields[8] = fields[3];
   return true;
 }
 
@@ -73,9 +128,12 @@ int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err)
                         ",\"table\":\"" + std::string(thermo::NnTableName(options.table)) +
                             "\",\"salt_correction\":\"" +
                             std::string(thermo::SaltCorrectionName(options.correction)) + "\"");
+  const thermo::DuplexModel model(options.conditions, options.table, options.correction);
   return RunRows(options.sequences, inputFd, out, err, layout,
-                 [&options](const InputRecord& record, std::vector<std::string>& fields,
-                            std::string& error) { return TmRow(options, record, fields, error); });
+                 [&options, &model](const InputRecord& record, std::vector<std::string>& fields,
+                                    std::string& error) {
+                   return TmRow(options, model, record, fields, error);
+                 });
 }
 
 }  // namespace velorn::cli

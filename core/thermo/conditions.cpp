@@ -46,7 +46,15 @@ std::string shownByte(char c) {
 }  // namespace
 
 std::string_view NnTableName(NnTable table) {
-  return table == NnTable::breslauer1986 ? "breslauer" : "santalucia";
+  switch (table) {
+    case NnTable::breslauer1986:
+      return "breslauer";
+    case NnTable::santaluciaHicks2004:
+      return "santalucia2004";
+    case NnTable::santalucia1998:
+      break;
+  }
+  return "santalucia";
 }
 
 bool ParseNnTable(std::string_view name, NnTable& table) {
@@ -54,6 +62,8 @@ bool ParseNnTable(std::string_view name, NnTable& table) {
     table = NnTable::santalucia1998;
   } else if (name == "breslauer") {
     table = NnTable::breslauer1986;
+  } else if (name == "santalucia2004") {
+    table = NnTable::santaluciaHicks2004;
   } else {
     return false;
   }
@@ -123,7 +133,22 @@ std::string CheckConditions(const Conditions& c) {
   return {};
 }
 
-bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError& error) {
+namespace {
+
+bool plainUpperCase(std::string_view typed) {
+  for (char c : typed) {
+    if (c != 'A' && c != 'C' && c != 'G' && c != 'T') return false;
+  }
+  return !typed.empty();
+}
+
+bool readSequence(std::string_view typed, bool degenerateAllowed, std::string& bases,
+                  SequenceError& error) {
+  // Most rows are typed as they are read: one copy.
+  if (plainUpperCase(typed)) {
+    bases.assign(typed);
+    return true;
+  }
   bases.clear();
   for (std::size_t i = 0; i < typed.size(); ++i) {
     const char c = typed[i];
@@ -142,12 +167,17 @@ bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError
       default:
         break;
     }
+    if (degenerateAllowed && isDegenerate(upper)) {
+      bases.push_back(upper);
+      continue;
+    }
     error.letter = c;
     error.position = i + 1;
     error.message =
         shownByte(c) + " at position " + std::to_string(i + 1) +
-        (isDegenerate(upper) ? " is a degenerate base; only A, C, G, T and U can be used"
-                             : " is not a base (A, C, G, T or U)");
+        (degenerateAllowed     ? " is not a base (A, C, G, T, U or an IUPAC ambiguity letter)"
+         : isDegenerate(upper) ? " is a degenerate base; only A, C, G, T and U can be used"
+                               : " is not a base (A, C, G, T or U)");
     return false;
   }
   if (bases.empty()) {
@@ -155,6 +185,16 @@ bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError& error) {
+  return readSequence(typed, false, bases, error);
+}
+
+bool ReadIupacSequence(std::string_view typed, std::string& bases, SequenceError& error) {
+  return readSequence(typed, true, bases, error);
 }
 
 std::variant<PlainSequence, SequenceError> ReadPlainSequence(std::string_view typed) {

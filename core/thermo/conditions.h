@@ -20,13 +20,13 @@ struct Conditions {
 };
 
 // Nearest-neighbour table of the duplex Tm.
-enum class NnTable { santalucia1998, breslauer1986 };
+enum class NnTable { santalucia1998, breslauer1986, santaluciaHicks2004 };
 
 // Salt correction of the duplex Tm.
 enum class SaltCorrection { santalucia, schildkraut, owczarzy };
 
 // Names as the command line and the settings write them: "santalucia",
-// "breslauer"; "santalucia", "schildkraut", "owczarzy". Parse returns false for
+// "breslauer", "santalucia2004"; "santalucia", "schildkraut", "owczarzy". Parse returns false for
 // any other name.
 std::string_view NnTableName(NnTable table);
 bool ParseNnTable(std::string_view name, NnTable& table);
@@ -52,6 +52,9 @@ struct SequenceError {
 // Upper-cases, drops blanks (space, tab, CR, LF), accepts A C G T and U (as T);
 // any other letter or byte is an error. An empty result is an error too.
 std::variant<PlainSequence, SequenceError> ReadPlainSequence(std::string_view typed);
+// The same, accepting the IUPAC ambiguity letters too (B D H K M N R S V W Y,
+// upper-cased), for the commands that give a Tm range.
+bool ReadIupacSequence(std::string_view typed, std::string& bases, SequenceError& error);
 // The same into `bases` (replaced, its storage reused, so a stream of rows
 // need not allocate); false with `error` set when the text cannot be used.
 bool ReadPlainSequence(std::string_view typed, std::string& bases, SequenceError& error);

@@ -24,8 +24,7 @@ double SchildkrautShift(double monovalentEquivalentMm) {
 }
 
 double SantaLuciaSaltEntropy(std::size_t length, double monovalentEquivalentMm) {
-  return kSantaLuciaSaltEntropy * static_cast<double>(length - 1) *
-         std::log(monovalentEquivalentMm * kMillimolar);
+  return SantaLuciaSaltEntropyFromLog(length, std::log(monovalentEquivalentMm * kMillimolar));
 }
 
 double OwczarzyInverseShift(double gcFraction, std::size_t basePairs,

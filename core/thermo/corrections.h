@@ -36,6 +36,10 @@ double SchildkrautShift(double monovalentEquivalentMm);  // 16.6 log10([Na+]eq /
 // pairs at [Na+] (mol/l), dS = dS(1 M) + 0.368 (N - 1) ln[Na+].
 inline constexpr double kSantaLuciaSaltEntropy = 0.368;  // cal/(K mol) per phosphate pair
 double SantaLuciaSaltEntropy(std::size_t length, double monovalentEquivalentMm);  // cal/(K mol)
+// The same from ln([Na+]eq / 1 M), for many lengths in one solution.
+inline double SantaLuciaSaltEntropyFromLog(std::size_t length, double lnMonovalentMolar) {
+  return kSantaLuciaSaltEntropy * static_cast<double>(length - 1) * lnMonovalentMolar;
+}
 
 // Owczarzy R, You Y, Moreira BG, Manthey JA, Huang L, Behlke MA, Walder JA
 // (2004) Effects of sodium ions on DNA duplex oligomers: improved predictions

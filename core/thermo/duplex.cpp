@@ -1,9 +1,15 @@
 #include "core/thermo/duplex.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
 
+#include "core/iupac.h"
 #include "core/thermo/corrections.h"
-#include "core/thermo/nn_tables.h"
 #include "core/units.h"
 
 namespace velorn::thermo {
@@ -33,31 +39,61 @@ bool isStrongPair(char base) {
   return base == 'C' || base == 'G';
 }
 
-// Stacks plus initiation (and symmetry), at 1 M NaCl.
-NnStep stackSums(std::string_view bases, NnTable table, bool selfComplementary) {
-  const std::array<NnStep, 16>& steps =
-      table == NnTable::santalucia1998 ? kSantaLucia1998Steps : kBreslauer1986Steps;
-  NnStep sum{0, 0};
-  for (std::size_t i = 0; i + 1 < bases.size(); ++i) {
-    const NnStep& s = steps[4 * NnBaseIndex(bases[i]) + NnBaseIndex(bases[i + 1])];
-    sum.dh += s.dh;
-    sum.ds += s.ds;
+const std::array<NnStep, 16>& stepsOf(NnTable table) {
+  switch (table) {
+    case NnTable::breslauer1986:
+      return kBreslauer1986Steps;
+    case NnTable::santaluciaHicks2004:
+      return kSantaLuciaHicks2004Steps;
+    case NnTable::santalucia1998:
+      break;
   }
-  if (table == NnTable::breslauer1986) {
-    sum.dh += kBreslauer1986Initiation.dh;
-    sum.ds += kBreslauer1986Initiation.ds;
-    return sum;
+  return kSantaLucia1998Steps;
+}
+
+void add(NnStep& sum, const NnStep& term) {
+  sum.dh += term.dh;
+  sum.ds += term.ds;
+}
+
+// Initiation, the terminal pairs and symmetry, added to the stack sums in
+// this order.
+void addEnds(NnStep& sum, NnTable table, char first, char last, bool selfComplementary) {
+  switch (table) {
+    case NnTable::breslauer1986:
+      add(sum, kBreslauer1986Initiation);
+      return;
+    case NnTable::santaluciaHicks2004:
+      add(sum, kSantaLuciaHicks2004Initiation);
+      for (char end : {first, last}) {
+        if (!isStrongPair(end)) add(sum, kSantaLuciaHicks2004TerminalAT);
+      }
+      if (selfComplementary) add(sum, kSantaLuciaHicks2004Symmetry);
+      return;
+    case NnTable::santalucia1998:
+      for (char end : {first, last}) {
+        add(sum, isStrongPair(end) ? kSantaLucia1998TerminalGC : kSantaLucia1998TerminalAT);
+      }
+      if (selfComplementary) add(sum, kSantaLucia1998Symmetry);
+      return;
   }
-  for (char end : {bases.front(), bases.back()}) {
-    const NnStep& init = isStrongPair(end) ? kSantaLucia1998TerminalGC : kSantaLucia1998TerminalAT;
-    sum.dh += init.dh;
-    sum.ds += init.ds;
+}
+
+// NnBaseIndex of every byte, and 1 for G and C in the bit above: one load a
+// base in the hot loop.
+constexpr std::array<unsigned char, 256> kBaseCodes = [] {
+  std::array<unsigned char, 256> codes{};
+  for (int c = 0; c < 256; ++c) {
+    const int index = NnBaseIndex(static_cast<char>(c));
+    codes[static_cast<std::size_t>(c)] =
+        static_cast<unsigned char>(index | ((index == 1 || index == 2) ? 8 : 0));
   }
-  if (selfComplementary) {
-    sum.dh += kSantaLucia1998Symmetry.dh;
-    sum.ds += kSantaLucia1998Symmetry.ds;
-  }
-  return sum;
+  return codes;
+}();
+
+[[noreturn]] void notPlain(std::string_view bases) {
+  throw std::invalid_argument(bases.size() < 2 ? "a duplex needs at least 2 bases"
+                                               : "a duplex needs plain bases (A, C, G, T)");
 }
 
 }  // namespace
@@ -77,41 +113,205 @@ bool IsSelfComplementary(std::string_view bases) {
   return true;
 }
 
-DuplexResult DuplexTm(std::string_view bases, const Conditions& conditions, NnTable table,
-                      SaltCorrection correction) {
-  const bool symmetric = IsSelfComplementary(bases);
-  const NnStep sums = stackSums(bases, table, symmetric);
+DuplexModel::DuplexModel(const Conditions& conditions, NnTable table, SaltCorrection correction)
+    : conditions_(conditions),
+      table_(table),
+      correction_(correction),
+      steps_(&stepsOf(table)),
+      kelvin_(conditions.temperature + kZeroCelsius) {
   const double strands = conditions.dna * kNanomolar;
   // A self-complementary strand pairs with itself: all strands can pair,
   // against a quarter for two equal strands of a non-self-complementary duplex.
-  const double effective = symmetric ? strands : strands / 4;
-  const double equivalent = MonovalentEquivalent(conditions);
-  const double fGc = GcFraction(bases);
+  const double r =
+      correction == SaltCorrection::owczarzy ? kGasConstantPrecise : kGasConstantRounded;
+  entropyQuarter_ = r * std::log(strands / 4);
+  entropyWhole_ = r * std::log(strands);
+  schildkraut_ = SchildkrautShift(MonovalentEquivalent(conditions));
+  saltLog_ = std::log(MonovalentEquivalent(conditions) * units::kMillimolar);
+}
 
+double DuplexModel::owczarzyShift(std::size_t length, std::size_t gcCount) const {
+  return OwczarzyInverseShift(static_cast<double>(gcCount) / static_cast<double>(length), length,
+                              conditions_);
+}
+
+double DuplexModel::additive(std::size_t length, std::size_t gcCount) const {
+  return AdditiveShift(static_cast<double>(gcCount) / static_cast<double>(length), conditions_);
+}
+
+DuplexResult DuplexModel::fromSums(NnStep sums, std::size_t length, bool selfComplementary,
+                                   double owczarzyShift, double additive) const {
   DuplexResult r{};
   r.dh = sums.dh;
   r.ds = sums.ds;
-  switch (correction) {
+  switch (correction_) {
     case SaltCorrection::schildkraut:
       // The 1965 correction as primer3 up to release 1.1.0 applied it: C/4
       // whatever the sequence.
-      r.tm = 1000 * r.dh / (r.ds + kGasConstantRounded * std::log(strands / 4)) - kZeroCelsius +
-             SchildkrautShift(equivalent);
+      r.tm = 1000 * r.dh / (r.ds + entropyQuarter_) - kZeroCelsius + schildkraut_;
       break;
     case SaltCorrection::santalucia:
-      r.ds += SantaLuciaSaltEntropy(bases.size(), equivalent);
-      r.tm = 1000 * r.dh / (r.ds + kGasConstantRounded * std::log(effective)) - kZeroCelsius;
+      r.ds += SantaLuciaSaltEntropyFromLog(length, saltLog_);
+      r.tm = 1000 * r.dh / (r.ds + (selfComplementary ? entropyWhole_ : entropyQuarter_)) -
+             kZeroCelsius;
       break;
     case SaltCorrection::owczarzy: {
-      const double oneMolar = 1000 * r.dh / (r.ds + kGasConstantPrecise * std::log(effective));
-      r.tm =
-          1 / (1 / oneMolar + OwczarzyInverseShift(fGc, bases.size(), conditions)) - kZeroCelsius;
+      const double oneMolar =
+          1000 * r.dh / (r.ds + (selfComplementary ? entropyWhole_ : entropyQuarter_));
+      r.tm = 1 / (1 / oneMolar + owczarzyShift) - kZeroCelsius;
       break;
     }
   }
-  r.tm += AdditiveShift(fGc, conditions);
-  r.dg = r.dh - (conditions.temperature + kZeroCelsius) * r.ds / 1000;
+  r.tm += additive;
+  r.dg = r.dh - kelvin_ * r.ds / 1000;
   return r;
+}
+
+DuplexResult DuplexModel::tm(std::string_view bases) const {
+  const std::size_t n = bases.size();
+  if (n < 2) notPlain(bases);
+  NnStep sum{0, 0};
+  std::size_t gc = 0;
+  unsigned code = kBaseCodes[static_cast<unsigned char>(bases[0])];
+  if ((code & 7) > 3) notPlain(bases);
+  gc += code >> 3;
+  unsigned previous = code & 7;
+  for (std::size_t i = 1; i < n; ++i) {
+    code = kBaseCodes[static_cast<unsigned char>(bases[i])];
+    const unsigned next = code & 7;
+    if (next > 3) notPlain(bases);
+    gc += code >> 3;
+    add(sum, (*steps_)[4 * previous + next]);
+    previous = next;
+  }
+  const bool symmetric = IsSelfComplementary(bases);
+  addEnds(sum, table_, bases.front(), bases.back(), symmetric);
+  const double shift = correction_ == SaltCorrection::owczarzy ? owczarzyShift(n, gc) : 0;
+  return fromSums(sum, n, symmetric, shift, additive(n, gc));
+}
+
+DuplexResult DuplexTm(std::string_view bases, const Conditions& conditions, NnTable table,
+                      SaltCorrection correction) {
+  return DuplexModel(conditions, table, correction).tm(bases);
+}
+
+double EndStability(std::string_view bases) {
+  if (bases.size() < 2) notPlain(bases);
+  const std::string_view end =
+      bases.substr(bases.size() - std::min(bases.size(), kEndStabilityBases));
+  double dg = 0;
+  for (std::size_t i = 0; i + 1 < end.size(); ++i) {
+    const int a = NnBaseIndex(end[i]), b = NnBaseIndex(end[i + 1]);
+    if (a > 3 || b > 3) notPlain(bases);
+    dg += kSantaLucia1998Dg37Steps[4 * a + b];
+  }
+  for (char e : {end.front(), end.back()}) {
+    dg += isStrongPair(e) ? kSantaLucia1998Dg37TerminalGC : kSantaLucia1998Dg37TerminalAT;
+  }
+  if (IsSelfComplementary(end)) dg += kSantaLucia1998Dg37Symmetry;
+  return -dg;
+}
+
+double FractionBound(const DuplexResult& duplex, bool selfComplementary, double celsius,
+                     const Conditions& conditions) {
+  const double kelvin = celsius + kZeroCelsius;
+  const double strands = conditions.dna * kNanomolar;
+  const double dg = 1000 * duplex.dh - kelvin * duplex.ds;  // cal/mol
+  const double k = std::exp(-dg / (kGasConstantRounded * kelvin));
+  // [duplex] / ([free strand] [free complement]) = K; with f the fraction
+  // bound, a (1 - f)^2 = f, a = K C/2 (K 2C for one self-complementary
+  // strand); the smaller root, written so as to lose nothing for small a.
+  const double a = selfComplementary ? 2 * k * strands : k * strands / 2;
+  if (std::isinf(a)) return 1;
+  return 2 * a / ((2 * a + 1) + std::sqrt(4 * a + 1));
+}
+
+std::uint64_t DuplexVariantCount(std::string_view iupac) {
+  std::uint64_t count = 1;
+  for (char letter : iupac) {
+    const int mask = IupacMask(letter);
+    const std::uint64_t bases =
+        static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(mask)));
+    if (bases == 0) return 0;
+    if (count > std::numeric_limits<std::uint64_t>::max() / bases) {
+      return std::numeric_limits<std::uint64_t>::max();
+    }
+    count *= bases;
+  }
+  return count;
+}
+
+std::optional<DuplexRange> DuplexTmRange(std::string_view iupac, const DuplexModel& model) {
+  const std::size_t n = iupac.size();
+  if (n < 2) notPlain(iupac);
+  // The bases each position stands for, in the order A < C < G < T.
+  std::vector<std::array<char, 4>> options(n);
+  std::vector<unsigned char> counts(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int mask = IupacMask(iupac[i]);
+    if (mask == 0) {
+      throw std::invalid_argument(
+          "a Tm range needs IUPAC letters (A, C, G, T, B D H K M N R S V W Y)");
+    }
+    unsigned char k = 0;
+    for (int b = 0; b < 4; ++b) {
+      if (mask & (1 << b)) options[i][k++] = "ACGT"[b];
+    }
+    counts[i] = k;
+  }
+  if (DuplexVariantCount(iupac) > kMaxDuplexVariants) return std::nullopt;
+
+  // The corrections that depend on the GC count only, once per count.
+  const bool owczarzy = model.correction() == SaltCorrection::owczarzy;
+  std::vector<double> shifts(n + 1), additives(n + 1);
+  for (std::size_t gc = 0; gc <= n; ++gc) {
+    shifts[gc] = owczarzy ? model.owczarzyShift(n, gc) : 0;
+    additives[gc] = model.additive(n, gc);
+  }
+
+  // Depth-first over the variants in lexicographic order; partial[k] and
+  // gcs[k] hold the stack sums and the GC count of the first k bases.
+  const std::array<NnStep, 16>& steps = model.steps();
+  std::string variant(n, 'A');
+  std::vector<unsigned char> choice(n, 0);
+  std::vector<NnStep> partial(n + 1, NnStep{0, 0});
+  std::vector<std::size_t> gcs(n + 1, 0);
+  auto placeFrom = [&](std::size_t from) {
+    for (std::size_t k = from; k < n; ++k) {
+      variant[k] = options[k][choice[k]];
+      partial[k + 1] = partial[k];
+      if (k > 0)
+        add(partial[k + 1], steps[4 * NnBaseIndex(variant[k - 1]) + NnBaseIndex(variant[k])]);
+      gcs[k + 1] = gcs[k] + (isStrongPair(variant[k]) ? 1 : 0);
+    }
+  };
+  DuplexRange range{
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), {}, {}};
+  placeFrom(0);
+  for (;;) {
+    const bool symmetric = IsSelfComplementary(variant);
+    NnStep sum = partial[n];
+    addEnds(sum, model.table(), variant.front(), variant.back(), symmetric);
+    const std::size_t gc = gcs[n];
+    const double tm = model.fromSums(sum, n, symmetric, shifts[gc], additives[gc]).tm;
+    if (tm < range.minimum) {
+      range.minimum = tm;
+      range.minimumSequence = variant;
+    }
+    if (tm > range.maximum) {
+      range.maximum = tm;
+      range.maximumSequence = variant;
+    }
+    std::size_t p = n;
+    while (p > 0 && choice[p - 1] + 1 == counts[p - 1]) {
+      --p;
+      choice[p] = 0;
+    }
+    if (p == 0) break;
+    ++choice[p - 1];
+    placeFrom(p - 1);
+  }
+  return range;
 }
 
 }  // namespace velorn::thermo

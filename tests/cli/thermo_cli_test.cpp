@@ -53,10 +53,11 @@ std::vector<std::vector<std::string>> tsvRows(const std::string& table) {
   return rows;
 }
 
-const std::string kTmHeader = "name\tseq\tlen\ttm\tdh\tds\tdg\n";
+const std::string kTmHeader = "name\tseq\tlen\ttm\tdh\tds\tdg\ttm_min\ttm_max\n";
 const std::string kDimerHeader =
     "name\tseq1\tseq2\tdg\ttm\tstructure\tstart1\tend1\tstart2\tend2\n";
-const std::string kDefaultRow = "\tAGCTTGCATGCCTGCAGGTC\t20\t63.73\t-158.20\t-433.45\t-23.77\n";
+const std::string kDefaultRow =
+    "\tAGCTTGCATGCCTGCAGGTC\t20\t63.73\t-158.20\t-433.45\t-23.77\t63.73\t63.73\n";
 
 TEST(VelornCalcTm, RowsFromArgumentsLinesAndFasta) {
   struct Case {
@@ -68,31 +69,31 @@ TEST(VelornCalcTm, RowsFromArgumentsLinesAndFasta) {
   const Case cases[] = {
       // oligotm -tp 1 -sc 1 -mv 50 -dv 1.5 -n 0.6 -d 50: 63.728145 and 18.867527.
       {"defaults, self-complementary", "tm AGCTTGCATGCCTGCAGGTC acgtacgt", "",
-       kDefaultRow + "\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\n"},
+       kDefaultRow + "\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\t18.87\t18.87\n"},
       {"lines: blanks dropped, U read as T, blank lines skipped", "tm",
        "agct tgca tgcc tgca ggtc\r\n\n  \nACGUACGU\n",
-       kDefaultRow + "\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\n"},
+       kDefaultRow + "\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\t18.87\t18.87\n"},
       {"fasta records joined over lines", "tm",
        ">p1 first\nAGCTTGCATG\nCCTGCAGGTC\n>p2\nACGT\nACGT",
-       "p1 first\tAGCTTGCATGCCTGCAGGTC\t20\t63.73\t-158.20\t-433.45\t-23.77\n"
-       "p2\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\n"},
+       "p1 first\tAGCTTGCATGCCTGCAGGTC\t20\t63.73\t-158.20\t-433.45\t-23.77\t63.73\t63.73\n"
+       "p2\tACGTACGT\t8\t18.87\t-57.40\t-163.16\t-6.80\t18.87\t18.87\n"},
       // oligotm -tp 1 -sc 1 -mv 100 -dv 0 -d 250: 63.545874; dG at 60 degrees.
       {"conditions and temperature", "tm --mv 100 --dv 0 --dna 250 --temp 60 AGCTTGCATGCCTGCAGGTC",
-       "", "\tAGCTTGCATGCCTGCAGGTC\t20\t63.55\t-158.20\t-436.90\t-12.65\n"},
+       "", "\tAGCTTGCATGCCTGCAGGTC\t20\t63.55\t-158.20\t-436.90\t-12.65\t63.55\t63.55\n"},
       // Owczarzy et al. (2008) eq. 16 with the length term (oligotm -tp 0 -sc 2,
       // which drops it, prints 20.238317): 17.771831, less 2 x 0.6 for DMSO
       // and (0.453 x 0.5 - 2.88) x 0.5 for formamide.
       {"table, correction, additives",
        "tm --table breslauer --salt-correction owczarzy --dmso 2 --formamide 0.5 ACGTACGT", "",
-       "\tACGTACGT\t8\t15.25\t-55.80\t-152.50\t-8.50\n"},
+       "\tACGTACGT\t8\t15.25\t-55.80\t-152.50\t-8.50\t15.25\t15.25\n"},
       // The paper's eq. 16 gives 63.257974; primer3 2.6.1 printed 62.123401.
       {"owczarzy, Mg2+ alone: eq. 16 with its length term",
        "tm --salt-correction owczarzy --mv 0 --dv 1.5 --dntp 0 AAGGCGAGTCAGGCTCAGTG", "",
-       "\tAAGGCGAGTCAGGCTCAGTG\t20\t63.26\t-157.60\t-421.20\t-26.96\n"},
+       "\tAAGGCGAGTCAGGCTCAGTG\t20\t63.26\t-157.60\t-421.20\t-26.96\t63.26\t63.26\n"},
       // oligotm -tp 1 -sc 0 -mv 20 -dv 3 -n 3 -d 50: 32.731478, all Mg2+ bound by dNTP.
       {"schildkraut, dNTP binds all Mg2+",
        "tm --salt-correction schildkraut --mv 20 --dv 3 --dntp 3 GATCACAGTCTACACTGC", "",
-       "\tGATCACAGTCTACACTGC\t18\t32.73\t-139.60\t-381.70\t-21.22\n"},
+       "\tGATCACAGTCTACACTGC\t18\t32.73\t-139.60\t-381.70\t-21.22\t32.73\t32.73\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,12 +107,15 @@ TEST(VelornCalcTm, RowsFromArgumentsLinesAndFasta) {
 TEST(VelornCalcTm, CsvAndJsonCarryTheConditions) {
   const Result csv = run("tm --format csv", ">a, \"b\"\nACGTACGT\n");
   EXPECT_EQ(csv.out,
-            "name,seq,len,tm,dh,ds,dg\n\"a, \"\"b\"\"\",ACGTACGT,8,18.87,-57.40,-163.16,-6.80\n");
+            "name,seq,len,tm,dh,ds,dg,tm_min,tm_max\n\"a, "
+            "\"\"b\"\"\",ACGTACGT,8,18.87,-57.40,-163.16,-6.80,18.87,"
+            "18.87\n");
   const Result json = run("tm --format json --mv 0 --dv 3 --salt-correction owczarzy ACGTACGT");
   EXPECT_EQ(
       json.out,
       "[\n{\"name\":\"\",\"seq\":\"ACGTACGT\",\"len\":\"8\",\"tm\":\"22.59\",\"dh\":\"-57.40\","
-      "\"ds\":\"-158.50\",\"dg\":\"-8.24\",\"conditions\":{\"mv\":0,\"dv\":3,\"dntp\":0.6,"
+      "\"ds\":\"-158.50\",\"dg\":\"-8.24\",\"tm_min\":\"22.59\",\"tm_max\":\"22.59\","
+      "\"conditions\":{\"mv\":0,\"dv\":3,\"dntp\":0.6,"
       "\"dna\":50,\"dmso\":0,\"dmso_factor\":0.6,\"formamide\":0,\"temp\":37},"
       "\"table\":\"santalucia\",\"salt_correction\":\"owczarzy\"}\n]\n");
   EXPECT_EQ(run("tm --format json", "").out, "[]\n");
@@ -130,8 +134,12 @@ TEST(VelornCalcThermo, HelpShowsEveryDefault) {
       EXPECT_NE(help.out.find(shown), std::string::npos) << shown << " in\n" << help.out;
     }
   }
-  EXPECT_NE(run("tm --help").out.find("--table santalucia|breslauer=santalucia"),
-            std::string::npos);
+  for (const char* command : {"tm", "check"}) {
+    EXPECT_NE(run(std::string(command) + " --help")
+                  .out.find("--table santalucia|santalucia2004|breslauer=santalucia"),
+              std::string::npos)
+        << command;
+  }
   EXPECT_NE(
       run("tm --help").out.find("--salt-correction santalucia|schildkraut|owczarzy=santalucia"),
       std::string::npos);
@@ -149,16 +157,24 @@ TEST(VelornCalcThermo, BadInputStopsAtTheLineWithOneMessage) {
   const std::string hairpinHeader = "name\tseq\tdg\ttm\tstructure\n";
   const std::string sixtyOne(61, 'A');
   const Case cases[] = {
-      {"degenerate letter on line 3: rows before it stay", "tm",
-       "AGCTTGCATGCCTGCAGGTC\n\nACGNT\nACGT\n", kTmHeader + kDefaultRow,
-       "velorn-calc: line 3: 'N' at position 4 is a degenerate base; only A, C, G, T and U can "
+      {"not a letter on line 3: rows before it stay", "tm", "AGCTTGCATGCCTGCAGGTC\n\nACGXT\nACGT\n",
+       kTmHeader + kDefaultRow,
+       "velorn-calc: line 3: 'X' at position 4 is not a base (A, C, G, T, U or an IUPAC "
+       "ambiguity letter)\n"},
+      {"degenerate letter for a hairpin", "hairpin", "ACGT\nACGNT\n",
+       hairpinHeader + "\tACGT\t\t\t\n",
+       "velorn-calc: line 2: 'N' at position 4 is a degenerate base; only A, C, G, T and U can "
        "be used\n"},
       {"not a base in an argument: nothing written", "tm ACGT AC-GT", "", "",
-       "velorn-calc: argument 2: '-' at position 3 is not a base (A, C, G, T or U)\n"},
+       "velorn-calc: argument 2: '-' at position 3 is not a base (A, C, G, T, U or an IUPAC "
+       "ambiguity letter)\n"},
+      {"too degenerate: nothing written", "tm ACGT NNNNNNNNNNN", "", "",
+       "velorn-calc: argument 2: too degenerate: 4194304 plain sequences; a Tm range is "
+       "computed for at most 1048576\n"},
       {"one base is no duplex", "tm A", "", "",
        "velorn-calc: argument 1: a duplex needs at least 2 bases, this has 1\n"},
       {"empty fasta record", "tm", ">one\nACGT\n>two\n>three\nACGT\n",
-       kTmHeader + "one\tACGT\t4\t-46.51\t-22.80\t-67.20\t-1.96\n",
+       kTmHeader + "one\tACGT\t4\t-46.51\t-22.80\t-67.20\t-1.96\t-46.51\t-46.51\n",
        "velorn-calc: record 'two' (line 3): the sequence has no bases\n"},
       {"too long for a hairpin", "hairpin", "ACGT\n" + sixtyOne + "\n",
        hairpinHeader + "\tACGT\t\t\t\n",
@@ -312,23 +328,29 @@ TEST(VelornCalcCheck, OneRowAgreesWithTheSeparateCommands) {
     SCOPED_TRACE(seq);
     const auto check = tsvRows(run("check" + conditions + seq).out);
     ASSERT_EQ(check.size(), 2u);
-    EXPECT_EQ(check[0], (std::vector<std::string>{"name", "seq", "len", "gc", "tm", "hairpin_dg",
-                                                  "hairpin_tm", "self_any_dg", "self_any_tm",
-                                                  "self_end_dg", "self_end_tm"}));
+    EXPECT_EQ(check[0],
+              (std::vector<std::string>{"name", "seq", "len", "gc", "tm", "hairpin_dg",
+                                        "hairpin_tm", "self_any_dg", "self_any_tm", "self_end_dg",
+                                        "self_end_tm", "tm_min", "tm_max", "end_stability"}));
     const auto tm = tsvRows(run("tm" + conditions + seq).out);
     const auto hairpin = tsvRows(run("hairpin" + conditions + seq).out);
     const std::string self = std::string(" ") + seq + " " + seq;
     const auto any = tsvRows(run("dimer" + conditions + self).out);
     const auto end = tsvRows(run("dimer --mode end1" + conditions + self).out);
     const std::vector<std::string>& row = check[1];
+    // A structure whose Tm is below 0 C forms at no temperature a sample
+    // sees: check leaves it empty where hairpin and dimer print ntthal's figures.
+    auto formed = [](const std::string& dg, const std::string& celsius) {
+      const bool forms = !celsius.empty() && std::stod(celsius) >= 0;
+      return std::vector<std::string>{forms ? dg : "", forms ? celsius : ""};
+    };
     EXPECT_EQ(row[2], tm[1][2]);
     EXPECT_EQ(row[4], tm[1][3]);
-    EXPECT_EQ(row[5], hairpin[1][2]);
-    EXPECT_EQ(row[6], hairpin[1][3]);
-    EXPECT_EQ(row[7], any[1][3]);
-    EXPECT_EQ(row[8], any[1][4]);
-    EXPECT_EQ(row[9], end[1][3]);
-    EXPECT_EQ(row[10], end[1][4]);
+    EXPECT_EQ((std::vector<std::string>{row[5], row[6]}), formed(hairpin[1][2], hairpin[1][3]));
+    EXPECT_EQ((std::vector<std::string>{row[7], row[8]}), formed(any[1][3], any[1][4]));
+    EXPECT_EQ((std::vector<std::string>{row[9], row[10]}), formed(end[1][3], end[1][4]));
+    EXPECT_EQ(row[11], tm[1][3]);
+    EXPECT_EQ(row[12], tm[1][3]);
   }
   EXPECT_EQ(tsvRows(run("check ACGTGG").out)[1][3], "66.67");
 }
@@ -367,6 +389,70 @@ TEST(VelornCalcTm, StreamsInTheMemoryOfOneLine) {
                                    << most << " for 300,000 oligos";
   const std::string out = velorn::testing::ReadBytes(dir / "out.txt");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300001);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VelornCalcCheck, TheNewColumns) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::vector<std::string> header;
+    std::vector<std::string> row;
+  };
+  const std::vector<std::string> header = {
+      "name",        "seq",        "len",         "gc",           "tm",
+      "hairpin_dg",  "hairpin_tm", "self_any_dg", "self_any_tm",  "self_end_dg",
+      "self_end_tm", "tm_min",     "tm_max",      "end_stability"};
+  std::vector<std::string> withBound = header;
+  withBound.push_back("bound");
+  const Case cases[] = {
+      // ntthal gives the self-dimers Tm -43.18 and below: they do not form.
+      {"a structure below 0 C is empty",
+       "check GAAGGTGAAGGTCGGAGTC",
+       header,
+       {"", "GAAGGTGAAGGTCGGAGTC", "19", "57.89", "57.18", "", "", "", "", "", "", "57.18", "57.18",
+        "3.36"}},
+      // primer3_core: END_STABILITY 3.8500; bound from mass action (50 at the Tm).
+      {"end stability and bound",
+       "check --anneal 63.728145 AGCTTGCATGCCTGCAGGTC",
+       withBound,
+       {"", "AGCTTGCATGCCTGCAGGTC", "20", "60.00", "63.73", "-1.82", "56.98", "-10.16", "32.81",
+        "-7.71", "24.35", "63.73", "63.73", "3.85", "50.00"}},
+      {"a degenerate primer gives its range alone",
+       "check --anneal 60 AGCTTGCATGNCTGCRGGTC",
+       withBound,
+       {"", "AGCTTGCATGNCTGCRGGTC", "20", "", "", "", "", "", "", "", "", "60.96", "66.17", "",
+        ""}},
+      // End stability of ATTTT: -(-0.88 - 3 x 1.00 + 2 x 1.03).
+      {"the 2004 table",
+       "check --table santalucia2004 TTAAAATTTT",
+       header,
+       {"", "TTAAAATTTT", "10", "0.00", "7.04", "", "", "-4.82", "8.75", "-4.82", "8.75", "7.04",
+        "7.04", "1.82"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = tsvRows(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], c.header);
+    EXPECT_EQ(rows[1], c.row);
+  }
+  // The range equals the lowest and highest tm of the plain primers.
+  const auto plain =
+      tsvRows(run("tm AGCTTGCATGACTGCAGGTC AGCTTGCATGCCTGCAGGTC AGCTTGCATGGCTGCAGGTC "
+                  "AGCTTGCATGTCTGCAGGTC AGCTTGCATGACTGCGGGTC AGCTTGCATGCCTGCGGGTC "
+                  "AGCTTGCATGGCTGCGGGTC AGCTTGCATGTCTGCGGGTC")
+                  .out);
+  std::vector<double> tms;
+  for (std::size_t i = 1; i < plain.size(); ++i) tms.push_back(std::stod(plain[i][3]));
+  EXPECT_EQ(velorn::FormatFixed(*std::min_element(tms.begin(), tms.end()), 2), "60.96");
+  EXPECT_EQ(velorn::FormatFixed(*std::max_element(tms.begin(), tms.end()), 2), "66.17");
+  EXPECT_NE(run("check --anneal abc ACGT").status, 0);
 }
 
 }  // namespace

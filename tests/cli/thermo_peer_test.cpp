@@ -242,7 +242,7 @@ TEST(ThermoPeers, VelornCalcTmPrintsOligotmsFigures) {
       std::vector<std::string> fields;
       std::istringstream row(line);
       for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
-      ASSERT_EQ(fields.size(), 7u);
+      ASSERT_EQ(fields.size(), 9u);
       EXPECT_EQ(fields[1], cases[i].bases);
       const double peer = std::stod(theirs[i]);
       if (!nearRoundingTie(peer) && !oligotmDropsTheLengthTerm(cases[i])) {
@@ -309,6 +309,61 @@ for line in open(sys.argv[1]):
     const double ours = DuplexTm(c.bases, s).tm;
     EXPECT_NEAR(ours, peer, 1e-9 * std::max(1.0, std::abs(peer)));
   }
+}
+
+TEST(ThermoPeers, CheckEndStabilityEqualsPrimer3Core) {
+  if (!ProgramInstalled("primer3_core")) GTEST_SKIP() << "primer3 is not installed";
+  // primer3_core's check_primers task, limits opened wide so that every
+  // primer is returned with its END_STABILITY (4 decimals printed).
+  std::mt19937 random(1998);
+  std::string boulder, input;
+  std::vector<std::string> primers;
+  for (int i = 0; i < 300; ++i) {
+    const std::string primer = randomBases(random, 18 + static_cast<int>(random() % 8));
+    primers.push_back(primer);
+    input += primer + "\n";
+    boulder += "SEQUENCE_ID=p" + std::to_string(i) + "\nSEQUENCE_PRIMER=" + primer +
+               "\nPRIMER_TASK=check_primers\nPRIMER_PICK_LEFT_PRIMER=1\n"
+               "PRIMER_PICK_RIGHT_PRIMER=0\nPRIMER_MIN_TM=0\nPRIMER_MAX_TM=100\n"
+               "PRIMER_MAX_END_STABILITY=100\nPRIMER_MIN_GC=0\nPRIMER_MAX_GC=100\n"
+               "PRIMER_MAX_HAIRPIN_TH=100\nPRIMER_MAX_SELF_ANY_TH=100\n"
+               "PRIMER_MAX_SELF_END_TH=100\nPRIMER_MAX_POLY_X=100\nPRIMER_MIN_SIZE=5\n"
+               "PRIMER_MAX_SIZE=36\nPRIMER_MAX_NS_ACCEPTED=0\n=\n";
+  }
+  velorn::testing::TempDir dir;
+  velorn::testing::WriteBytes(dir / "in.boulder", boulder);
+  velorn::testing::WriteBytes(dir / "in.txt", input);
+  std::istringstream theirs(
+      CaptureCommand("primer3_core < " + (dir / "in.boulder").string() + " 2>&1"));
+  std::vector<std::string> stability;
+  for (std::string line; std::getline(theirs, line);) {
+    const std::string key = "PRIMER_LEFT_0_END_STABILITY=";
+    if (line.rfind(key, 0) == 0) stability.push_back(line.substr(key.size()));
+    if (line == "PRIMER_LEFT_NUM_RETURNED=0") stability.push_back("none");
+  }
+  ASSERT_EQ(stability.size(), primers.size());
+  std::istringstream ours(
+      CaptureCommand(std::string(VELORN_CALC) + " check < " + (dir / "in.txt").string()));
+  std::string line;
+  std::getline(ours, line);  // header
+  std::size_t steps = 0;
+  for (std::size_t i = 0; i < primers.size(); ++i) {
+    SCOPED_TRACE(primers[i] + ": primer3_core " + stability[i]);
+    ASSERT_TRUE(std::getline(ours, line));
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 14u);
+    ASSERT_NE(stability[i], "none");
+    EXPECT_EQ(fields[13], velorn::FormatFixed(std::stod(stability[i]), 2));
+    // Every one of the sixteen steps occurs in some primer's last five bases.
+    const std::string end = primers[i].substr(primers[i].size() - 5);
+    for (std::size_t k = 0; k + 1 < end.size(); ++k) {
+      steps |= std::size_t{1} << (4 * std::string("ACGT").find(end[k]) +
+                                  std::string("ACGT").find(end[k + 1]));
+    }
+  }
+  EXPECT_EQ(steps, 0xFFFFu);
 }
 
 }  // namespace

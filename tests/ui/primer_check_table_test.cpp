@@ -353,18 +353,25 @@ TEST_F(Table, RowsEqualVelornCalcCheck) {
     std::istringstream lines(output);
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
+    // The window's columns come first; check's later columns are not compared here.
     ASSERT_EQ(
         "name\tseq\tlen\tgc\ttm\thairpin_dg\thairpin_tm\tself_any_dg\tself_any_tm\t"
         "self_end_dg\tself_end_tm",
-        line);
+        line.substr(0, line.find("\ttm_min")));
     int row = 0;
     while (std::getline(lines, line)) {
       ASSERT_LT(row, model().primerCount());
       const QStringList fields = QString::fromStdString(line).split(u'\t');
-      ASSERT_EQ(11, fields.size()) << line;
+      ASSERT_LE(11, fields.size()) << line;
       for (int i = 0; i < 11; ++i) {
         QString shown = cell(row, columns[i]);
         if (shown == QStringLiteral("\u2014")) shown.clear();  // no structure: empty in the tool
+        // check leaves a structure of Tm below 0 C empty (it does not form).
+        const int tmColumn = i >= 5 ? (i % 2 == 1 ? i + 1 : i) : -1;
+        if (tmColumn > 0 && fields[i].isEmpty() && !shown.isEmpty()) {
+          EXPECT_LT(cell(row, columns[tmColumn]).toDouble(), 0) << "row " << row << " column " << i;
+          continue;
+        }
         QString expected = fields[i];
         const bool structureTm = columns[i] == Model::kHairpinTm || columns[i] == Model::kSelfTm ||
                                  columns[i] == Model::kSelfEndTm;

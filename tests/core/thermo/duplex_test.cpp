@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 
+#include "core/iupac.h"
 #include "core/melting.h"
 #include "core/thermo/corrections.h"
 #include "core/thermo/nn_tables.h"
@@ -71,7 +74,7 @@ TEST(DuplexTm, AgreesWithThePeersOnEachKindOfCorrection) {
        solution(0, 1.5, 0, 50), 63.257974},
       {"owczarzy eq. 16, Mg2+ alone, self-complementary", "ACGTACGT", sl, owczarzy,
        solution(0, 3, 0.6, 50), 22.593367},
-      {"breslauer, schildkraut: the seeded Tm", "AGCTTGCATGCCTGCAGGTC", br, schildkraut,
+      {"breslauer, schildkraut: the 1986 model", "AGCTTGCATGCCTGCAGGTC", br, schildkraut,
        solution(50, 0, 0, 250), 68.838077},
       {"breslauer, santalucia salt, self-complementary", "ACGTACGT", br, santalucia,
        solution(50, 1.5, 0.6, 50), 19.665713},
@@ -123,7 +126,7 @@ TEST(DuplexTm, EnergiesFollowTheirDefinitions) {
               units::kGasConstantRounded * tmKelvin * std::log(50e-9 / 4), 1e-6);
 }
 
-TEST(DuplexTm, BreslauerWithSchildkrautIsTheSeededTmOnRandomOligos) {
+TEST(DuplexTm, BreslauerWithSchildkrautIsThe1986ModelOnRandomOligos) {
   std::mt19937 random(12);
   std::uniform_int_distribution<int> length(2, 60), base(0, 3);
   std::uniform_real_distribution<double> salt(1, 1000), primer(1, 5000);
@@ -178,6 +181,183 @@ TEST(AdditiveShift, DmsoAndBlakeDelcourtFormamide) {
   c.formamide = 1.25;
   // Biopython's worked example: chem_correction(70, fmdmethod=2, fmd=1.25, GC=50) = 66.68.
   EXPECT_NEAR(70 + AdditiveShift(0.5, c), 66.683125, 1e-9);
+}
+
+}  // namespace
+}  // namespace velorn::thermo
+
+namespace velorn::thermo {
+namespace {
+
+TEST(DuplexTm, SantaLuciaHicks2004Table1) {
+  // Summed by hand from the 2004 table: one initiation (+0.2, -5.7), +2.2 and
+  // +6.9 for each terminal A.T pair, symmetry -1.4; santalucia salt entropy
+  // at the default conditions.
+  struct Case {
+    const char* bases;
+    double dh, ds, tm;
+  };
+  const Case cases[] = {
+      {"AGCTTGCATGCCTGCAGGTC", -157.9, -432.647498, 63.663092},
+      {"ACGTACGT", -57.4, -163.259605, 18.719041},  // self-complementary
+      {"TTAAAATTTT", -63.0, -188.690920, 7.037506},
+      // Every one of the sixteen steps once (a de Bruijn sequence).
+      {"AACAGATCCGCTGGTTA", -127.2, -354.850525, 52.162179},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bases);
+    const DuplexResult r = DuplexTm(c.bases, Conditions{}, NnTable::santaluciaHicks2004);
+    EXPECT_NEAR(r.dh, c.dh, 1e-9);
+    EXPECT_NEAR(r.ds, c.ds, 1e-6);
+    EXPECT_NEAR(r.tm, c.tm, 1e-6);
+  }
+}
+
+TEST(DuplexTm, RefusesWhatIsNotAPlainBase) {
+  // An index past the step table once: now a clear exception.
+  for (const char* bases : {"ACGN", "acgt", "AC\x80T", "A", "", "ACGU", "NN"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(bases)));
+    EXPECT_THROW(DuplexTm(bases, Conditions{}), std::invalid_argument);
+    EXPECT_THROW(EndStability(bases), std::invalid_argument);
+  }
+  const std::string withNul("AC\0T", 4);
+  EXPECT_THROW(DuplexTm(withNul, Conditions{}), std::invalid_argument);
+}
+
+TEST(EndStability, EqualsPrimer3sEndStability) {
+  // primer3_core 2.6.1, PRIMER_TASK=check_primers: PRIMER_LEFT_0_END_STABILITY.
+  const std::pair<const char*, double> cases[] = {
+      {"AGCTTGCATGCCTGCAGGTC", 3.85}, {"GATCACAGTCTACACTGCAT", 3.96},
+      {"TTTTTTTTTTTTTTTAAAAA", 1.94}, {"ACGTACGTAGCTAGCATCGATC", 3.69},
+      {"CCGTAGGATGACGATCGGCC", 6.13},
+  };
+  for (const auto& [bases, expected] : cases) {
+    EXPECT_NEAR(EndStability(bases), expected, 1e-9) << bases;
+  }
+  // Shorter than five: all of it (CG: -2.17 + 2 x 0.98, +0.43 symmetric).
+  EXPECT_NEAR(EndStability("CG"), 2.17 - 2 * 0.98 - 0.43, 1e-12);
+}
+
+TEST(FractionBound, IsOneHalfAtTheTmAndFollowsMassAction) {
+  std::mt19937 random(2005);
+  std::uniform_int_distribution<int> length(8, 40), base(0, 3);
+  for (int i = 0; i < 200; ++i) {
+    std::string bases;
+    const int n = length(random);
+    for (int k = 0; k < n; ++k) bases.push_back("ACGT"[base(random)]);
+    if (i % 5 == 0) bases = bases.substr(0, 4) + "ACGT" + "ACGT";  // self-complementary tail
+    Conditions c = solution(10 + i, 0.5 * (i % 5), 0.2, 5 + 10 * i);
+    const DuplexResult r = DuplexTm(bases, c);
+    const bool self = IsSelfComplementary(bases);
+    SCOPED_TRACE(bases);
+    EXPECT_NEAR(FractionBound(r, self, r.tm, c), 0.5, 1e-9);
+    // Below the Tm more is bound, above it less.
+    const double lower = FractionBound(r, self, r.tm - 5, c);
+    const double higher = FractionBound(r, self, r.tm + 5, c);
+    EXPECT_GT(lower, 0.5);
+    EXPECT_LT(higher, 0.5);
+    // The mass-action law itself: K = [duplex] / ([strand] [complement]).
+    const double t = r.tm - 5 + 273.15, strands = c.dna * 1e-9;
+    const double k = std::exp(-(1000 * r.dh - t * r.ds) / (1.987 * t));
+    const double law = self ? lower * strands / 2 / std::pow((1 - lower) * strands, 2)
+                            : lower * strands / 2 / std::pow((1 - lower) * strands / 2, 2);
+    EXPECT_NEAR(law / k, 1, 1e-6);
+  }
+}
+
+// Every plain variant of an IUPAC sequence, the reference for the range.
+void eachVariant(const std::string& iupac, std::string& prefix,
+                 const std::function<void(const std::string&)>& visit) {
+  if (prefix.size() == iupac.size()) {
+    visit(prefix);
+    return;
+  }
+  const int mask = IupacMask(iupac[prefix.size()]);
+  for (int b = 0; b < 4; ++b) {
+    if (!(mask & (1 << b))) continue;
+    prefix.push_back("ACGT"[b]);
+    eachVariant(iupac, prefix, visit);
+    prefix.pop_back();
+  }
+}
+
+TEST(DuplexTmRange, EqualsBruteForceOnRandomDegeneratePrimers) {
+  std::mt19937 random(19);
+  const std::string degenerate = "RYSWKMBDHVN";
+  const NnTable tables[] = {NnTable::santalucia1998, NnTable::breslauer1986,
+                            NnTable::santaluciaHicks2004};
+  const SaltCorrection corrections[] = {SaltCorrection::santalucia, SaltCorrection::schildkraut,
+                                        SaltCorrection::owczarzy};
+  std::uniform_int_distribution<int> length(2, 30), pick(0, 3), ambiguous(0, 10);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int compared = 0, large = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const int n = length(random);
+    std::string iupac;
+    for (int k = 0; k < n; ++k) iupac.push_back("ACGT"[pick(random)]);
+    // Up to eight ambiguous positions, at most 4^8 variants.
+    const int ambiguities = std::min(n, static_cast<int>(random() % 9));
+    for (int k = 0; k < ambiguities; ++k) {
+      iupac[random() % n] = degenerate[static_cast<std::size_t>(ambiguous(random))];
+    }
+    if (i % 40 == 1 && n >= 8) {  // 4^8 variants exactly
+      for (int k = 0; k < 8; ++k) iupac[static_cast<std::size_t>(k * n / 8)] = 'N';
+    }
+    if (i % 10 == 0 && n % 2 == 0) {  // room for self-complementary variants
+      for (int k = 0; k < n / 2; ++k) {
+        const char b = iupac[static_cast<std::size_t>(k)];
+        iupac[n - 1 - k] = b == 'A' ? 'T' : b == 'C' ? 'G' : b == 'G' ? 'C' : b == 'T' ? 'A' : 'N';
+      }
+    }
+    if (DuplexVariantCount(iupac) > 65536) {  // 4^8 at most
+      --i;
+      continue;
+    }
+    Conditions c = solution(unit(random) < 0.1 ? 0 : 1 + 300 * unit(random), 10 * unit(random),
+                            2 * unit(random), 1 + 1000 * unit(random));
+    if (c.monovalent == 0 && c.divalent <= c.dntp) c.monovalent = 20;
+    c.dmso = unit(random) < 0.3 ? 5 * unit(random) : 0;
+    c.formamide = unit(random) < 0.3 ? unit(random) : 0;
+    const NnTable table = tables[i % 3];
+    const SaltCorrection correction = corrections[(i / 3) % 3];
+    const DuplexModel model(c, table, correction);
+    const std::optional<DuplexRange> range = DuplexTmRange(iupac, model);
+    ASSERT_TRUE(range.has_value()) << iupac;
+    double lowest = 1e300, highest = -1e300;
+    std::string lowestSequence, highestSequence, prefix;
+    std::uint64_t variants = 0;
+    eachVariant(iupac, prefix, [&](const std::string& plain) {
+      const double tm = DuplexTm(plain, c, table, correction).tm;
+      if (tm < lowest) lowest = tm, lowestSequence = plain;
+      if (tm > highest) highest = tm, highestSequence = plain;
+      ++variants;
+    });
+    SCOPED_TRACE(iupac + " table " + std::string(NnTableName(table)) + " correction " +
+                 std::string(SaltCorrectionName(correction)));
+    EXPECT_EQ(variants, DuplexVariantCount(iupac));
+    EXPECT_EQ(range->minimum, lowest);
+    EXPECT_EQ(range->maximum, highest);
+    EXPECT_EQ(range->minimumSequence, lowestSequence);
+    EXPECT_EQ(range->maximumSequence, highestSequence);
+    ++compared;
+    large += variants >= 4096 ? 1 : 0;
+  }
+  EXPECT_EQ(compared, 3000);
+  EXPECT_GT(large, 40);  // 4,096 variants or more
+}
+
+TEST(DuplexTmRange, StopsPastTheBound) {
+  const DuplexModel model(Conditions{}, NnTable::santalucia1998, SaltCorrection::santalucia);
+  EXPECT_TRUE(DuplexTmRange("NNNNNNNNNN", model).has_value());  // 4^10
+  EXPECT_FALSE(DuplexTmRange("NNNNNNNNNNN", model).has_value());
+  EXPECT_EQ(DuplexVariantCount("NNNNNNNNNNN"), std::uint64_t{1} << 22);
+  EXPECT_EQ(DuplexVariantCount(std::string(40, 'N')), UINT64_MAX);
+  EXPECT_THROW(DuplexTmRange("ACGX", model), std::invalid_argument);
+  // A plain sequence: its own Tm at both ends.
+  const std::optional<DuplexRange> plain = DuplexTmRange("AGCTTGCATGCCTGCAGGTC", model);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->minimum, DuplexTm("AGCTTGCATGCCTGCAGGTC", Conditions{}).tm);
+  EXPECT_EQ(plain->maximum, plain->minimum);
 }
 
 }  // namespace
