@@ -76,8 +76,10 @@ bool CheckRow(const CheckOptions& options, const thermo::DuplexModel& model,
   fields.push_back(TwoDecimals(100 * thermo::GcFraction(bases)));
   fields.push_back(TwoDecimals(duplex.tm));
   appendFormedFigures(thermo::Hairpin(bases, c), fields);
-  appendFormedFigures(thermo::Dimer(bases, bases, c, thermo::DimerMode::any), fields);
-  appendFormedFigures(thermo::Dimer(bases, bases, c, thermo::DimerMode::end1), fields);
+  // Both self-dimers from one search: the table does not depend on the mode.
+  const thermo::SelfDimers self = thermo::SelfDimer(bases, c);
+  appendFormedFigures(self.any, fields);
+  appendFormedFigures(self.end, fields);
   fields.push_back(fields[4]);
   fields.push_back(fields[4]);
   fields.push_back(TwoDecimals(thermo::EndStability(bases)));
