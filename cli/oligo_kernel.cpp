@@ -23,8 +23,9 @@ constexpr double kNanomolar = 1e-9;    // mol/l per nM
 // the text needs converting). A byte that is no IUPAC letter adds 0.0 to
 // every sum, which leaves a double unchanged.
 struct Letter {
-  double weight = 0;
-  double extinction = 0;
+  // weight and extinction side by side, added as one pair of doubles: each
+  // lane is the same addition as a scalar one.
+  alignas(16) double weightExtinction[2] = {0, 0};
   double gcWeight = 0;
   char letter = 0;   // upper case, also the checksum code; 0 for other bytes
   char display = 0;  // G shown as g
@@ -48,8 +49,8 @@ constexpr std::array<Letter, 256> makeLetters() {
     for (const OligoLetter& row : OligoLetterTable) {
       if (row.letter != upper) continue;
       Letter& e = table[static_cast<std::size_t>(byte)];
-      e.weight = row.weight;
-      e.extinction = row.extinction;
+      e.weightExtinction[0] = row.weight;
+      e.weightExtinction[1] = row.extinction;
       e.gcWeight = row.gcWeight;
       e.letter = upper;
       e.display = upper == 'G' ? 'g' : upper;
@@ -72,8 +73,13 @@ constexpr auto kLetters = makeLetters();
 
 // The padded steps as one flat array of enthalpy, entropy pairs, the pair of
 // first x then y at 2 (5 x + y): Letter's stepRow of x plus step of y.
-constexpr std::array<double, 50> makeStepTerms() {
-  std::array<double, 50> terms{};
+struct alignas(16) StepTerms {
+  double values[50];
+  constexpr double& operator[](std::size_t i) { return values[i]; }
+  constexpr const double& operator[](std::size_t i) const { return values[i]; }
+};
+constexpr StepTerms makeStepTerms() {
+  StepTerms terms{};
   for (int x = 0; x < 5; ++x) {
     for (int y = 0; y < 5; ++y) {
       terms[static_cast<std::size_t>(2 * (5 * x + y))] = oligo_rules::kPaddedSteps.enthalpy[x][y];
@@ -97,14 +103,21 @@ constexpr std::array<char, 256> makeUpperLetters() {
 }
 constexpr auto kUpperLetter = makeUpperLetters();
 
+// Two doubles added lane by lane (GCC and Clang vectors: one SSE2 addition
+// on x86-64, two scalar ones elsewhere).
+using Pair = double __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline Pair loadPair(const double* aligned) {
+  Pair pair;
+  std::memcpy(&pair, __builtin_assume_aligned(aligned, 16), sizeof pair);
+  return pair;
+}
+
 // The running values of one row, added to letter by letter in the order of
 // the page's pipeline.
 struct Sums {
-  double weight = 0;
-  double extinction = 0;
+  Pair weightExtinction = {0, 0};
   double gcWeight = 0;
-  double enthalpy = 0;
-  double entropy = 0;
+  Pair enthalpyEntropy = {0, 0};
   std::uint64_t checksum = 0;
   std::size_t previous = 0;  // stepRow of the last letter
   unsigned flags = 0;        // Letter flags of every byte met
@@ -118,19 +131,17 @@ template <bool Reverse>
 [[gnu::always_inline]] inline char* addPiece(const char* letters, std::size_t count, Sums& sums,
                                              char* display, char* reverse) {
   // Locals, so the compiler keeps them in registers.
-  double weight = sums.weight, extinction = sums.extinction, gcWeight = sums.gcWeight;
-  double enthalpy = sums.enthalpy, entropy = sums.entropy;
+  Pair weightExtinction = sums.weightExtinction;
+  double gcWeight = sums.gcWeight;
+  Pair enthalpyEntropy = sums.enthalpyEntropy;
   std::size_t previous = sums.previous;
   unsigned flags = sums.flags;
   std::uint64_t checksum = sums.checksum;
   auto add = [&](std::size_t i) -> unsigned {
     const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
-    weight += e.weight;
-    extinction += e.extinction;
+    weightExtinction += loadPair(e.weightExtinction);
     gcWeight += e.gcWeight;
-    const double* step = &kStepTerms[previous + e.step];
-    enthalpy += step[0];
-    entropy += step[1];
+    enthalpyEntropy += loadPair(&kStepTerms[previous + e.step]);
     previous = e.stepRow;
     flags |= e.flags;
     *display++ = e.display;
@@ -151,7 +162,7 @@ template <bool Reverse>
     checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
   }
   for (; i < count; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
-  sums = {weight, extinction, gcWeight, enthalpy, entropy, checksum, previous, flags};
+  sums = {weightExtinction, gcWeight, enthalpyEntropy, checksum, previous, flags};
   return display;
 }
 
@@ -275,9 +286,9 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
   }
 
   *p++ = '\t';
-  p = WriteFixedInline<2, false>(p, sums.weight);
+  p = WriteFixedInline<2, false>(p, sums.weightExtinction[0]);
   *p++ = '\t';
-  p = WriteFixedInline<0, false>(p, sums.extinction * 1000);
+  p = WriteFixedInline<0, false>(p, sums.weightExtinction[1] * 1000);
   *p++ = '\t';
   p = WriteIntegerInline(p, count);
   *p++ = '\t';
@@ -297,8 +308,8 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
       p = out.reserve(1);
     }
   } else if (count > 1) {
-    const double tm =
-        oligo_rules::TmFromStepSums(sums.enthalpy, sums.entropy, {entropyTerm_, saltTerm_});
+    const double tm = oligo_rules::TmFromStepSums(sums.enthalpyEntropy[0], sums.enthalpyEntropy[1],
+                                                  {entropyTerm_, saltTerm_});
     p = WriteFixedInline<2>(p, tm);
   }
   *p++ = '\n';
