@@ -190,6 +190,106 @@ std::size_t convertInPlace(char* text, std::size_t size) {
   return kept;
 }
 
+// Rows of plain bases only, as typed in upper case, the common case: cheaper
+// per letter, with the same text. The Tm's step sums are added in order as
+// always; the weight, extinction and GC sums come from the count of each
+// base, as exact integers (hundredths). The page adds them as doubles, letter
+// by letter: for at most kPiece letters its sums lie within 2e-4 of the exact
+// ones, far from the 0.005 that would change a printed digit (and the GC sum
+// of plain bases is a count either way), so both print the same.
+struct PlainBase {
+  std::uint16_t rowOffset = 0;    // bytes into kPlainSteps of this base's row (5 x code pairs)
+  std::uint8_t columnOffset = 0;  // bytes into a row of this base's column
+  char display = 0;
+  char complement = 0;
+  std::uint64_t countUnit = 0;  // 1 in this base's 16-bit field of the counts
+};
+constexpr const char kPlainLetters[] = "ACGT";
+constexpr std::array<PlainBase, 256> makePlainBases() {
+  std::array<PlainBase, 256> table{};
+  for (int code = 1; code <= 4; ++code) {
+    const char letter = kPlainLetters[code - 1];
+    PlainBase& b = table[static_cast<unsigned char>(letter)];
+    b.rowOffset = static_cast<std::uint16_t>(16 * 5 * code);
+    b.columnOffset = static_cast<std::uint8_t>(16 * code);
+    b.display = letter == 'G' ? 'g' : letter;
+    b.complement = kLetters[static_cast<unsigned char>(letter)].complement;
+    b.countUnit = std::uint64_t{1} << (16 * (code - 1));
+  }
+  return table;
+}
+constexpr auto kPlainBases = makePlainBases();
+
+// A letter's weight and extinction in hundredths, exactly.
+constexpr std::int64_t hundredths(double value) {
+  return static_cast<std::int64_t>(value * 100 + 0.5);
+}
+
+// Per plain base A, C, G, T: weight and extinction in hundredths, whether G or C.
+struct PlainFigures {
+  std::int64_t weight[4];
+  std::int64_t extinction[4];
+  std::int64_t gc[4];
+};
+constexpr PlainFigures makePlainFigures() {
+  PlainFigures f{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (const OligoLetter& row : OligoLetterTable) {
+      if (row.letter != kPlainLetters[i]) continue;
+      f.weight[i] = hundredths(row.weight);
+      f.extinction[i] = hundredths(row.extinction);
+      f.gc[i] = row.gcWeight == 1 ? 1 : 0;
+    }
+  }
+  return f;
+}
+constexpr PlainFigures kPlainFigures = makePlainFigures();
+
+struct PlainSums {
+  Pair enthalpyEntropy = {0, 0};
+  std::uint64_t counts = 0;  // A, C, G, T in 16-bit fields, lowest first
+  std::uint64_t checksum = 0;
+};
+
+// The sums of a row of n <= kPiece bytes, its display text at `display` and
+// its reverse complement backwards from `reverse`, if every byte is A, C, G
+// or T; false otherwise (and what was written is to be overwritten).
+[[gnu::always_inline]] inline bool addPlainRow(const char* text, std::size_t n, PlainSums& sums,
+                                               char* display, char* reverse) {
+  const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
+  Pair enthalpyEntropy = {0, 0};
+  std::uint64_t counts = 0;
+  std::uint64_t checksum = 0;
+  std::size_t previous = 0;  // rowOffset of the last base, 0 before the first
+  auto add = [&](std::size_t i) -> unsigned {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const PlainBase& b = kPlainBases[c];
+    enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
+    previous = b.rowOffset;
+    counts += b.countUnit;
+    *display++ = b.display;
+    *--reverse = b.complement;
+    return c;
+  };
+  std::size_t i = 0;
+  unsigned checksumWeight = 1;
+  for (; i + 3 <= n; i += 3) {
+    const unsigned c0 = add(i);
+    const unsigned c1 = add(i + 1);
+    const unsigned c2 = add(i + 2);
+    checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
+    *display++ = ' ';
+    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
+  }
+  for (; i < n; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
+  // Any other byte counts for no base.
+  const std::uint64_t total =
+      (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
+  if (total != n) return false;
+  sums = {enthalpyEntropy, counts, checksum};
+  return true;
+}
+
 char* writeName(char* p, std::string_view name) {
   // A tab or line break inside the name would shift the columns.
   for (char c : name) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
@@ -203,6 +303,25 @@ constexpr std::size_t kNumbersRoom = 8 * kMaxFixedLength + 64;
 // reverse, numbers.
 constexpr std::size_t rowRoom(std::size_t count) {
   return 2 * count + count / 3 + 8 + kNumbersRoom;
+}
+
+// The columns from mw to gcgchecksum, each after a tab, and the tab before melt.
+[[gnu::always_inline]] inline char* writeNumbers(char* p, double weight, double mec,
+                                                 std::size_t count, double gcWeight,
+                                                 std::uint64_t checksum) {
+  *p++ = '\t';
+  p = WriteFixedInline<2, false>(p, weight);
+  *p++ = '\t';
+  p = WriteFixedInline<0, false>(p, mec);
+  *p++ = '\t';
+  p = WriteIntegerInline(p, count);
+  *p++ = '\t';
+  const double gcPercent = count > 0 ? gcWeight / static_cast<double>(count) * 100 : 0.0;
+  p = WriteFixedInline<1, false>(p, gcPercent);
+  *p++ = '\t';
+  p = WriteIntegerInline(p, checksum % 10000);
+  *p++ = '\t';
+  return p;
 }
 
 }  // namespace
@@ -236,6 +355,32 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
   // when a piece meets another byte is the rest converted in place and that
   // piece run again. A row of one piece writes its reverse complement in the
   // same pass; a longer one in a pass of its own, once its display is out.
+  if (fits) {
+    PlainSums plain;
+    char* const reverseEnd = p + n + n / 3 + 1 + n;
+    if (addPlainRow(text, n, plain, p, reverseEnd)) {
+      p[n + n / 3] = '\t';
+      p = reverseEnd;
+      std::int64_t weight = 0, extinction = 0, gc = 0;
+      for (std::size_t base = 0; base < 4; ++base) {
+        const auto bases = static_cast<std::int64_t>(plain.counts >> (16 * base) & 0xffff);
+        weight += bases * kPlainFigures.weight[base];
+        extinction += bases * kPlainFigures.extinction[base];
+        gc += bases * kPlainFigures.gc[base];
+      }
+      p = writeNumbers(p, static_cast<double>(weight) / 100, static_cast<double>(extinction * 10),
+                       n, static_cast<double>(gc), plain.checksum);
+      if (n > 1) {
+        p = WriteFixedInline<2>(
+            p, oligo_rules::TmFromStepSums(plain.enthalpyEntropy[0], plain.enthalpyEntropy[1],
+                                           {entropyTerm_, saltTerm_}));
+      }
+      *p++ = '\n';
+      out.commit(p);
+      return;
+    }
+  }
+
   Sums sums;
   std::size_t count = n;  // letters, as far as is known
   bool converted = false;
@@ -285,18 +430,8 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     }
   }
 
-  *p++ = '\t';
-  p = WriteFixedInline<2, false>(p, sums.weightExtinction[0]);
-  *p++ = '\t';
-  p = WriteFixedInline<0, false>(p, sums.weightExtinction[1] * 1000);
-  *p++ = '\t';
-  p = WriteIntegerInline(p, count);
-  *p++ = '\t';
-  const double gcPercent = count > 0 ? sums.gcWeight / static_cast<double>(count) * 100 : 0.0;
-  p = WriteFixedInline<1, false>(p, gcPercent);
-  *p++ = '\t';
-  p = WriteIntegerInline(p, sums.checksum % 10000);
-  *p++ = '\t';
+  p = writeNumbers(p, sums.weightExtinction[0], sums.weightExtinction[1] * 1000, count,
+                   sums.gcWeight, sums.checksum);
   if (count > 1 && (sums.flags & Letter::kAmbiguous) != 0) [[unlikely]] {
     if (!range_) {
       constexpr std::string_view kNotDetermined = "not determined";

@@ -135,6 +135,11 @@ TEST(OligoRowKernel, LongSequencesAreConvertedInPlaceAndWrittenInPieces) {
   std::string plain(3 * piece, 'A');  // a plain primer text
   for (char& c : plain) c = "ACGT"[random() % 4];
   std::vector<std::pair<std::string, std::string>> texts = {
+      // Plain bases only, the most a row of one piece holds: its sums by counts.
+      {"plain, a piece of G", std::string(piece, 'G')},
+      {"plain, a piece of A", std::string(piece, 'A')},
+      {"plain, a piece", plain.substr(0, piece)},
+      {"plain, a piece less one", plain.substr(1, piece - 1)},
       {"clean, one letter past a piece", std::string(piece + 1, 'G')},
       {"clean, three pieces and a bit", plain.substr(0, 2 * piece) + "ACGTN"},
       // Clean for two pieces, then a byte to convert: the third piece is run again.
