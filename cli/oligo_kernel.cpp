@@ -197,13 +197,14 @@ std::size_t convertInPlace(char* text, std::size_t size) {
 // by letter: for at most kPiece letters its sums lie within 2e-4 of the exact
 // ones, far from the 0.005 that would change a printed digit (and the GC sum
 // of plain bases is a count either way), so both print the same.
-struct PlainBase {
-  std::uint16_t rowOffset = 0;    // bytes into kPlainSteps of this base's row (5 x code pairs)
+struct alignas(8) PlainBase {
+  std::uint16_t rowOffset = 0;    // bytes into kStepTerms of this base's row
   std::uint8_t columnOffset = 0;  // bytes into a row of this base's column
   char display = 0;
   char complement = 0;
-  std::uint64_t countUnit = 0;  // 1 in this base's 16-bit field of the counts
 };
+// 8 bytes: a typed byte finds its entry by a scaled index alone.
+static_assert(sizeof(PlainBase) == 8);
 constexpr const char kPlainLetters[] = "ACGT";
 constexpr std::array<PlainBase, 256> makePlainBases() {
   std::array<PlainBase, 256> table{};
@@ -214,11 +215,20 @@ constexpr std::array<PlainBase, 256> makePlainBases() {
     b.columnOffset = static_cast<std::uint8_t>(16 * code);
     b.display = letter == 'G' ? 'g' : letter;
     b.complement = kLetters[static_cast<unsigned char>(letter)].complement;
-    b.countUnit = std::uint64_t{1} << (16 * (code - 1));
   }
   return table;
 }
 constexpr auto kPlainBases = makePlainBases();
+
+// 1 in the 16-bit field of the counts of A, C, G or T; 0 for other bytes.
+constexpr std::array<std::uint64_t, 256> makeCountUnits() {
+  std::array<std::uint64_t, 256> table{};
+  for (std::size_t code = 0; code < 4; ++code) {
+    table[static_cast<unsigned char>(kPlainLetters[code])] = std::uint64_t{1} << (16 * code);
+  }
+  return table;
+}
+constexpr auto kCountUnits = makeCountUnits();
 
 // A letter's weight and extinction in hundredths, exactly.
 constexpr std::int64_t hundredths(double value) {
@@ -266,7 +276,7 @@ struct PlainSums {
     const PlainBase& b = kPlainBases[c];
     enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
     previous = b.rowOffset;
-    counts += b.countUnit;
+    counts += kCountUnits[c];
     *display++ = b.display;
     *--reverse = b.complement;
     return c;
@@ -305,14 +315,9 @@ constexpr std::size_t rowRoom(std::size_t count) {
   return 2 * count + count / 3 + 8 + kNumbersRoom;
 }
 
-// The columns from mw to gcgchecksum, each after a tab, and the tab before melt.
-[[gnu::always_inline]] inline char* writeNumbers(char* p, double weight, double mec,
-                                                 std::size_t count, double gcWeight,
-                                                 std::uint64_t checksum) {
-  *p++ = '\t';
-  p = WriteFixedInline<2, false>(p, weight);
-  *p++ = '\t';
-  p = WriteFixedInline<0, false>(p, mec);
+// The columns from len to gcgchecksum, each after a tab, and the tab before melt.
+[[gnu::always_inline]] inline char* writeCounts(char* p, std::size_t count, double gcWeight,
+                                                std::uint64_t checksum) {
   *p++ = '\t';
   p = WriteIntegerInline(p, count);
   *p++ = '\t';
@@ -368,8 +373,11 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
         extinction += bases * kPlainFigures.extinction[base];
         gc += bases * kPlainFigures.gc[base];
       }
-      p = writeNumbers(p, static_cast<double>(weight) / 100, static_cast<double>(extinction * 10),
-                       n, static_cast<double>(gc), plain.checksum);
+      *p++ = '\t';
+      p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(weight));
+      *p++ = '\t';
+      p = WriteIntegerInline(p, static_cast<std::uint64_t>(extinction) * 10);
+      p = writeCounts(p, n, static_cast<double>(gc), plain.checksum);
       if (n > 1) {
         p = WriteFixedInline<2>(
             p, oligo_rules::TmFromStepSums(plain.enthalpyEntropy[0], plain.enthalpyEntropy[1],
@@ -430,8 +438,11 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     }
   }
 
-  p = writeNumbers(p, sums.weightExtinction[0], sums.weightExtinction[1] * 1000, count,
-                   sums.gcWeight, sums.checksum);
+  *p++ = '\t';
+  p = WriteFixedInline<2, false>(p, sums.weightExtinction[0]);
+  *p++ = '\t';
+  p = WriteFixedInline<0, false>(p, sums.weightExtinction[1] * 1000);
+  p = writeCounts(p, count, sums.gcWeight, sums.checksum);
   if (count > 1 && (sums.flags & Letter::kAmbiguous) != 0) [[unlikely]] {
     if (!range_) {
       constexpr std::string_view kNotDetermined = "not determined";
