@@ -1,6 +1,5 @@
 #include "core/oligo.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/iupac.h"
@@ -38,37 +37,38 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
   // checked against it.
 
   // Upper-case a to z only, and drop the blanks.
+  const std::string_view raw = page.getText(OligoField::seq);
   std::string typed;
-  for (char c : page.getText(OligoField::seq)) {
+  typed.reserve(raw.size());
+  for (char c : raw) {
     if (c != ' ') typed.push_back(UpperAscii(c));
   }
 
-  // Grouped IUPAC text (a blank after every third letter); shown with G as g.
-  const std::string grouped = ConvertToIupac(typed);
-  std::string display = grouped;
-  for (char& c : display) {
+  // Grouped IUPAC text (a blank after every third letter), shown with G as
+  // g, and its letters alone.
+  std::string shown = ConvertToIupac(typed);
+  std::string letters;
+  letters.reserve(shown.size());
+  for (char& c : shown) {
+    if (c != ' ') letters.push_back(c);
     if (c == 'G') c = 'g';
   }
-  std::string letters;
-  for (char c : grouped) {
-    if (c != ' ') letters.push_back(c);
-  }
-  page.setText(OligoField::seq_iupac, display);
+  page.setText(OligoField::seq_iupac, shown);
 
   double weightSum = 0;
   double extinctionSum = 0;
   double gcSum = 0;
   bool degenerate = false;
-  std::string reverse;
+  std::string reverse(letters.size(), ' ');
+  std::size_t last = letters.size();
   for (char c : letters) {
     const OligoLetter& row = *FindOligoLetter(c);
     weightSum += row.weight;
     extinctionSum += row.extinction;
     gcSum += row.gcWeight;
-    reverse.push_back(row.complement);
+    reverse[--last] = row.complement;
     degenerate = degenerate || BaseIndex(c) == 0;
   }
-  std::reverse(reverse.begin(), reverse.end());
 
   page.setText(OligoField::gcgchecksum, GcgChecksum(letters));
 
