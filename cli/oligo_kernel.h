@@ -10,11 +10,13 @@ namespace velorn::cli {
 
 // The TSV row of the oligo command (name, seq_iupac, rev, mw, mec, len, gc,
 // gcgchecksum, melt) in one pass over the typed text, written straight into
-// the output. It gives the bytes AnalyseOligo gives the page: every sum and
-// the Tm take the same double operations in the same order (the step table,
-// the formula and the group rule come from core/oligo_rules.h), and
-// degenerate ranges go to MeltingText. AnalyseOligo is the plain reference;
-// a test holds the two together.
+// the output. It gives the bytes AnalyseOligo gives the page: the Tm's sums
+// take the same double operations in the same order (the step table, the
+// formula and the group rule come from core/oligo_rules.h); the other sums
+// too, except in a row of one piece of plain bases, where exact counts give
+// the same printed digits (oligo_kernel.cpp says why); degenerate ranges go
+// to MeltingText. AnalyseOligo is the plain reference; a test holds the two
+// together.
 class OligoRowKernel {
  public:
   // sel in mM and amorces in nM as typed; both must read greater than 0
