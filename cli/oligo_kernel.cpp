@@ -71,6 +71,17 @@ constexpr std::array<Letter, 256> makeLetters() {
 }
 constexpr auto kLetters = makeLetters();
 
+// The complement of each upper-case IUPAC letter, for the reverse pass of a
+// long row.
+constexpr std::array<char, 256> makeComplements() {
+  std::array<char, 256> table{};
+  for (const OligoLetter& row : OligoLetterTable) {
+    table[static_cast<unsigned char>(row.letter)] = row.complement;
+  }
+  return table;
+}
+constexpr auto kComplement = makeComplements();
+
 // The padded steps as one flat array of enthalpy, entropy pairs, the pair of
 // first x then y at 2 (5 x + y): Letter's stepRow of x plus step of y.
 struct alignas(16) StepTerms {
@@ -427,8 +438,9 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
       for (std::size_t done = 0; done < count; done += kPiece) {
         const std::size_t last = std::min(count, done + kPiece);
         p = out.reserve(kPiece);
-        for (std::size_t i = done; i < last; ++i) {
-          *p++ = kLetters[static_cast<unsigned char>(text[count - 1 - i])].complement;
+        const char* from = text + (count - done);
+        for (char* const reverseEnd = p + (last - done); p < reverseEnd;) {
+          *p++ = kComplement[static_cast<unsigned char>(*--from)];
         }
         out.commit(p);
         out.flushIfFull();
