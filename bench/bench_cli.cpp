@@ -156,6 +156,36 @@ void BM_RowsByKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_RowsByKernel)->Unit(benchmark::kMillisecond);
 
+// The kernel's cost per letter by row length: 2,000,000 random bases as
+// 100,000 rows of 20, 33 rows of 60,000 (one piece each) or one row (written
+// in pieces, the reverse complement in a pass of its own). Bytes per second
+// should be alike.
+void BM_KernelLettersByRowLength(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  std::mt19937_64 random(11);
+  std::string bases(2000000, 'A');
+  for (char& c : bases) c = "ACGT"[random() % 4];
+  velorn::cli::OligoRowKernel kernel("50", "250", false);
+  std::FILE* devNull = std::fopen("/dev/null", "wb");
+  velorn::cli::RowBuffer out(devNull);
+  std::string row;
+  for (auto _ : state) {
+    for (std::size_t at = 0; at + length <= bases.size(); at += length) {
+      row.assign(bases, at, length);  // the kernel may convert its text in place
+      kernel.row(out, {}, row);
+      out.flushIfFull();
+    }
+  }
+  out.flush();
+  std::fclose(devNull);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bases.size()));
+}
+BENCHMARK(BM_KernelLettersByRowLength)
+    ->Arg(20)
+    ->Arg(60000)
+    ->Arg(2000000)
+    ->Unit(benchmark::kMillisecond);
+
 // The whole command on N threads, writing to a file: wall time.
 void BM_OligoThreadsToFile(benchmark::State& state) {
   inputPath();  // made before the clock runs

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # velorn-calc oligo on a million random 20-mers from a file to /dev/null,
-# every column, as a user would run it.
+# every column, as a user would run it: by default, then on one thread (the
+# one-core figure: the fastest of three runs of the whole process).
 #   bench/cli_throughput.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build/bench}
@@ -20,3 +21,12 @@ echo "cli_throughput: velorn-calc oligo, 1,000,000 random 20-mers to /dev/null, 
 for run in 1 2 3; do
   /usr/bin/time -f "run $run: %e s wall, %M KB peak memory" "$calc" oligo < "$input" > /dev/null
 done
+best=""
+for run in 1 2 3; do
+  start=$(date +%s%N)
+  "$calc" oligo --threads 1 < "$input" > /dev/null
+  end=$(date +%s%N)
+  t=$(( (end - start) / 1000 ))
+  if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+done
+awk -v us="$best" 'BEGIN { printf "one thread, best of 3: %.3f s, %.1f ns per row\n", us / 1e6, us / 1e3 }'

@@ -9,6 +9,9 @@
 #            (CPU time of one thread, and wall time on 8 threads to a file),
 #            Biopython's Tm_NN computes the Tm alone, in-process (CPU time);
 #            primer3's oligotm is a process per oligo (300 of them).
+#   One core: 1,000,000 random 20-mers (the first 100,000 those above)
+#            through velorn-calc oligo --threads 1 to /dev/null, the whole
+#            process, best of 3 wall times, per row against Tm_NN's per oligo.
 #   Long:    100 MB of sequence in FASTA: velorn-calc probe against EMBOSS
 #            seqret writing GCG (its checksum), velorn-calc revcomp against
 #            EMBOSS revseq; CPU time and peak memory.
@@ -44,6 +47,13 @@ with open(f"{work}/degenerate.txt", "w") as f:  # 9 N in each: 262,144 variants
         f.write("".join(s) + "\n")
 line = 60
 chunk = "".join(r.choice("ACGT") for _ in range(1 << 20))
+with open(f"{work}/million.txt", "w") as f:  # the 100,000 above, then 900,000 more
+    f.write("\n".join(oligos) + "\n")
+    f.write("\n".join("".join(r.choice("ACGT") for _ in range(20)) for _ in range(900000)) + "\n")
+with open(f"{work}/long_lines.txt", "w") as f:  # 33 lines of 60,000 letters
+    f.write("\n".join("".join(r.choice("ACGT") for _ in range(60000)) for _ in range(33)) + "\n")
+with open(f"{work}/long_line.txt", "w") as f:  # one line of 1,980,000 letters
+    f.write("".join(r.choice("ACGT") for _ in range(1980000)) + "\n")
 with open(f"{work}/long.fa", "w") as f:
     f.write(">probe\n")
     total = 0
@@ -79,6 +89,19 @@ measure() {
   cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
   echo "$cpu $wall $kb"
 }
+# Wall seconds of the fastest of three runs of a command, output to /dev/null.
+best_wall() {
+  local input=$1 best="" start end t
+  shift
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    "$@" < "$input" > /dev/null
+    end=$(date +%s%N)
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+  done
+  echo "$best"
+}
 ns_per() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.1f", t / n * 1e9 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -105,6 +128,13 @@ for round in $(seq "$rounds"); do
     bio=$("$py" "$work/bio.py" "$work/oligos.txt" "$work/bio.tm")
     line+=", Biopython Tm_NN ${bio} ns: $(ratio "$bio" "$v1ns")x"
     echo "bio_ratio $(ratio "$bio" "$v1ns")" >> "$work/results"
+  fi
+  one=$(best_wall "$work/million.txt" "$calc" oligo --threads 1)
+  onens=$(ns_per "$one" 1000000)
+  line+="; one core, 1 M rows to /dev/null: ${one} s, ${onens} ns/row"
+  if [ "$have_bio" = 1 ]; then
+    line+=", Biopython Tm_NN alone: $(ratio "$bio" "$onens")x"
+    echo "one_core_bio_ratio $(ratio "$bio" "$onens")" >> "$work/results"
   fi
   read -r _ w1 _ < <(measure "$work/out1.tsv" "$calc" oligo --threads 1 < "$work/many.txt")
   read -r _ w8 _ < <(measure "$work/out8.tsv" "$calc" oligo --threads 8 < "$work/many.txt")
@@ -158,4 +188,17 @@ if command -v valgrind > /dev/null; then
   head -1000 "$work/degenerate.txt" > "$work/callgrind.txt"
   full=$(instructions "$calc" oligo --threads 1 --range < "$work/callgrind.txt")
   echo "callgrind: $(( (full - base) / 1000 )) instructions per row of a 20-mer with 9 N, range given"
+  lines=$(instructions "$calc" oligo --threads 1 < "$work/long_lines.txt")
+  long=$(instructions "$calc" oligo --threads 1 < "$work/long_line.txt")
+  echo "callgrind: $(( (lines - base) / 1980000 )) instructions per letter on lines of 60,000 letters," \
+    "$(( (long - base) / 1980000 )) on one line of 1,980,000: $(ratio $(( long - base )) $(( lines - base )))x"
+  echo "callgrind: velorn-calc oligo with no input, the start-up: $base instructions"
+  seq20=AGCTTGCATGCCTGCAGGTC
+  tm=$(instructions "$calc" tm "$seq20")
+  if command -v oligotm > /dev/null; then
+    peer=$(instructions oligotm -tp 0 -sc 0 -mv 50 -dv 0 -n 0 -d 250 "$seq20")
+    echo "callgrind: velorn-calc tm $seq20 $tm instructions, oligotm $peer: $(ratio "$tm" "$peer")x"
+  else
+    echo "callgrind: velorn-calc tm $seq20 $tm instructions"
+  fi
 fi

@@ -1,7 +1,9 @@
 // velorn-calc oligo: one row per sequence, in input order, on as many
-// threads as asked; TSV rows come from the one-pass kernel, CSV and JSON rows
-// from the page's own pipeline.
+// threads as asked; every row's fields come from the one-pass kernel, which
+// writes TSV rows straight out and gives CSV and JSON rows their fields.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -10,7 +12,6 @@
 #include "cli/commands.h"
 #include "cli/format_option.h"
 #include "cli/oligo_kernel.h"
-#include "cli/pages.h"
 #include "cli/parallel_rows.h"
 #include "cli/table_writer.h"
 #include "core/numbers.h"
@@ -24,16 +25,12 @@ constexpr int kFailure = 1;
 const std::vector<std::string> kOligoColumns = {"name", "seq_iupac", "rev",         "mw",  "mec",
                                                 "len",  "gc",        "gcgchecksum", "melt"};
 
-// Writes the rows of one thread: through the kernel for TSV, through the
-// page record and the formatter otherwise.
+// Writes the rows of one thread: the kernel's rows as they are for TSV, its
+// fields through the formatter otherwise.
 class OligoRows {
  public:
   explicit OligoRows(const OligoOptions& options)
-      : options_(options), page_(options.salt, options.primer) {
-    if (options.format == Format::tsv) {
-      kernel_ = std::make_unique<OligoRowKernel>(options.salt, options.primer, options.range);
-    }
-  }
+      : options_(options), kernel_(options.salt, options.primer, options.range) {}
 
   // The rows of a chunk of input lines or FASTA records.
   std::size_t chunk(std::span<char> chunk, bool records, bool first, RowBuffer& out) {
@@ -70,30 +67,38 @@ class OligoRows {
   // Calls `rows(row)` with a row writer for this run's format.
   template <class Rows>
   void each(bool first, RowBuffer& out, Rows&& rows) {
-    if (kernel_) {
+    if (options_.format == Format::tsv) {
       rows([&](std::string_view name, std::span<char> typed) {
-        kernel_->row(out, name, typed);
+        kernel_.row(out, name, typed);
         out.flushIfFull();
       });
       return;
     }
     text_.clear();
     TableWriter table(text_, options_.format, kOligoColumns, !first);
-    using F = OligoField;
     rows([&](std::string_view name, std::span<char> typed) {
-      page_.setSequence(std::string_view(typed.data(), typed.size()));
-      AnalyseOligo(page_, options_.range);
-      table.row({name, page_.field(F::seq_iupac), page_.field(F::rev), page_.field(F::mw),
-                 page_.field(F::mec), page_.field(F::len), page_.field(F::gc),
-                 page_.field(F::gcgchecksum), page_.field(F::melt)});
+      // The kernel's row with no name: the eight fields after the first tab,
+      // none of which holds a tab or a line break.
+      fields_.clear();
+      kernel_.row(fields_, {}, typed);
+      std::string_view rest = fields_.view();
+      rest.remove_prefix(1);
+      rest.remove_suffix(1);
+      std::array<std::string_view, 8> f;
+      for (std::string_view& field : f) {
+        const std::size_t tab = std::min(rest.find('\t'), rest.size());
+        field = rest.substr(0, tab);
+        rest.remove_prefix(std::min(tab + 1, rest.size()));
+      }
+      table.row({name, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
     });
     table.finish();
     out.append(text_);
   }
 
   const OligoOptions& options_;
-  OligoRecord page_;
-  std::unique_ptr<OligoRowKernel> kernel_;
+  OligoRowKernel kernel_;
+  RowBuffer fields_;  // one row of the kernel's, unbound
   std::string text_;
 };
 

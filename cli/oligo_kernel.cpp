@@ -1,7 +1,7 @@
 #include "cli/oligo_kernel.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -10,6 +10,7 @@
 #include "core/melting.h"
 #include "core/numbers.h"
 #include "core/oligo.h"
+#include "core/oligo_rules.h"
 
 namespace velorn::cli {
 namespace {
@@ -18,11 +19,13 @@ constexpr double kMillimolar = 0.001;  // mol/l per mM
 constexpr double kNanomolar = 1e-9;    // mol/l per nM
 
 // Everything one typed byte contributes, indexed by the byte as typed (a to
-// z read as A to Z). A byte that is no IUPAC letter adds 0.0 to every sum,
-// which leaves a double unchanged, so the loop needs no branch per byte.
+// z read as A to Z, so that a first pass can run before it is known whether
+// the text needs converting). A byte that is no IUPAC letter adds 0.0 to
+// every sum, which leaves a double unchanged.
 struct Letter {
-  double weight = 0;
-  double extinction = 0;
+  // weight and extinction side by side, added as one pair of doubles: each
+  // lane is the same addition as a scalar one.
+  alignas(16) double weightExtinction[2] = {0, 0};
   double gcWeight = 0;
   char letter = 0;   // upper case, also the checksum code; 0 for other bytes
   char display = 0;  // G shown as g
@@ -31,7 +34,10 @@ struct Letter {
   // 0 for the ambiguity letters; `stepRow` 5 x that, for the next letter.
   std::uint8_t step = 0;
   std::uint8_t stepRow = 0;
-  std::uint8_t flags = 2;  // 1: an ambiguity letter, 2: not an upper-case IUPAC letter
+  std::uint8_t flags = kUnclean;
+
+  static constexpr std::uint8_t kAmbiguous = 1;
+  static constexpr std::uint8_t kUnclean = 2;  // not an upper-case IUPAC letter
 };
 // 32 bytes: a typed byte finds its entry with one shift.
 static_assert(sizeof(Letter) == 32);
@@ -43,8 +49,8 @@ constexpr std::array<Letter, 256> makeLetters() {
     for (const OligoLetter& row : OligoLetterTable) {
       if (row.letter != upper) continue;
       Letter& e = table[static_cast<std::size_t>(byte)];
-      e.weight = row.weight;
-      e.extinction = row.extinction;
+      e.weightExtinction[0] = row.weight;
+      e.weightExtinction[1] = row.extinction;
       e.gcWeight = row.gcWeight;
       e.letter = upper;
       e.display = upper == 'G' ? 'g' : upper;
@@ -56,40 +62,40 @@ constexpr std::array<Letter, 256> makeLetters() {
                                       : 0;
       e.step = static_cast<std::uint8_t>(2 * base);
       e.stepRow = static_cast<std::uint8_t>(10 * base);
-      const int unclean = byte != static_cast<unsigned char>(upper);
-      e.flags = static_cast<std::uint8_t>((base == 0 ? 1 : 0) | unclean << 1);
+      const bool unclean = byte != static_cast<unsigned char>(upper);
+      e.flags = static_cast<std::uint8_t>((base == 0 ? Letter::kAmbiguous : 0) |
+                                          (unclean ? Letter::kUnclean : 0));
     }
   }
   return table;
 }
 constexpr auto kLetters = makeLetters();
 
-// The step table with a zero row and column 0: a step from or to a byte that
-// is no plain base adds 0.0.
-struct Steps {
-  double enthalpy[5][5]{};
-  double entropy[5][5]{};
-};
-constexpr Steps makeSteps() {
-  Steps t;
-  for (int x = 0; x < 4; ++x) {
-    for (int y = 0; y < 4; ++y) {
-      t.enthalpy[x + 1][y + 1] = NearestNeighbourTable[x][y].enthalpy;
-      t.entropy[x + 1][y + 1] = NearestNeighbourTable[x][y].entropy;
-    }
+// The complement of each upper-case IUPAC letter, for the reverse pass of a
+// long row.
+constexpr std::array<char, 256> makeComplements() {
+  std::array<char, 256> table{};
+  for (const OligoLetter& row : OligoLetterTable) {
+    table[static_cast<unsigned char>(row.letter)] = row.complement;
   }
-  return t;
+  return table;
 }
-constexpr Steps kSteps = makeSteps();
+constexpr auto kComplement = makeComplements();
 
-// The same steps as one flat array of enthalpy, entropy pairs, the pair of
+// The padded steps as one flat array of enthalpy, entropy pairs, the pair of
 // first x then y at 2 (5 x + y): Letter's stepRow of x plus step of y.
-constexpr std::array<double, 50> makeStepTerms() {
-  std::array<double, 50> terms{};
+struct alignas(16) StepTerms {
+  double values[50];
+  constexpr double& operator[](std::size_t i) { return values[i]; }
+  constexpr const double& operator[](std::size_t i) const { return values[i]; }
+};
+constexpr StepTerms makeStepTerms() {
+  StepTerms terms{};
   for (int x = 0; x < 5; ++x) {
     for (int y = 0; y < 5; ++y) {
-      terms[static_cast<std::size_t>(2 * (5 * x + y))] = kSteps.enthalpy[x][y];
-      terms[static_cast<std::size_t>(2 * (5 * x + y) + 1)] = kSteps.entropy[x][y];
+      terms[static_cast<std::size_t>(2 * (5 * x + y))] = oligo_rules::kPaddedSteps.enthalpy[x][y];
+      terms[static_cast<std::size_t>(2 * (5 * x + y) + 1)] =
+          oligo_rules::kPaddedSteps.entropy[x][y];
     }
   }
   return terms;
@@ -108,50 +114,201 @@ constexpr std::array<char, 256> makeUpperLetters() {
 }
 constexpr auto kUpperLetter = makeUpperLetters();
 
-constexpr int groupBit(char upper) {
-  return upper == 'A' ? 1 : upper == 'C' ? 2 : upper == 'G' ? 4 : upper == 'T' ? 8 : 0;
+// Two doubles added lane by lane (GCC and Clang vectors: one SSE2 addition
+// on x86-64, two scalar ones elsewhere).
+using Pair = double __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline Pair loadPair(const double* aligned) {
+  Pair pair;
+  std::memcpy(&pair, __builtin_assume_aligned(aligned, 16), sizeof pair);
+  return pair;
 }
 
 // The running values of one row, added to letter by letter in the order of
 // the page's pipeline.
 struct Sums {
-  double weight = 0;
-  double extinction = 0;
+  Pair weightExtinction = {0, 0};
   double gcWeight = 0;
-  double enthalpy = 0;
-  double entropy = 0;
-  std::size_t count = 0;
+  Pair enthalpyEntropy = {0, 0};
   std::uint64_t checksum = 0;
-  unsigned checksumWeight = 0;  // 1..57 once a letter was met
-  unsigned previous = 0;        // stepRow of the previous letter
-  bool degenerate = false;
-
-  void add(const Letter& e) {
-    weight += e.weight;
-    extinction += e.extinction;
-    gcWeight += e.gcWeight;
-    enthalpy += kStepTerms[previous + e.step];
-    entropy += kStepTerms[previous + e.step + 1];
-    const bool isLetter = e.letter != 0;
-    previous = isLetter ? e.stepRow : previous;
-    count += isLetter;
-    checksumWeight += isLetter;
-    checksumWeight = checksumWeight == 58 ? 1 : checksumWeight;
-    checksum += std::uint64_t{checksumWeight} * static_cast<unsigned char>(e.letter);
-    degenerate |= (e.flags & 1) != 0;
-  }
+  std::size_t previous = 0;  // stepRow of the last letter
+  unsigned flags = 0;        // Letter flags of every byte met
 };
 
-// The grouping rule of the conversion at a "(": the letter its group stands
-// for, 0 when the group vanishes, or -1 when no ")" follows (then no later
-// "(" can have one either). `next` is moved past the group.
-int group(const char* text, std::size_t size, std::size_t& next) {
-  int mask = 0;
-  std::size_t j = next;
-  while (j < size && text[j] != ')') mask |= groupBit(UpperAscii(text[j++]));
-  if (j == size) return -1;
-  next = j + 1;
-  return mask == 0 ? 0 : static_cast<unsigned char>(IupacCodes[static_cast<std::size_t>(mask - 1)]);
+// Adds the letters of one piece (which starts on a checksum weight of 1) to
+// the sums and writes their display text at `display`, a blank after every
+// third letter; with Reverse, also their complements backwards from
+// `reverse`. Returns the end of the display text. No branch per letter.
+template <bool Reverse>
+[[gnu::always_inline]] inline char* addPiece(const char* letters, std::size_t count, Sums& sums,
+                                             char* display, char* reverse) {
+  // Locals, so the compiler keeps them in registers.
+  Pair weightExtinction = sums.weightExtinction;
+  double gcWeight = sums.gcWeight;
+  Pair enthalpyEntropy = sums.enthalpyEntropy;
+  std::size_t previous = sums.previous;
+  unsigned flags = sums.flags;
+  std::uint64_t checksum = sums.checksum;
+  auto add = [&](std::size_t i) -> unsigned {
+    const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
+    weightExtinction += loadPair(e.weightExtinction);
+    gcWeight += e.gcWeight;
+    enthalpyEntropy += loadPair(&kStepTerms[previous + e.step]);
+    previous = e.stepRow;
+    flags |= e.flags;
+    *display++ = e.display;
+    if constexpr (Reverse) *--reverse = e.complement;
+    return static_cast<unsigned char>(e.letter);
+  };
+  // Three letters and a blank at a time; the checksum weights run 1..57, a
+  // multiple of three, so they restart only between triplets. The triplet's
+  // w c0 + (w + 1) c1 + (w + 2) c2 as w (c0 + c1 + c2) + c1 + 2 c2.
+  std::size_t i = 0;
+  unsigned checksumWeight = 1;
+  for (; i + 3 <= count; i += 3) {
+    const unsigned c0 = add(i);
+    const unsigned c1 = add(i + 1);
+    const unsigned c2 = add(i + 2);
+    checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
+    *display++ = ' ';
+    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
+  }
+  for (; i < count; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
+  sums = {weightExtinction, gcWeight, enthalpyEntropy, checksum, previous, flags};
+  return display;
+}
+
+// Converts typed text in place to its upper-case IUPAC letters, groups
+// replaced by their letter; returns how many. A letter is written no further
+// on than the byte it comes from, so nothing unread is overwritten.
+std::size_t convertInPlace(char* text, std::size_t size) {
+  std::size_t kept = 0;
+  bool closerAhead = true;
+  for (std::size_t i = 0; i < size;) {
+    auto c = static_cast<unsigned char>(text[i++]);
+    if (c == '(' && closerAhead) [[unlikely]] {
+      const int letter = oligo_rules::GroupLetter<true>(text, size, i);
+      if (letter == 0) continue;
+      if (letter == oligo_rules::kNoCloser) {
+        closerAhead = false;
+      } else {
+        c = static_cast<unsigned char>(letter);
+      }
+    }
+    const char letter = kUpperLetter[c];
+    text[kept] = letter;
+    kept += letter != 0;
+  }
+  return kept;
+}
+
+// Rows of plain bases only, as typed in upper case, the common case: cheaper
+// per letter, with the same text. The Tm's step sums are added in order as
+// always; the weight, extinction and GC sums come from the count of each
+// base, as exact integers (hundredths). The page adds them as doubles, letter
+// by letter: for at most kPiece letters its sums lie within 2e-4 of the exact
+// ones, far from the 0.005 that would change a printed digit (and the GC sum
+// of plain bases is a count either way), so both print the same.
+struct alignas(8) PlainBase {
+  std::uint16_t rowOffset = 0;    // bytes into kStepTerms of this base's row
+  std::uint8_t columnOffset = 0;  // bytes into a row of this base's column
+  char display = 0;
+  char complement = 0;
+};
+// 8 bytes: a typed byte finds its entry by a scaled index alone.
+static_assert(sizeof(PlainBase) == 8);
+constexpr const char kPlainLetters[] = "ACGT";
+constexpr std::array<PlainBase, 256> makePlainBases() {
+  std::array<PlainBase, 256> table{};
+  for (int code = 1; code <= 4; ++code) {
+    const char letter = kPlainLetters[code - 1];
+    PlainBase& b = table[static_cast<unsigned char>(letter)];
+    b.rowOffset = static_cast<std::uint16_t>(16 * 5 * code);
+    b.columnOffset = static_cast<std::uint8_t>(16 * code);
+    b.display = letter == 'G' ? 'g' : letter;
+    b.complement = kLetters[static_cast<unsigned char>(letter)].complement;
+  }
+  return table;
+}
+constexpr auto kPlainBases = makePlainBases();
+
+// 1 in the 16-bit field of the counts of A, C, G or T; 0 for other bytes.
+constexpr std::array<std::uint64_t, 256> makeCountUnits() {
+  std::array<std::uint64_t, 256> table{};
+  for (std::size_t code = 0; code < 4; ++code) {
+    table[static_cast<unsigned char>(kPlainLetters[code])] = std::uint64_t{1} << (16 * code);
+  }
+  return table;
+}
+constexpr auto kCountUnits = makeCountUnits();
+
+// A letter's weight and extinction in hundredths, exactly.
+constexpr std::int64_t hundredths(double value) {
+  return static_cast<std::int64_t>(value * 100 + 0.5);
+}
+
+// Per plain base A, C, G, T: weight and extinction in hundredths, whether G or C.
+struct PlainFigures {
+  std::int64_t weight[4];
+  std::int64_t extinction[4];
+  std::int64_t gc[4];
+};
+constexpr PlainFigures makePlainFigures() {
+  PlainFigures f{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (const OligoLetter& row : OligoLetterTable) {
+      if (row.letter != kPlainLetters[i]) continue;
+      f.weight[i] = hundredths(row.weight);
+      f.extinction[i] = hundredths(row.extinction);
+      f.gc[i] = row.gcWeight == 1 ? 1 : 0;
+    }
+  }
+  return f;
+}
+constexpr PlainFigures kPlainFigures = makePlainFigures();
+
+struct PlainSums {
+  Pair enthalpyEntropy = {0, 0};
+  std::uint64_t counts = 0;  // A, C, G, T in 16-bit fields, lowest first
+  std::uint64_t checksum = 0;
+};
+
+// The sums of a row of n <= kPiece bytes, its display text at `display` and
+// its reverse complement backwards from `reverse`, if every byte is A, C, G
+// or T; false otherwise (and what was written is to be overwritten).
+[[gnu::always_inline]] inline bool addPlainRow(const char* text, std::size_t n, PlainSums& sums,
+                                               char* display, char* reverse) {
+  const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
+  Pair enthalpyEntropy = {0, 0};
+  std::uint64_t counts = 0;
+  std::uint64_t checksum = 0;
+  std::size_t previous = 0;  // rowOffset of the last base, 0 before the first
+  auto add = [&](std::size_t i) -> unsigned {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const PlainBase& b = kPlainBases[c];
+    enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
+    previous = b.rowOffset;
+    counts += kCountUnits[c];
+    *display++ = b.display;
+    *--reverse = b.complement;
+    return c;
+  };
+  std::size_t i = 0;
+  unsigned checksumWeight = 1;
+  for (; i + 3 <= n; i += 3) {
+    const unsigned c0 = add(i);
+    const unsigned c1 = add(i + 1);
+    const unsigned c2 = add(i + 2);
+    checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
+    *display++ = ' ';
+    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
+  }
+  for (; i < n; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
+  // Any other byte counts for no base.
+  const std::uint64_t total =
+      (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
+  if (total != n) return false;
+  sums = {enthalpyEntropy, counts, checksum};
+  return true;
 }
 
 char* writeName(char* p, std::string_view name) {
@@ -160,13 +317,28 @@ char* writeName(char* p, std::string_view name) {
   return p;
 }
 
-char* writeText(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
-
 // Room for the numbers and the Tm text of one row.
 constexpr std::size_t kNumbersRoom = 8 * kMaxFixedLength + 64;
+
+// Room for a whole row of `count` letters past the name: display, tab,
+// reverse, numbers.
+constexpr std::size_t rowRoom(std::size_t count) {
+  return 2 * count + count / 3 + 8 + kNumbersRoom;
+}
+
+// The columns from len to gcgchecksum, each after a tab, and the tab before melt.
+[[gnu::always_inline]] inline char* writeCounts(char* p, std::size_t count, double gcWeight,
+                                                std::uint64_t checksum) {
+  *p++ = '\t';
+  p = WriteIntegerInline(p, count);
+  *p++ = '\t';
+  const double gcPercent = count > 0 ? gcWeight / static_cast<double>(count) * 100 : 0.0;
+  p = WriteFixedInline<1, false>(p, gcPercent);
+  *p++ = '\t';
+  p = WriteIntegerInline(p, checksum % 10000);
+  *p++ = '\t';
+  return p;
+}
 
 }  // namespace
 
@@ -179,217 +351,127 @@ OligoRowKernel::OligoRowKernel(std::string_view sel, std::string_view amorces,
   // The products and logarithms of the page's pipeline and NearestNeighbourTm.
   salt_ = salt * kMillimolar;
   primer_ = primer * kNanomolar;
-  entropyTerm_ = kGasConstant * std::log(primer_ / 4);
-  saltTerm_ = kSaltSlope * std::log10(1000 * salt_);
-}
-
-char* OligoRowKernel::plainTm(char* p, double enthalpy, double entropy) const {
-  // NearestNeighbourTm's formula, term by term.
-  entropy += kInitiationEntropy;
-  const double tm =
-      (-1000 * enthalpy) / (entropyTerm_ - entropy) - kKelvinToCelsius - kSaltOffset + saltTerm_;
-  return WriteFixedInline<2>(p, tm);
-}
-
-std::size_t OligoRowKernel::letters(char* to, std::span<char> typed) {
-  // Upper-cased IUPAC letters only, groups replaced by their letter; no
-  // branch per byte but at "(".
-  const std::size_t n = typed.size();
-  const char* text = typed.data();
-  std::size_t kept = 0;
-  bool closerAhead = true;
-  for (std::size_t i = 0; i < n;) {
-    auto c = static_cast<unsigned char>(text[i++]);
-    if (c == '(') [[unlikely]] {
-      if (closerAhead) {
-        const int letter = group(text, n, i);
-        if (letter == 0) continue;
-        if (letter < 0) {
-          closerAhead = false;
-        } else {
-          c = static_cast<unsigned char>(letter);
-        }
-      }
-    }
-    const char letter = kUpperLetter[c];
-    to[kept] = letter;
-    kept += letter != 0;
-  }
-  return kept;
+  const oligo_rules::TmTerms terms = oligo_rules::TmTermsFor(salt_, primer_);
+  entropyTerm_ = terms.entropyTerm;
+  saltTerm_ = terms.saltTerm;
 }
 
 void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> typed) {
   const std::size_t n = typed.size();
-  if (n > kLongSequence) {
-    char* p = out.reserve(name.size() + 1);
-    p = writeName(p, name);
-    *p++ = '\t';
-    out.commit(p);
-    longRow(out, typed);
-    return;
-  }
-  char* p = out.reserve(name.size() + 2 * n + n / 3 + 8 + kNumbersRoom);
+  char* const text = typed.data();
+  // A short text gets its whole row's room at once, behind the name.
+  const bool fits = n <= kPiece;
+  char* p = out.reserve(name.size() + 1 + (fits ? rowRoom(n) : 0));
   p = writeName(p, name);
   *p++ = '\t';
+  if (!fits) out.commit(p);
+
   // Most typed texts are upper-case IUPAC letters already (no group, blank
-  // or lower case): the first pass takes them as their own letters, and only
-  // when a byte says otherwise are the letters made and the pass run again.
-  const char* letters = typed.data();
-  std::size_t count = n;
-  double weight, extinction, gcWeight, enthalpy, entropy;
-  std::uint64_t checksum;
-  unsigned ambiguous;
-  for (;;) {
-    // Display text (count letters and a blank after every third), a tab,
-    // then the reverse complement: both written in this one pass.
-    char* display = p;
-    char* reverse = p + count + count / 3 + 1 + count;  // written from its end
-    weight = extinction = gcWeight = enthalpy = entropy = 0;
-    std::size_t previousRow = 0;
-    checksum = 0;
-    unsigned flags = 0;
-    auto add = [&](std::size_t i) -> unsigned {
-      const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
-      weight += e.weight;
-      extinction += e.extinction;
-      gcWeight += e.gcWeight;
-      const double* step = &kStepTerms[previousRow + e.step];
-      enthalpy += step[0];
-      entropy += step[1];
-      previousRow = e.stepRow;
-      flags |= e.flags;
-      *display++ = e.display;
-      *--reverse = e.complement;
-      return static_cast<unsigned char>(e.letter);
-    };
-    // Three letters and a blank at a time; the checksum weights run 1..57,
-    // a multiple of three, so they restart only between triplets. The
-    // triplet's w c0 + (w + 1) c1 + (w + 2) c2 as w (c0 + c1 + c2) + c1 + 2 c2.
-    std::size_t i = 0;
-    unsigned checksumWeight = 1;
-    for (; i + 3 <= count; i += 3) {
-      const unsigned c0 = add(i);
-      const unsigned c1 = add(i + 1);
-      const unsigned c2 = add(i + 2);
-      checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
-      *display++ = ' ';
-      checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
+  // or lower case): the letters are taken as typed, piece by piece, and only
+  // when a piece meets another byte is the rest converted in place and that
+  // piece run again. A row of one piece writes its reverse complement in the
+  // same pass; a longer one in a pass of its own, once its display is out.
+  if (fits) {
+    PlainSums plain;
+    char* const reverseEnd = p + n + n / 3 + 1 + n;
+    if (addPlainRow(text, n, plain, p, reverseEnd)) {
+      p[n + n / 3] = '\t';
+      p = reverseEnd;
+      std::int64_t weight = 0, extinction = 0, gc = 0;
+      for (std::size_t base = 0; base < 4; ++base) {
+        const auto bases = static_cast<std::int64_t>(plain.counts >> (16 * base) & 0xffff);
+        weight += bases * kPlainFigures.weight[base];
+        extinction += bases * kPlainFigures.extinction[base];
+        gc += bases * kPlainFigures.gc[base];
+      }
+      *p++ = '\t';
+      p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(weight));
+      *p++ = '\t';
+      p = WriteIntegerInline(p, static_cast<std::uint64_t>(extinction) * 10);
+      p = writeCounts(p, n, static_cast<double>(gc), plain.checksum);
+      if (n > 1) {
+        p = WriteFixedInline<2>(
+            p, oligo_rules::TmFromStepSums(plain.enthalpyEntropy[0], plain.enthalpyEntropy[1],
+                                           {entropyTerm_, saltTerm_}));
+      }
+      *p++ = '\n';
+      out.commit(p);
+      return;
     }
-    for (; i < count; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
-    ambiguous = flags & 1;
-    if ((flags & 2) == 0) break;
-    if (letters_.size() < n) letters_.resize(n);
-    count = this->letters(letters_.data(), typed);
-    letters = letters_.data();
   }
-  const std::size_t displaySize = count + count / 3;
-  p += displaySize;
+
+  Sums sums;
+  std::size_t count = n;  // letters, as far as is known
+  bool converted = false;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = std::min(count, at + kPiece);
+    const Sums before = sums;
+    if (at == 0 && end == count) {
+      char* display = fits ? p : out.reserve(rowRoom(count));
+      char* reverseEnd = display + count + count / 3 + 1 + count;
+      char* displayEnd = addPiece<true>(text, count, sums, display, reverseEnd);
+      if (!converted && (sums.flags & Letter::kUnclean) != 0) {
+        sums = before;
+        count = convertInPlace(text, count);
+        converted = true;
+        continue;
+      }
+      *displayEnd = '\t';
+      p = reverseEnd;
+      break;
+    }
+    char* piece = out.reserve(kPiece + kPiece / 3 + 1);
+    char* pieceEnd = addPiece<false>(text + at, end - at, sums, piece, nullptr);
+    if (!converted && (sums.flags & Letter::kUnclean) != 0) {
+      sums = before;
+      count = at + convertInPlace(text + at, count - at);
+      converted = true;
+      continue;
+    }
+    out.commit(pieceEnd);
+    out.flushIfFull();
+    at = end;
+    if (at == count) {
+      p = out.reserve(1);
+      *p++ = '\t';
+      out.commit(p);
+      for (std::size_t done = 0; done < count; done += kPiece) {
+        const std::size_t last = std::min(count, done + kPiece);
+        p = out.reserve(kPiece);
+        const char* from = text + (count - done);
+        for (char* const reverseEnd = p + (last - done); p < reverseEnd;) {
+          *p++ = kComplement[static_cast<unsigned char>(*--from)];
+        }
+        out.commit(p);
+        out.flushIfFull();
+      }
+      p = out.reserve(kNumbersRoom);
+      break;
+    }
+  }
+
   *p++ = '\t';
-  p += count;
+  p = WriteFixedInline<2, false>(p, sums.weightExtinction[0]);
   *p++ = '\t';
-  p = WriteFixedInline<2, false>(p, weight);
-  *p++ = '\t';
-  p = WriteFixedInline<0, false>(p, extinction * 1000);
-  *p++ = '\t';
-  p = WriteIntegerInline(p, count);
-  *p++ = '\t';
-  const double gcPercent = count > 0 ? gcWeight / static_cast<double>(count) * 100 : 0.0;
-  p = WriteFixedInline<1, false>(p, gcPercent);
-  *p++ = '\t';
-  p = WriteIntegerInline(p, checksum % 10000);
-  *p++ = '\t';
-  if (count > 1 && ambiguous != 0) [[unlikely]] {
+  p = WriteFixedInline<0, false>(p, sums.weightExtinction[1] * 1000);
+  p = writeCounts(p, count, sums.gcWeight, sums.checksum);
+  if (count > 1 && (sums.flags & Letter::kAmbiguous) != 0) [[unlikely]] {
     if (!range_) {
-      p = writeText(p, "not determined");
+      constexpr std::string_view kNotDetermined = "not determined";
+      std::memcpy(p, kNotDetermined.data(), kNotDetermined.size());
+      p += kNotDetermined.size();
     } else {
       out.commit(p);
-      out.append(MeltingText(std::string_view(letters, count), salt_, primer_, true));
+      out.append(MeltingText(std::string_view(text, count), salt_, primer_, true));
       p = out.reserve(1);
     }
   } else if (count > 1) {
-    p = plainTm(p, enthalpy, entropy);
+    const double tm = oligo_rules::TmFromStepSums(sums.enthalpyEntropy[0], sums.enthalpyEntropy[1],
+                                                  {entropyTerm_, saltTerm_});
+    p = WriteFixedInline<2>(p, tm);
   }
   *p++ = '\n';
   out.commit(p);
-}
-
-void OligoRowKernel::longRow(RowBuffer& out, std::span<char> typed) {
-  // The letters replace the typed text from its start: a letter is written
-  // no further on than the byte it comes from.
-  const std::size_t n = typed.size();
-  char* text = typed.data();
-  Sums sums;
-  bool closerAhead = true;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n;) {
-    auto c = static_cast<unsigned char>(text[i++]);
-    if (c == '(' && closerAhead) [[unlikely]] {
-      const int letter = group(text, n, i);
-      if (letter == 0) continue;
-      if (letter < 0) {
-        closerAhead = false;
-      } else {
-        c = static_cast<unsigned char>(letter);
-      }
-    }
-    const Letter& e = kLetters[c];
-    text[kept] = e.letter;
-    kept += e.letter != 0;
-    sums.add(e);
-  }
-  const std::string_view letters(text, kept);
-
-  constexpr std::size_t kPiece = RowBuffer::kBlock;  // letters per piece
-  for (std::size_t at = 0; at < kept; at += kPiece) {
-    const std::size_t end = std::min(kept, at + kPiece);
-    char* p = out.reserve(kPiece + kPiece / 3 + 1);
-    for (std::size_t i = at; i < end; ++i) {
-      *p++ = kLetters[static_cast<unsigned char>(letters[i])].display;
-      if (i % 3 == 2) *p++ = ' ';
-    }
-    out.commit(p);
-    out.flushIfFull();
-  }
-  char* p = out.reserve(1);
-  *p++ = '\t';
-  out.commit(p);
-  for (std::size_t done = 0; done < kept; done += kPiece) {
-    const std::size_t end = std::min(kept, done + kPiece);
-    p = out.reserve(kPiece);
-    for (std::size_t i = done; i < end; ++i) {
-      *p++ = kLetters[static_cast<unsigned char>(letters[kept - 1 - i])].complement;
-    }
-    out.commit(p);
-    out.flushIfFull();
-  }
-  p = out.reserve(kNumbersRoom);
-  *p++ = '\t';
-  p = WriteFixed(p, sums.weight, 2);
-  *p++ = '\t';
-  p = WriteFixed(p, sums.extinction * 1000, 0);
-  *p++ = '\t';
-  p = WriteIntegerInline(p, sums.count);
-  *p++ = '\t';
-  const double gcPercent =
-      sums.count > 0 ? sums.gcWeight / static_cast<double>(sums.count) * 100 : 0.0;
-  p = WriteFixedInline<1, false>(p, gcPercent);
-  *p++ = '\t';
-  p = WriteIntegerInline(p, sums.checksum % 10000);
-  *p++ = '\t';
-  if (sums.count > 1 && sums.degenerate) {
-    if (!range_) {
-      p = writeText(p, "not determined");
-    } else {
-      out.commit(p);
-      out.append(MeltingText(letters, salt_, primer_, true));
-      p = out.reserve(1);
-    }
-  } else if (sums.count > 1) {
-    p = plainTm(p, sums.enthalpy, sums.entropy);
-  }
-  *p++ = '\n';
-  out.commit(p);
-  out.flushIfFull();
 }
 
 }  // namespace velorn::cli

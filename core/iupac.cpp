@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/numbers.h"
+#include "core/oligo_rules.h"
 
 namespace velorn {
 namespace {
@@ -16,22 +17,6 @@ constexpr std::array<std::uint8_t, 256> makeMaskTable() {
   return table;
 }
 constexpr auto kMaskOf = makeMaskTable();
-
-// Bit of a plain base inside a group; other bytes add nothing to the mask.
-constexpr int groupBit(char c) {
-  switch (c) {
-    case 'A':
-      return 1;
-    case 'C':
-      return 2;
-    case 'G':
-      return 4;
-    case 'T':
-      return 8;
-    default:
-      return 0;
-  }
-}
 
 // The code of each checksum letter, 0 for every other byte.
 constexpr std::array<std::uint8_t, 256> makeChecksumCodes() {
@@ -71,12 +56,11 @@ void AppendIupac(std::string& out, std::string_view text) {
   while (i < text.size()) {
     const char c = text[i];
     if (c == '(' && closerAhead) {
-      int mask = 0;
-      std::size_t j = i + 1;
-      while (j < text.size() && text[j] != ')') mask |= groupBit(text[j++]);
-      if (j < text.size()) {
-        if (mask != 0) emit(IupacCodes[static_cast<std::size_t>(mask - 1)]);
-        i = j + 1;
+      std::size_t next = i + 1;
+      const int letter = oligo_rules::GroupLetter<false>(text.data(), text.size(), next);
+      if (letter != oligo_rules::kNoCloser) {
+        if (letter != 0) emit(static_cast<char>(letter));
+        i = next;
         continue;
       }
       closerAhead = false;

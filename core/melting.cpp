@@ -8,6 +8,7 @@
 
 #include "core/iupac.h"
 #include "core/numbers.h"
+#include "core/oligo_rules.h"
 
 namespace velorn {
 namespace {
@@ -22,49 +23,24 @@ constexpr std::array<std::uint8_t, 256> makeBaseIndexTable() {
 }
 constexpr auto kBaseIndex = makeBaseIndexTable();
 
-// The table padded with a zero row and column for index 0, so a byte that is
-// not a base adds nothing instead of reading outside the table.
-struct PaddedTable {
-  double enthalpy[5][5]{};
-  double entropy[5][5]{};
-};
-constexpr PaddedTable makePaddedTable() {
-  PaddedTable t;
-  for (int x = 0; x < 4; ++x) {
-    for (int y = 0; y < 4; ++y) {
-      t.enthalpy[x + 1][y + 1] = NearestNeighbourTable[x][y].enthalpy;
-      t.entropy[x + 1][y + 1] = NearestNeighbourTable[x][y].entropy;
-    }
-  }
-  return t;
-}
-constexpr PaddedTable kSteps = makePaddedTable();
+constexpr const oligo_rules::PaddedSteps& kSteps = oligo_rules::kPaddedSteps;
 
 // The two logarithmic terms depend only on the concentrations, which rarely
-// change between calls: keep the last ones.
+// change between calls: keep those of the last ones.
 struct Conditions {
   double salt = std::numeric_limits<double>::quiet_NaN();
   double primer = std::numeric_limits<double>::quiet_NaN();
-  double entropyTerm = 0;  // R ln(primer / 4)
-  double saltTerm = 0;     // 16.6 log10(1000 salt)
+  oligo_rules::TmTerms terms{};
 };
 
-const Conditions& conditionsFor(double salt, double primer) {
+const oligo_rules::TmTerms& termsFor(double salt, double primer) {
   thread_local Conditions cached;
   if (cached.salt != salt || cached.primer != primer) {
     cached.salt = salt;
     cached.primer = primer;
-    cached.entropyTerm = kGasConstant * std::log(primer / 4);
-    cached.saltTerm = kSaltSlope * std::log10(1000 * salt);
+    cached.terms = oligo_rules::TmTermsFor(salt, primer);
   }
-  return cached;
-}
-
-// `entropy` already includes the initiation term; the operations are those of
-// the formula, in its order, so every caller gets the same double.
-inline double tmFromSums(double enthalpy, double entropy, const Conditions& c) {
-  return (-1000 * enthalpy) / (c.entropyTerm - entropy) - kKelvinToCelsius - kSaltOffset +
-         c.saltTerm;
+  return cached.terms;
 }
 
 constexpr char kBaseLetter[5] = {'?', 'A', 'C', 'G', 'T'};
@@ -192,7 +168,7 @@ int BaseIndex(char letter) {
 }
 
 double NearestNeighbourTm(std::string_view sequence, double salt, double primer) {
-  const Conditions& c = conditionsFor(salt, primer);
+  const oligo_rules::TmTerms& terms = termsFor(salt, primer);
   double enthalpy = 0;
   double entropy = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(sequence.data());
@@ -202,8 +178,7 @@ double NearestNeighbourTm(std::string_view sequence, double salt, double primer)
     enthalpy += kSteps.enthalpy[x][y];
     entropy += kSteps.entropy[x][y];
   }
-  entropy += kInitiationEntropy;
-  return tmFromSums(enthalpy, entropy, c);
+  return oligo_rules::TmFromStepSums(enthalpy, entropy, terms);
 }
 
 std::uint64_t VariantCount(std::string_view sequence) {
@@ -242,7 +217,7 @@ void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt
   for (std::size_t i = 0; i < n; ++i) bases[i] = lowest(masks[i]);
   std::vector<double> enthalpy(n, 0.0);
   std::vector<double> entropy(n, 0.0);
-  const Conditions& c = conditionsFor(salt, primer);
+  const oligo_rules::TmTerms& terms = termsFor(salt, primer);
   std::string variant(n, '?');
   std::size_t changedFrom = 0;
   for (;;) {
@@ -253,7 +228,7 @@ void ExpandDegenerate(RangeSearch& state, std::string_view sequence, double salt
         entropy[i] = entropy[i - 1] + kSteps.entropy[bases[i - 1]][bases[i]];
       }
     }
-    const double t = tmFromSums(enthalpy[n - 1], entropy[n - 1] + kInitiationEntropy, c);
+    const double t = oligo_rules::TmFromStepSums(enthalpy[n - 1], entropy[n - 1], terms);
     if (t < state.minimum) {
       state.minimum = t;
       state.minimumSequence = variant;
@@ -292,7 +267,7 @@ bool denominatorsNegative(const std::vector<std::uint8_t>& masks, double offset)
 }
 
 double offsetFor(double salt, double primer) {
-  return kInitiationEntropy - conditionsFor(salt, primer).entropyTerm;
+  return kInitiationEntropy - termsFor(salt, primer).entropyTerm;
 }
 
 }  // namespace

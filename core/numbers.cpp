@@ -202,30 +202,7 @@ constexpr std::array<std::uint32_t, 10000> makeFourDigits() {
 constexpr std::array<std::uint32_t, 10000> kFourDigits = makeFourDigits();
 }  // namespace detail
 
-static double readNumberUncached(std::string_view text);
-
 double ReadNumber(std::string_view text) {
-  // The same few field texts are read again and again (salt and primer at
-  // every keystroke, every row of a stream): remember the last two.
-  struct Entry {
-    std::string text;
-    double value = 0;
-    bool valid = false;
-  };
-  thread_local Entry recent[2];
-  thread_local int older = 0;
-  for (const Entry& e : recent) {
-    if (e.valid && e.text == text) return e.value;
-  }
-  Entry& slot = recent[older];
-  older ^= 1;
-  slot.value = readNumberUncached(text);
-  slot.text.assign(text);
-  slot.valid = true;
-  return slot.value;
-}
-
-static double readNumberUncached(std::string_view text) {
   text = trimBlanks(text);
   if (text.empty()) return 0.0;
   bool negative = false;

@@ -64,7 +64,38 @@ extern const std::array<std::uint32_t, 10000> kFourDigits;
   std::memcpy(out, &text, 8);
   return 8 - skipped;
 }
+
+// scaled / 10^Decimals with exactly Decimals decimals, scaled < 10^8, at
+// `out` (16 bytes of room past the text); returns the end.
+template <int Decimals>
+[[gnu::always_inline]] inline char* WriteScaledDigits(char* out, std::uint32_t scaled) {
+  const std::uint64_t digits = EightDigits(scaled);
+  const int length = WriteDigits(out, digits, Decimals + 1);
+  if constexpr (Decimals == 0) {
+    return out + length;
+  } else {
+    char* point = out + length - Decimals;
+    *point = '.';
+    const std::uint64_t fractionText = (digits + 0x3030303030303030ull) >> (8 * (8 - Decimals));
+    std::memcpy(point + 1, &fractionText, 8);
+    return out + length + 1;
+  }
+}
 }  // namespace detail
+
+// A count of hundredths (or other 10^-Decimals units) written as WriteFixed
+// writes count / 10^Decimals: the same text, with no rounding to decide.
+// Room for kMaxFixedLength bytes at `out`.
+template <int Decimals>
+[[gnu::always_inline]] inline char* WriteScaledInline(char* out, std::uint64_t scaled) {
+  static_assert(Decimals >= 0 && Decimals <= 7);
+  if (scaled >= 100000000 || std::endian::native != std::endian::little) [[unlikely]] {
+    double unit = 1;
+    for (int i = 0; i < Decimals; ++i) unit *= 10;
+    return WriteFixed(out, static_cast<double>(scaled) / unit, Decimals);
+  }
+  return detail::WriteScaledDigits<Decimals>(out, static_cast<std::uint32_t>(scaled));
+}
 
 // WriteFixed with the decimals fixed at compile time, inlined, for rows
 // written by the million: a value below 10^8 once scaled and clearly away
@@ -97,17 +128,7 @@ template <int Decimals, bool Signed = true>
     *out = '-';
     out += value < 0 && rounded != 0;
   }
-  const std::uint64_t digits = detail::EightDigits(rounded);
-  const int length = detail::WriteDigits(out, digits, Decimals + 1);
-  if constexpr (Decimals == 0) {
-    return out + length;
-  } else {
-    char* point = out + length - Decimals;
-    *point = '.';
-    const std::uint64_t fractionText = (digits + 0x3030303030303030ull) >> (8 * (8 - Decimals));
-    std::memcpy(point + 1, &fractionText, 8);
-    return out + length + 1;
-  }
+  return detail::WriteScaledDigits<Decimals>(out, rounded);
 }
 
 // A decimal integer at `out`, which has room for 24 bytes; returns the end.

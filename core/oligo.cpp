@@ -1,5 +1,7 @@
 #include "core/oligo.h"
 
+#include <string>
+
 #include "core/iupac.h"
 #include "core/melting.h"
 #include "core/numbers.h"
@@ -15,26 +17,8 @@ constexpr std::array<const OligoLetter*, 256> makeLetterIndex() {
 }
 constexpr auto kLetterIndex = makeLetterIndex();
 
-constexpr std::array<bool, 256> makeAmbiguous() {
-  std::array<bool, 256> table{};
-  for (char c : std::string_view("MRSVWYHKDBN")) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}
-constexpr auto kIsAmbiguous = makeAmbiguous();
-
 constexpr double kMillimolar = 0.001;  // mol/l per mM
 constexpr double kNanomolar = 1e-9;    // mol/l per nM
-
-// Working storage of one run, kept per thread so a stream of analyses does not
-// allocate; nothing in it carries meaning from one run to the next.
-struct Scratch {
-  std::string typed;
-  std::string grouped;
-  std::string display;
-  std::string cleaned;
-  std::string reverse;
-  std::string number;
-};
 
 }  // namespace
 
@@ -49,71 +33,44 @@ const OligoLetter* FindOligoLetter(char letter) {
 }
 
 void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
-  // A page may run an event loop inside showMessage; a nested run gets its own storage.
-  thread_local Scratch shared;
-  thread_local bool sharedInUse = false;
-  Scratch own;
-  const bool nested = sharedInUse;
-  Scratch& s = nested ? own : shared;
-  sharedInUse = true;
-  struct Release {
-    bool nested;
-    ~Release() {
-      if (!nested) sharedInUse = false;
-    }
-  } release{nested};
+  // The plain pipeline, step by step: the command line's row kernel is
+  // checked against it.
 
-  // Upper-case a to z only, and drop the blanks. The loops below write
-  // through plain pointers so the compiler need not reload the strings.
+  // Upper-case a to z only, and drop the blanks.
   const std::string_view raw = page.getText(OligoField::seq);
-  s.typed.resize(raw.size());
-  char* typed = s.typed.data();
-  std::size_t kept = 0;
+  std::string typed;
+  typed.reserve(raw.size());
   for (char c : raw) {
-    typed[kept] = UpperAscii(c);
-    kept += c != ' ';
+    if (c != ' ') typed.push_back(UpperAscii(c));
   }
-  s.typed.resize(kept);
 
-  s.grouped.clear();
-  AppendIupac(s.grouped, s.typed);
-
-  // Written without branches on the letters: on real sequences their order is
-  // random, and mispredicted branches would cost more than the rest of the run.
-  bool degenerate = false;
-  const std::size_t groupedSize = s.grouped.size();
-  s.display.resize(groupedSize);
-  s.cleaned.resize(groupedSize);
-  const char* grouped = s.grouped.data();
-  char* display = s.display.data();
-  char* cleaned = s.cleaned.data();
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < groupedSize; ++i) {
-    const char c = grouped[i];
-    display[i] = static_cast<char>(c + (c == 'G') * ('g' - 'G'));
-    cleaned[count] = c;
-    count += c != ' ';
-    degenerate |= kIsAmbiguous[static_cast<unsigned char>(c)];
+  // Grouped IUPAC text (a blank after every third letter), shown with G as
+  // g, and its letters alone.
+  std::string shown = ConvertToIupac(typed);
+  std::string letters;
+  letters.reserve(shown.size());
+  for (char& c : shown) {
+    if (c != ' ') letters.push_back(c);
+    if (c == 'G') c = 'g';
   }
-  s.cleaned.resize(count);
-  page.setText(OligoField::seq_iupac, s.display);
+  page.setText(OligoField::seq_iupac, shown);
 
   double weightSum = 0;
   double extinctionSum = 0;
   double gcSum = 0;
-  s.reverse.resize(count);
-  char* reverse = s.reverse.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    const OligoLetter& row = *kLetterIndex[static_cast<unsigned char>(cleaned[i])];
+  bool degenerate = false;
+  std::string reverse(letters.size(), ' ');
+  std::size_t last = letters.size();
+  for (char c : letters) {
+    const OligoLetter& row = *FindOligoLetter(c);
     weightSum += row.weight;
     extinctionSum += row.extinction;
     gcSum += row.gcWeight;
-    reverse[count - 1 - i] = row.complement;
+    reverse[--last] = row.complement;
+    degenerate = degenerate || BaseIndex(c) == 0;
   }
 
-  s.number.clear();
-  AppendInteger(s.number, GcgChecksumValue(s.cleaned));
-  page.setText(OligoField::gcgchecksum, s.number);
+  page.setText(OligoField::gcgchecksum, GcgChecksum(letters));
 
   const double salt = ReadNumber(page.getText(OligoField::sel));
   if (!(salt > 0)) page.showMessage(kBadSalt);
@@ -122,27 +79,20 @@ void AnalyseOligo(OligoPage& page, bool tmDeterminationRequested) {
 
   page.setTmButtonVisible(degenerate);
 
-  if (count > 1 && salt > 0 && primer > 0) {
-    page.setText(OligoField::melt, MeltingText(s.cleaned, salt * kMillimolar, primer * kNanomolar,
+  if (letters.size() > 1 && salt > 0 && primer > 0) {
+    page.setText(OligoField::melt, MeltingText(letters, salt * kMillimolar, primer * kNanomolar,
                                                tmDeterminationRequested));
   } else {
     page.setText(OligoField::melt, "");
   }
 
-  s.number.clear();
-  AppendFixed(s.number, weightSum, 2);
-  page.setText(OligoField::mw, s.number);
-  s.number.clear();
-  AppendFixed(s.number, extinctionSum * 1000, 0);
-  page.setText(OligoField::mec, s.number);
-  s.number.clear();
-  AppendInteger(s.number, count);
-  page.setText(OligoField::len, s.number);
+  const std::size_t count = letters.size();
+  page.setText(OligoField::mw, FormatFixed(weightSum, 2));
+  page.setText(OligoField::mec, FormatFixed(extinctionSum * 1000, 0));
+  page.setText(OligoField::len, FormatInteger(count));
   const double gcPercent = count > 0 ? gcSum / static_cast<double>(count) * 100 : 0.0;
-  s.number.clear();
-  AppendFixed(s.number, gcPercent, 1);
-  page.setText(OligoField::gc, s.number);
-  page.setText(OligoField::rev, s.reverse);
+  page.setText(OligoField::gc, FormatFixed(gcPercent, 1));
+  page.setText(OligoField::rev, reverse);
 }
 
 }  // namespace velorn

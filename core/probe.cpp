@@ -84,10 +84,6 @@ std::string_view ProbeFieldName(ProbeField field) {
   return kNames[static_cast<int>(field)];
 }
 
-double ProbeGcWeight(char c) {
-  return kGcWeight[static_cast<unsigned char>(c)];
-}
-
 void ProbeTm(ProbePage& page, ProbeState& state) {
   const double ssc = ReadNumber(page.getText(ProbeField::ssc));
   const double formamide = ReadNumber(page.getText(ProbeField::fa));

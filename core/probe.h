@@ -34,9 +34,6 @@ struct ProbeState {
   std::size_t length = 0;  // IUPAC letters; any size
 };
 
-// 1 x SSC is 0.15 M NaCl + 0.015 M sodium citrate: 0.195 mol/l of Na+.
-inline constexpr double kSscSodium = 3.9 / 20;
-
 // Empirical Tm of a long DNA duplex, after Meinkoth and Wahl (1984), Anal.
 // Biochem. 138:267, with formamide at 0.6 degrees per percent:
 //   Tm = 16.6 log10(SSC x 3.9 / 20) + 81.5 + 0.41 GC% - 0.6 formamide% - 500 / length
@@ -77,8 +74,5 @@ double SscFromSalt(double salt);
 // converted value with 3 decimals.
 std::string SaltTextFromSscText(std::string_view sscText);
 std::string SscTextFromSaltText(std::string_view saltText);
-
-// GC weight of a byte after upper-casing (the GC column of OligoLetterTable), 0 for others.
-double ProbeGcWeight(char c);
 
 }  // namespace velorn

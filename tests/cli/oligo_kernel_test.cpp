@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -130,10 +131,31 @@ TEST(OligoRowKernel, GivesThePipelinesRowOnRandomTexts) {
 TEST(OligoRowKernel, LongSequencesAreConvertedInPlaceAndWrittenInPieces) {
   std::mt19937_64 random(77);
   velorn::testing::TempDir dir;
+  const std::size_t piece = OligoRowKernel::kPiece;
+  std::string plain(3 * piece, 'A');  // a plain primer text
+  for (char& c : plain) c = "ACGT"[random() % 4];
+  std::vector<std::pair<std::string, std::string>> texts = {
+      // Plain bases only, the most a row of one piece holds: its sums by counts.
+      {"plain, a piece of G", std::string(piece, 'G')},
+      {"plain, a piece of A", std::string(piece, 'A')},
+      {"plain, a piece", plain.substr(0, piece)},
+      {"plain, a piece less one", plain.substr(1, piece - 1)},
+      {"clean, one letter past a piece", std::string(piece + 1, 'G')},
+      {"clean, three pieces and a bit", plain.substr(0, 2 * piece) + "ACGTN"},
+      // Clean for two pieces, then a byte to convert: the third piece is run again.
+      {"lower case in the third piece", plain.substr(0, 2 * piece + 5) + "acg(ag)t" + "NNNNNNNNNN"},
+      {"a group across a piece's end", plain.substr(0, piece - 2) + "(agt)" + plain.substr(0, 40)},
+      // Long as typed, one piece once converted.
+      {"shrinks to one piece", std::string(2 * piece, ' ') + "ACGTRYacgt" + std::string(9, '1')},
+      {"shrinks to exactly a piece", std::string(piece, 'x') + plain.substr(0, piece)},
+  };
+  for (std::size_t length : {piece + 1, std::size_t{200000}}) {
+    texts.emplace_back("random " + std::to_string(length), randomTyped(random, length));
+  }
   for (bool range : {false, true}) {
     OligoRowKernel kernel("50", "250", range);
-    for (std::size_t length : {OligoRowKernel::kLongSequence + 1, std::size_t{200000}}) {
-      std::string typed = randomTyped(random, length);
+    for (auto [label, typed] : texts) {
+      SCOPED_TRACE(label + (range ? ", range" : ""));
       if (range) typed += "NNNNNNNNNN";  // beyond enumeration: the exact search
       const std::string expected = referenceRow("50", "250", range, "long", typed);
       // Through a stream, so the row is written out while it is built.
@@ -145,7 +167,7 @@ TEST(OligoRowKernel, LongSequencesAreConvertedInPlaceAndWrittenInPieces) {
       out.flush();
       std::fclose(stream);
       EXPECT_FALSE(out.failed());
-      EXPECT_EQ(velorn::testing::ReadBytes(dir / "row"), expected) << length;
+      EXPECT_TRUE(velorn::testing::ReadBytes(dir / "row") == expected);
     }
   }
 }
@@ -175,8 +197,8 @@ TEST(OligoThreads, ManyThreadsWriteTheBytesOfOne) {
     if (i % 3 == 0) fasta += ">rec\t" + std::to_string(i) + "\r\n";
     fasta += randomTyped(random, length(random)) + "\n";
   }
-  lines += std::string(OligoRowKernel::kLongSequence * 70, 'A') + "\n";  // worked apart
-  lines += "ACGTN";                                                      // no final line break
+  lines += std::string(OligoRowKernel::kPiece * 70, 'A') + "\n";  // worked apart
+  lines += "ACGTN";                                               // no final line break
   velorn::testing::WriteBytes(dir / "lines", lines);
   velorn::testing::WriteBytes(dir / "fasta", ">first\n" + fasta);
   for (const char* input : {"lines", "fasta"}) {

@@ -311,5 +311,29 @@ TEST(WriteIntegerInline, WritesDecimalDigits) {
   }
 }
 
+// A count of units of 10^-D written with D decimals: the digits of the count
+// with the point set in, whatever its size.
+TEST(WriteScaledInline, WritesTheCountWithItsPointSetIn) {
+  char buffer[kMaxFixedLength + 16];
+  auto expected = [](std::uint64_t v, int decimals) {
+    std::string digits = std::to_string(v);
+    if (decimals == 0) return digits;
+    if (digits.size() <= static_cast<std::size_t>(decimals)) {
+      digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    }
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return digits;
+  };
+  std::mt19937_64 random(8);
+  std::vector<std::uint64_t> values = {
+      0, 1, 9, 10, 99, 100, 101, 99999999, 100000000, 100000001, 2156000000, 4503599627370495};
+  for (int i = 0; i < 100000; ++i) values.push_back(random() >> (12 + random() % 52));
+  for (std::uint64_t v : values) {
+    ASSERT_EQ(std::string(buffer, WriteScaledInline<2>(buffer, v)), expected(v, 2)) << v;
+    ASSERT_EQ(std::string(buffer, WriteScaledInline<0>(buffer, v)), expected(v, 0)) << v;
+    ASSERT_EQ(std::string(buffer, WriteScaledInline<1>(buffer, v)), expected(v, 1)) << v;
+  }
+}
+
 }  // namespace
 }  // namespace velorn

@@ -119,6 +119,40 @@ TEST(AnalyseOligo, KeepsNothingBetweenRuns) {
   EXPECT_FALSE(page.buttonVisible());
 }
 
+// A page whose message box runs an event loop: the user changes the text and
+// the analysis runs again before the first run has finished.
+class ReenteringPage : public RecordingOligoPage {
+ public:
+  using RecordingOligoPage::RecordingOligoPage;
+  void showMessage(std::string_view text) override {
+    RecordingOligoPage::showMessage(text);
+    if (!reentered_) {
+      reentered_ = true;
+      type(F::seq, "ttttt");
+      type(F::sel, "50");
+      AnalyseOligo(*this, false);
+    }
+  }
+
+ private:
+  bool reentered_ = false;
+};
+
+TEST(AnalyseOligo, ARunInsideAMessageLeavesTheOuterRunItsOwnText) {
+  ReenteringPage page("ac(ag)tgg", "0", "250");
+  AnalyseOligo(page, false);
+  // The inner run wrote every field of "ttttt"; the outer run then writes
+  // the fields after its message from the text it read, "ac(ag)tgg", not
+  // from anything the inner run left behind.
+  EXPECT_EQ(page.text(F::seq_iupac), "TTT TT");
+  EXPECT_EQ(page.text(F::gcgchecksum), "1260");
+  EXPECT_EQ(page.text(F::len), "6");
+  EXPECT_EQ(page.text(F::rev), "CCAYGT");
+  EXPECT_EQ(page.text(F::mw), "1886.23");
+  EXPECT_EQ(page.text(F::gc), "58.3");
+  EXPECT_EQ(page.text(F::melt), "");  // the outer run read sel "0"
+}
+
 TEST(AnalyseOligo, CountsBeyondSixteenBits) {
   // A length that wrapped at 65,536 would read 4464 here.
   const std::string seq(70000, 'c');
