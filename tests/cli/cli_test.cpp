@@ -345,7 +345,9 @@ TEST(VelornCalc, ACarriageReturnAloneEndsALine) {
   }
   const Result bad = run("tm", a + "\r" + b + "\rACGTX\r" + c + "\r");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "velorn-calc: line 3: 'X' at position 5 is not a base (A, C, G, T or U)\n");
+  EXPECT_EQ(bad.err,
+            "velorn-calc: line 3: 'X' at position 5 is not a base (A, C, G, T, U or an IUPAC "
+            "ambiguity letter)\n");
 }
 
 // Under a limit on threads (systemd's TasksMax, a container's pids.max) or
@@ -525,7 +527,8 @@ TEST(VelornCalc, CsvGuardsTypedFormulasAndNotNegativeFigures) {
   const Result tm = run("tm --format csv", ">+cmd|' /C calc'!A0\nACGTACGT\n");
   EXPECT_EQ(
       tm.out,
-      "name,seq,len,tm,dh,ds,dg\n'+cmd|' /C calc'!A0,ACGTACGT,8,18.87,-57.40,-163.16,-6.80\n");
+      "name,seq,len,tm,dh,ds,dg,tm_min,tm_max\n'+cmd|' /C calc'!A0,ACGTACGT,8,18.87,-57.40,-163.16,"
+      "-6.80,18.87,18.87\n");
   const Result dimer = run("dimer --format csv", ">-d\nACGTACGT\tACGTACGT\n");
   EXPECT_EQ(dimer.out.substr(dimer.out.find('\n') + 1, 22), "'-d,ACGTACGT,ACGTACGT,");
 }
