@@ -29,19 +29,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What a command prints, without its closing line break.
 std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-  }
+  std::string output = velorn::testing::CaptureCommand(command);
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;
 }
 
 bool onPath(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+  return velorn::testing::ProgramInstalled(tool);
 }
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
@@ -291,12 +287,7 @@ TEST(CommandLine, VersionAndHelpPrintAndEndWithoutADisplay) {
     const std::string command =
         std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VELORN_PROGRAM +
         " " + row.argument + " 2>&1; echo \"exit $?\"";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-      pclose(pipe);
-    }
+    const std::string output = velorn::testing::CaptureCommand(command);
     EXPECT_EQ(0u, output.rfind(row.starts, 0)) << output;
     EXPECT_NE(std::string::npos, output.find("\nexit 0\n")) << output;
     EXPECT_EQ(std::string::npos, output.find("qt.qpa")) << output;
