@@ -9,17 +9,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "calc_help.h"
 #include "files.h"
 
 namespace {
 
 using velorn::testing::CaptureCommand;
+using velorn::testing::ListedCommands;
 using velorn::testing::ReadBytes;
 using velorn::testing::WriteBytes;
 
@@ -28,23 +28,6 @@ const std::filesystem::path kGolden = VELORN_HELP_GOLDEN_DIR;
 bool Updating() {
   const char* update = std::getenv("VELORN_UPDATE_GOLDEN");
   return update != nullptr && std::string(update) == "1";
-}
-
-// The commands listed under "Subcommands:" in the program's own help.
-std::vector<std::string> Commands(const std::string& help) {
-  std::istringstream lines(help);
-  std::vector<std::string> commands;
-  bool listed = false;
-  const std::regex entry(R"(^  ([a-z][a-z0-9-]*)\s)");
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (line.rfind("Subcommands:", 0) == 0) {
-      listed = true;
-    } else if (listed && std::regex_search(line, m, entry)) {
-      commands.push_back(m[1]);
-    }
-  }
-  return commands;
 }
 
 // velorn-calc.help for the program, velorn-calc-NAME.help for a command.
@@ -69,7 +52,7 @@ Help RunHelp(const std::string& command) {
 
 TEST(VelornCalcHelp, EveryCommandPrintsItsGoldenFile) {
   const Help top = RunHelp("");
-  const std::vector<std::string> commands = Commands(top.text);
+  const std::vector<std::string> commands = ListedCommands(top.text);
   // A help text this parser misreads must not pass on no command at all.
   for (const char* known : {"oligo", "probe", "revcomp", "tm"}) {
     EXPECT_NE(std::find(commands.begin(), commands.end(), known), commands.end())
