@@ -36,9 +36,7 @@ std::string run(const std::string& command) {
   return output;
 }
 
-bool onPath(const char* tool) {
-  return velorn::testing::ProgramInstalled(tool);
-}
+using velorn::testing::ProgramInstalled;
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::filesystem::path& directory = {},
@@ -73,7 +71,8 @@ void stop(pid_t pid) {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!ProgramInstalled("Xvfb") || !ProgramInstalled("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool is not installed";
     // Xvfb picks a free display number itself and writes it once it accepts
     // connections: a number chosen here could be taken by a test running
     // beside this one before its server starts.
@@ -220,7 +219,7 @@ TEST_F(EndToEnd, AnUnwritableSettingsFileIsReportedOnceAndTheProgramEnds) {
     std::unique_ptr<velorn::testing::ChildProcess> windowManager;
     velorn::testing::TempDir dir;
     if (way.windowManager) {
-      if (!onPath("openbox")) {
+      if (!ProgramInstalled("openbox")) {
         std::printf("skipped %s: openbox is not installed\n", way.name);
         continue;
       }
@@ -298,7 +297,8 @@ TEST(CommandLine, VersionAndHelpPrintAndEndWithoutADisplay) {
 // and closed by the window manager before the user ever clicked it: the
 // settings file keeps what it held.
 TEST(EndToEndUnfocused, AStartAndAWindowManagerCloseWithoutTheFocusKeepTheSettingsFile) {
-  if (!onPath("xdotool") || !onPath("wmctrl")) GTEST_SKIP() << "xdotool or wmctrl is not installed";
+  if (!ProgramInstalled("xdotool") || !ProgramInstalled("wmctrl"))
+    GTEST_SKIP() << "xdotool or wmctrl is not installed";
   std::string whyNot;
   const auto session =
       velorn::testing::XSession::Start(whyNot, velorn::testing::XSession::NewWindows::notFocused);
