@@ -16,27 +16,19 @@
 #include <vector>
 
 #include "core/thermo/structure.h"
+#include "files.h"
 #include "peers.h"
 #include "temp_dir.h"
 
 namespace velorn::thermo {
 namespace {
 
-std::string CaptureCommand(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
+using velorn::testing::CaptureCommand;
 
 constexpr const char* kPeerParameters = "/etc/primer3_config";
 
 bool NtthalInstalled() {
-  return std::system("command -v ntthal > /dev/null 2>&1") == 0 &&
+  return velorn::testing::ProgramInstalled("ntthal") &&
          std::filesystem::is_directory(kPeerParameters);
 }
 
