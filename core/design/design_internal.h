@@ -1,0 +1,72 @@
+#pragma once
+
+// Shared by the design's own files only (not a public header).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/design/design.h"
+
+namespace velorn::design::detail {
+
+// Why a candidate fails, in the order primer3 checks (the first failure is
+// the one counted).
+enum class Reject {
+  none,
+  excluded,
+  ns,
+  gc,
+  gcClamp,
+  endGc,
+  polyX,
+  lowTm,
+  highTm,
+  endStability,
+  selfAny,
+  selfEnd,
+  hairpin,
+  mispriming,
+};
+
+// A failure that every longer candidate with the same 3' end shares, so the
+// scan stops lengthening there (primer3's counts rely on it).
+bool StopsLengthening(Reject reason);
+
+void Count(OligoCounts& counts, Reject reason);
+
+// The template once upper-cased, and the record's places.
+struct Context {
+  const Settings& settings;
+  const Request& request;
+  std::string upper;                    // the template, upper case
+  int regionStart = 0, regionEnd = -1;  // included region, inclusive
+  int minProduct = 0, maxProduct = 0;
+  // The secondary structures wait until the pair search reaches a primer (as
+  // primer3 does when no penalty weight needs them), so most candidates never
+  // get them.
+  bool lazy = false;
+};
+
+// Fills the oligo's sequence and figures from its kind, start and length and
+// checks it in primer3's order; the penalty is set when it passes.
+Reject Evaluate(const Context& context, Oligo& oligo, bool checkPlace = true);
+// The secondary-structure checks and penalty terms of an oligo that passed
+// Evaluate with context.lazy set (nothing to do when already complete).
+Reject Complete(const Context& context, Oligo& oligo);
+
+// Every candidate of `kind` the task allows, counted into `counts`; returns
+// the acceptable ones sorted by penalty (ties keep the scan order).
+std::vector<Oligo> ScanOligos(const Context& context, OligoKind kind, OligoCounts& counts);
+
+// Tm-based penalty term shared by oligos and pairs: how far `value` (a
+// structure's Tm) comes to `tm` - 5.
+double StructureTerm(double weight, double value, double tm);
+
+// Picks up to numReturn pairs from the sorted lists.
+void PickPairs(const Context& context, std::vector<Oligo>& lefts, std::vector<Oligo>& rights,
+               std::vector<Oligo>& internals, Result& result);
+
+std::string ReverseComplementKeepCase(std::string_view bases);
+
+}  // namespace velorn::design::detail

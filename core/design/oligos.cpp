@@ -1,0 +1,291 @@
+// Candidate oligos: the scan over 3' ends and lengths, the filters in
+// primer3's order and the oligo penalty of primer3's manual ("How primer3
+// calculates the penalty value").
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/design/design_internal.h"
+#include "core/thermo/duplex.h"
+#include "core/thermo/structure.h"
+
+namespace velorn::design::detail {
+namespace {
+
+bool IsGc(char base) {
+  return base == 'G' || base == 'C';
+}
+
+bool Overlaps(int start, int length, const Interval& region) {
+  return start <= region.start + region.length - 1 && region.start <= start + length - 1;
+}
+
+int LongestRun(std::string_view bases) {
+  int best = 0, run = 0;
+  char last = 0;
+  for (char c : bases) {
+    run = (c == last) ? run + 1 : 1;
+    last = c;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+// The Tm of a structure as primer3 prints it: 0 when none forms or it melts below 0 C.
+double StructureTm(const thermo::Structure& s) {
+  return s.found ? std::max(0.0, s.tm) : 0.0;
+}
+
+double Above(double weight, double value, double opt) {
+  return value > opt ? weight * (value - opt) : 0.0;
+}
+double Below(double weight, double value, double opt) {
+  return value < opt ? weight * (opt - value) : 0.0;
+}
+
+}  // namespace
+
+bool StopsLengthening(Reject reason) {
+  switch (reason) {
+    case Reject::excluded:
+    case Reject::ns:
+    case Reject::gcClamp:
+    case Reject::endGc:
+    case Reject::polyX:
+    case Reject::endStability:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Count(OligoCounts& c, Reject reason) {
+  switch (reason) {
+    case Reject::none:
+      ++c.ok;
+      break;
+    case Reject::excluded:
+      ++c.excluded;
+      break;
+    case Reject::ns:
+      ++c.ns;
+      break;
+    case Reject::gc:
+      ++c.gc;
+      break;
+    case Reject::gcClamp:
+      ++c.gcClamp;
+      break;
+    case Reject::endGc:
+      ++c.endGc;
+      break;
+    case Reject::polyX:
+      ++c.polyX;
+      break;
+    case Reject::lowTm:
+      ++c.lowTm;
+      break;
+    case Reject::highTm:
+      ++c.highTm;
+      break;
+    case Reject::endStability:
+      ++c.endStability;
+      break;
+    case Reject::selfAny:
+      ++c.selfAny;
+      break;
+    case Reject::selfEnd:
+      ++c.selfEnd;
+      break;
+    case Reject::hairpin:
+      ++c.hairpin;
+      break;
+    case Reject::mispriming:
+      ++c.mispriming;
+      break;
+  }
+}
+
+double StructureTerm(double weight, double value, double tm) {
+  if (weight == 0) return 0;
+  const double limit = tm - 5;
+  if (limit <= value) return weight * (value - (limit - 1));
+  return weight * (1 / (limit + 1 - value));
+}
+
+std::string ReverseComplementKeepCase(std::string_view bases) {
+  std::string out(bases.rbegin(), bases.rend());
+  for (char& c : out) {
+    switch (c) {
+      case 'A':
+        c = 'T';
+        break;
+      case 'T':
+        c = 'A';
+        break;
+      case 'C':
+        c = 'G';
+        break;
+      case 'G':
+        c = 'C';
+        break;
+      case 'a':
+        c = 't';
+        break;
+      case 't':
+        c = 'a';
+        break;
+      case 'c':
+        c = 'g';
+        break;
+      case 'g':
+        c = 'c';
+        break;
+      default:
+        break;  // N and other codes stay
+    }
+  }
+  return out;
+}
+
+Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
+  const Settings& s = ctx.settings;
+  const bool internal = o.kind == OligoKind::internal;
+  const OligoSettings& os = internal ? s.internal : s.primer;
+  const std::string_view plus = std::string_view(ctx.upper).substr(o.start, o.length);
+  const std::string_view given = std::string_view(ctx.request.templ).substr(o.start, o.length);
+  o.sequence = o.kind == OligoKind::right ? ReverseComplementKeepCase(given) : std::string(given);
+  std::string bases =
+      o.kind == OligoKind::right ? ReverseComplementKeepCase(plus) : std::string(plus);
+
+  if (checkPlace) {
+    const auto& regions = internal ? ctx.request.internalExcluded : ctx.request.excluded;
+    for (const Interval& r : regions) {
+      if (Overlaps(o.start, o.length, r)) return Reject::excluded;
+    }
+  }
+  o.ns = static_cast<int>(std::count(bases.begin(), bases.end(), 'N'));
+  if (o.ns > os.maxNs) return Reject::ns;
+  int gcCount = 0, known = 0;
+  for (char c : bases) {
+    if (c == 'A' || c == 'T' || IsGc(c)) ++known;
+    if (IsGc(c)) ++gcCount;
+  }
+  o.gc = known ? 100.0 * gcCount / known : 0.0;
+  if (o.gc < os.minGc || o.gc > os.maxGc) return Reject::gc;
+  const std::string_view end5 =
+      std::string_view(bases).substr(bases.size() >= 5 ? bases.size() - 5 : 0);
+  if (!internal) {
+    if (s.gcClamp > 0) {
+      if (static_cast<int>(bases.size()) < s.gcClamp) return Reject::gcClamp;
+      for (int i = 0; i < s.gcClamp; ++i) {
+        if (!IsGc(bases[bases.size() - 1 - i])) return Reject::gcClamp;
+      }
+    }
+    if (std::count_if(end5.begin(), end5.end(), IsGc) > s.maxEndGc) return Reject::endGc;
+  }
+  if (LongestRun(bases) > os.maxPolyX) return Reject::polyX;
+  if (o.ns > 0) return Reject::ns;  // the thermodynamics need plain bases
+
+  o.tm = thermo::DuplexTm(bases, os.conditions, s.tmTable, s.saltCorrection).tm;
+  if (o.tm < os.minTm) return Reject::lowTm;
+  if (o.tm > os.maxTm) return Reject::highTm;
+  if (!internal) {
+    o.endStability = EndStability(end5, s.tmTable);
+    if (o.endStability > s.maxEndStability) return Reject::endStability;
+  }
+  const OligoSettings::Weights& w = os.weights;
+  double p = Above(w.tmGt, o.tm, os.optTm) + Below(w.tmLt, o.tm, os.optTm);
+  p += Above(w.gcGt, o.gc, os.optGc) + Below(w.gcLt, o.gc, os.optGc);
+  p += Above(w.sizeGt, o.length, os.optSize) + Below(w.sizeLt, o.length, os.optSize);
+  if (!internal) p += w.endStability * o.endStability;
+  p += w.numNs * o.ns;
+  o.penalty = p;
+  o.complete = false;
+  if (ctx.lazy) return Reject::none;
+  return Complete(ctx, o);
+}
+
+Reject Complete(const Context& ctx, Oligo& o) {
+  if (o.complete) return Reject::none;
+  const bool internal = o.kind == OligoKind::internal;
+  const OligoSettings& os = internal ? ctx.settings.internal : ctx.settings.primer;
+  std::string bases = o.sequence;
+  for (char& c : bases) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  o.selfAny = StructureTm(thermo::Dimer(bases, bases, os.conditions, thermo::DimerMode::any));
+  if (o.selfAny > os.maxSelfAnyTh) return Reject::selfAny;
+  o.selfEnd = StructureTm(thermo::Dimer(bases, bases, os.conditions, thermo::DimerMode::end1));
+  if (o.selfEnd > os.maxSelfEndTh) return Reject::selfEnd;
+  o.hairpin = StructureTm(thermo::Hairpin(bases, os.conditions));
+  if (o.hairpin > os.maxHairpinTh) return Reject::hairpin;
+  const OligoSettings::Weights& w = os.weights;
+  double p = StructureTerm(w.selfAnyTh, o.selfAny, o.tm);
+  // As primer3's manual writes the self-end term: its second branch measures
+  // the distance with the any-position self-dimer.
+  if (w.selfEndTh != 0) {
+    const double limit = o.tm - 5;
+    p += limit <= o.selfEnd ? w.selfEndTh * (o.selfEnd - (limit - 1))
+                            : w.selfEndTh * (1 / (limit + 1 - o.selfAny));
+  }
+  p += StructureTerm(w.hairpinTh, o.hairpin, o.tm);
+  o.penalty += p;
+  o.complete = true;
+  return Reject::none;
+}
+
+std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts) {
+  const Settings& s = ctx.settings;
+  const OligoSettings& os = kind == OligoKind::internal ? s.internal : s.primer;
+  std::vector<Oligo> found;
+  const int lo = ctx.regionStart, hi = ctx.regionEnd;
+  const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
+  // Where a pair can still reach: a left primer starts early enough for the
+  // shortest product, a right primer ends late enough; with targets a left
+  // primer ends before the last target and a right one starts after the first.
+  int leftStartMax = hi, rightEndMin = lo;
+  int leftEndMax = hi, rightStartMin = lo;
+  if (pairs) {
+    leftStartMax = hi + 1 - ctx.minProduct;
+    rightEndMin = lo + ctx.minProduct - 1;
+  }
+  if (!ctx.request.targets.empty() && s.task != Task::pickPrimerList) {
+    int lastStart = -1, firstEnd = 1 << 30;
+    for (const Interval& t : ctx.request.targets) {
+      lastStart = std::max(lastStart, t.start);
+      firstEnd = std::min(firstEnd, t.start + t.length - 1);
+    }
+    leftEndMax = std::min(leftEndMax, lastStart - 1);
+    rightStartMin = std::max(rightStartMin, firstEnd + 1);
+  }
+  for (int end3 = lo; end3 <= hi; ++end3) {
+    for (int length = os.minSize; length <= os.maxSize; ++length) {
+      Oligo o;
+      o.kind = kind;
+      o.length = length;
+      if (kind == OligoKind::right) {
+        o.start = end3;
+        const int end5 = end3 + length - 1;
+        if (end3 < rightStartMin || end5 > hi) break;
+        if (end5 < rightEndMin) continue;
+      } else {
+        o.start = end3 - length + 1;
+        if (o.start < lo) break;
+        if (kind == OligoKind::left && (end3 > leftEndMax)) break;
+        if (kind == OligoKind::left && o.start > leftStartMax) continue;
+      }
+      ++counts.considered;
+      const Reject reason = Evaluate(ctx, o);
+      Count(counts, reason);
+      if (reason == Reject::none) {
+        found.push_back(std::move(o));
+      } else if (StopsLengthening(reason)) {
+        break;
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Oligo& a, const Oligo& b) { return a.penalty < b.penalty; });
+  return found;
+}
+
+}  // namespace velorn::design::detail
