@@ -53,7 +53,13 @@ struct Settings {
   int productOptSize = 0;
   double productMinTm = -1000000.0, productOptTm = 0, productMaxTm = 1000000.0;
   OligoSettings primer;
-  OligoSettings internal;
+  // Internal oligos: primer3's defaults have no Mg2+ and no dNTP.
+  OligoSettings internal = [] {
+    OligoSettings o;
+    o.conditions.divalent = 0;
+    o.conditions.dntp = 0;
+    return o;
+  }();
   int gcClamp = 0;
   int maxEndGc = 5;
   double maxEndStability = 100;  // kcal/mol

@@ -283,8 +283,15 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
       }
     }
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Oligo& a, const Oligo& b) { return a.penalty < b.penalty; });
+  // Equal penalties: a left primer (or internal oligo) further along the
+  // template first, a right primer further back first (as primer3 orders
+  // them).
+  const bool right = kind == OligoKind::right;
+  std::sort(found.begin(), found.end(), [right](const Oligo& a, const Oligo& b) {
+    if (a.penalty != b.penalty) return a.penalty < b.penalty;
+    if (a.start != b.start) return right ? a.start < b.start : a.start > b.start;
+    return a.length < b.length;
+  });
   return found;
 }
 

@@ -104,7 +104,7 @@ class Search {
     Pair& p = e.pair;
     p.left = li;
     p.right = ri;
-    const bool sizeFirst = Variant() == 1;
+    const bool sizeFirst = Variant() != 2;
     if (!sizeFirst && (!alive(lefts_, deadLeft_, li, result_.leftCounts) ||
                        !alive(rights_, deadRight_, ri, result_.rightCounts))) {
       return e;
