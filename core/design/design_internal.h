@@ -2,6 +2,7 @@
 
 // Shared by the design's own files only (not a public header).
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,13 @@ std::vector<Oligo> ScanOligos(const Context& context, OligoKind kind, OligoCount
 // Tm-based penalty term shared by oligos and pairs: how far `value` (a
 // structure's Tm) comes to `tm` - 5.
 double StructureTerm(double weight, double value, double tm);
+
+// A penalty for ordering: sums of the same terms in another order differ in
+// the last bits, where primer3's come out equal; penalties that agree to
+// 1e-9 count as a tie.
+inline long long PenaltyKey(double penalty) {
+  return std::llround(penalty * 1e9);
+}
 
 // Picks up to numReturn pairs from the sorted lists.
 void PickPairs(const Context& context, std::vector<Oligo>& lefts, std::vector<Oligo>& rights,

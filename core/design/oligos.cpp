@@ -288,7 +288,8 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
   // them).
   const bool right = kind == OligoKind::right;
   std::sort(found.begin(), found.end(), [right](const Oligo& a, const Oligo& b) {
-    if (a.penalty != b.penalty) return a.penalty < b.penalty;
+    const long long pa = PenaltyKey(a.penalty), pb = PenaltyKey(b.penalty);
+    if (pa != pb) return pa < pb;
     if (a.start != b.start) return right ? a.start < b.start : a.start > b.start;
     return a.length < b.length;
   });

@@ -81,7 +81,8 @@ class Search {
         auto it = cache_.find(k);
         if (it == cache_.end()) it = cache_.emplace(k, evaluate(l, r, range)).first;
         const Entry& e = it->second;
-        if (e.ok && (!best || e.pair.penalty < best->pair.penalty)) best = &e;
+        if (e.ok && (!best || PenaltyKey(e.pair.penalty) < PenaltyKey(best->pair.penalty)))
+          best = &e;
       }
     }
     return best;
