@@ -66,6 +66,15 @@ class Search {
            static_cast<std::uint32_t>(r);
   }
 
+  // Lower penalty first; on a tie the pair with the earlier left primer in
+  // the sorted list, then the earlier right one (primer3's choice).
+  static bool Better(const Pair& a, const Pair& b) {
+    const long long pa = PenaltyKey(a.penalty), pb = PenaltyKey(b.penalty);
+    if (pa != pb) return pa < pb;
+    if (a.left != b.left) return a.left < b.left;
+    return a.right < b.right;
+  }
+
   const Entry* round(const SizeRange& range) {
     const Entry* best = nullptr;
     const double w = s_.pairWeights.primerPenalty;
@@ -81,8 +90,7 @@ class Search {
         auto it = cache_.find(k);
         if (it == cache_.end()) it = cache_.emplace(k, evaluate(l, r, range)).first;
         const Entry& e = it->second;
-        if (e.ok && (!best || PenaltyKey(e.pair.penalty) < PenaltyKey(best->pair.penalty)))
-          best = &e;
+        if (e.ok && (!best || Better(e.pair, best->pair))) best = &e;
       }
     }
     return best;
