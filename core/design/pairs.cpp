@@ -66,13 +66,20 @@ class Search {
            static_cast<std::uint32_t>(r);
   }
 
-  // Lower penalty first; on a tie the pair with the earlier left primer in
-  // the sorted list, then the earlier right one (primer3's choice).
-  static bool Better(const Pair& a, const Pair& b) {
+  // Lower penalty first; on a tie the pair whose left primer starts further
+  // along, then whose right primer ends sooner (primer3's choice).
+  bool Better(const Pair& a, const Pair& b) const {
     const long long pa = PenaltyKey(a.penalty), pb = PenaltyKey(b.penalty);
     if (pa != pb) return pa < pb;
-    if (a.left != b.left) return a.left < b.left;
-    return a.right < b.right;
+    const int la = lefts_[a.left].start, lb = lefts_[b.left].start;
+    if (la != lb) return la > lb;
+    const Oligo& ra = rights_[a.right];
+    const Oligo& rb = rights_[b.right];
+    if (ra.start != rb.start) return ra.start < rb.start;
+    if (lefts_[a.left].length != lefts_[b.left].length) {
+      return lefts_[a.left].length < lefts_[b.left].length;
+    }
+    return ra.length < rb.length;
   }
 
   const Entry* round(const SizeRange& range) {
