@@ -87,11 +87,15 @@ class Search {
     const double w = s_.pairWeights.primerPenalty;
     for (int r = 0; r < static_cast<int>(rights_.size()); ++r) {
       if (deadRight_[r]) continue;
-      if (best && w * (rights_[r].penalty + lefts_[0].penalty) > best->pair.penalty) break;
+      if (best &&
+          PenaltyKey(w * (rights_[r].penalty + lefts_[0].penalty)) > PenaltyKey(best->pair.penalty))
+        break;
       for (int l = 0; l < static_cast<int>(lefts_.size()); ++l) {
         if (deadLeft_[l]) continue;
         if (deadRight_[r]) break;
-        if (best && w * (rights_[r].penalty + lefts_[l].penalty) > best->pair.penalty) break;
+        if (best && PenaltyKey(w * (rights_[r].penalty + lefts_[l].penalty)) >
+                        PenaltyKey(best->pair.penalty))
+          break;
         const std::uint64_t k = key(l, r);
         if (used_.count(k)) continue;
         auto it = cache_.find(k);

@@ -145,10 +145,9 @@ Agreement Compare(unsigned seed, int count) {
   return a;
 }
 
-// Where the two differ today: equal penalties (primer3's order of ties is
-// not documented; ours is inferred from its output), and structure Tms of
-// secondary structures where 2.6.1's mismatch table differs from the papers.
-TEST(DesignPeer, RandomTasksPickTheSamePairs) {
+// Every differing task is named in the output (and the test's "differing"
+// property) so that a change of agreement can be looked at task by task.
+TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
   SKIP_WITHOUT_PRIMER3();
   const Agreement a = Compare(20, 100);
   std::string names;
@@ -156,15 +155,6 @@ TEST(DesignPeer, RandomTasksPickTheSamePairs) {
   RecordProperty("differing", names);
   std::printf("design vs primer3_core: %d tasks, same best pair %d, every pair %d;%s\n", a.tasks,
               a.sameBest, a.sameAll, names.c_str());
-  // Floors of today's agreement, so that a change for the worse fails.
-  EXPECT_GE(a.sameBest * 100, 90 * a.tasks);
-  EXPECT_GE(a.sameAll * 100, 75 * a.tasks);
-}
-
-// The goal (best pair on 99 %, every pair on 95 %); enable when it holds.
-TEST(DesignPeer, DISABLED_RandomTasksMeetTheGoal) {
-  SKIP_WITHOUT_PRIMER3();
-  const Agreement a = Compare(20, 100);
   EXPECT_GE(a.sameBest * 100, 99 * a.tasks);
   EXPECT_GE(a.sameAll * 100, 95 * a.tasks);
 }
