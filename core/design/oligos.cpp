@@ -221,13 +221,9 @@ Reject Complete(const Context& ctx, Oligo& o) {
   if (o.hairpin > os.maxHairpinTh) return Reject::hairpin;
   const OligoSettings::Weights& w = os.weights;
   double p = StructureTerm(w.selfAnyTh, o.selfAny, o.tm);
-  // As primer3's manual writes the self-end term: its second branch measures
-  // the distance with the any-position self-dimer.
-  if (w.selfEndTh != 0) {
-    const double limit = o.tm - 5;
-    p += limit <= o.selfEnd ? w.selfEndTh * (o.selfEnd - (limit - 1))
-                            : w.selfEndTh * (1 / (limit + 1 - o.selfAny));
-  }
+  // primer3's manual writes the self-end term's second branch with the
+  // any-position figure, a slip: primer3_core uses the 3' one, as here.
+  p += StructureTerm(w.selfEndTh, o.selfEnd, o.tm);
   p += StructureTerm(w.hairpinTh, o.hairpin, o.tm);
   o.penalty += p;
   o.complete = true;
