@@ -225,10 +225,7 @@ Result Design(const Settings& s, const Request& req) {
     return result;
   }
 
-  const auto structureWeights = [](const OligoSettings& o) {
-    return o.weights.selfAnyTh != 0 || o.weights.selfEndTh != 0 || o.weights.hairpinTh != 0;
-  };
-  ctx.lazy = pairs && !structureWeights(s.primer) && !structureWeights(s.internal);
+  ctx.lazy = pairs;
 
   std::vector<Oligo> lefts, rights, internals;
   if (s.task == Task::checkPrimers) {

@@ -109,7 +109,8 @@ struct Oligo {
   double templateMispriming = -1;                // Tm at a second site; -1: not computed
   int ns = 0;
   double penalty = 0;
-  bool complete = true;  // false: the structures are not computed yet (design internal)
+  bool complete = true;    // false: some structures are not computed yet (design internal)
+  unsigned char done = 7;  // which structures are computed (design internal)
   // primer3's position: start for left and internal, the 5' end for right.
   int position() const { return kind == OligoKind::right ? start + length - 1 : start; }
 };

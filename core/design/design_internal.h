@@ -55,6 +55,8 @@ Reject Evaluate(const Context& context, Oligo& oligo, bool checkPlace = true);
 // The secondary-structure checks and penalty terms of an oligo that passed
 // Evaluate with context.lazy set (nothing to do when already complete).
 Reject Complete(const Context& context, Oligo& oligo);
+Reject Structures(const Context& context, Oligo& oligo, bool all);
+inline constexpr unsigned char kAnyDone = 1, kEndDone = 2, kHairpinDone = 4;
 
 // Every candidate of `kind` the task allows, counted into `counts`; returns
 // the acceptable ones sorted by penalty (ties keep the scan order).

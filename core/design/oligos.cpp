@@ -203,30 +203,52 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   p += w.numNs * o.ns;
   o.penalty = p;
   o.complete = false;
-  if (ctx.lazy) return Reject::none;
-  return Complete(ctx, o);
+  o.done = 0;
+  return Structures(ctx, o, !ctx.lazy);
 }
 
 Reject Complete(const Context& ctx, Oligo& o) {
+  return Structures(ctx, o, true);
+}
+
+// The three secondary structures in primer3's order of checks. Without
+// `all`, only those whose penalty weight is not 0 (the penalty needs them
+// now); the others wait for the pair search.
+Reject Structures(const Context& ctx, Oligo& o, bool all) {
   if (o.complete) return Reject::none;
   const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? ctx.settings.internal : ctx.settings.primer;
-  std::string bases = o.sequence;
-  for (char& c : bases) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  o.selfAny = StructureTm(thermo::Dimer(bases, bases, os.conditions, thermo::DimerMode::any));
-  if (o.selfAny > os.maxSelfAnyTh) return Reject::selfAny;
-  o.selfEnd = StructureTm(thermo::Dimer(bases, bases, os.conditions, thermo::DimerMode::end1));
-  if (o.selfEnd > os.maxSelfEndTh) return Reject::selfEnd;
-  o.hairpin = StructureTm(thermo::Hairpin(bases, os.conditions));
-  if (o.hairpin > os.maxHairpinTh) return Reject::hairpin;
   const OligoSettings::Weights& w = os.weights;
-  double p = StructureTerm(w.selfAnyTh, o.selfAny, o.tm);
-  // primer3's manual writes the self-end term's second branch with the
-  // any-position figure, a slip: primer3_core uses the 3' one, as here.
-  p += StructureTerm(w.selfEndTh, o.selfEnd, o.tm);
-  p += StructureTerm(w.hairpinTh, o.hairpin, o.tm);
-  o.penalty += p;
-  o.complete = true;
+  std::string bases;
+  const auto plain = [&]() -> const std::string& {
+    if (bases.empty()) {
+      bases = o.sequence;
+      for (char& c : bases) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return bases;
+  };
+  if (!(o.done & kAnyDone) && (all || w.selfAnyTh != 0)) {
+    o.selfAny = StructureTm(thermo::Dimer(plain(), plain(), os.conditions, thermo::DimerMode::any));
+    if (o.selfAny > os.maxSelfAnyTh) return Reject::selfAny;
+    o.penalty += StructureTerm(w.selfAnyTh, o.selfAny, o.tm);
+    o.done |= kAnyDone;
+  }
+  if (!(o.done & kEndDone) && (all || w.selfEndTh != 0)) {
+    o.selfEnd =
+        StructureTm(thermo::Dimer(plain(), plain(), os.conditions, thermo::DimerMode::end1));
+    if (o.selfEnd > os.maxSelfEndTh) return Reject::selfEnd;
+    // primer3's manual writes this term's second branch with the
+    // any-position figure, a slip: primer3_core uses the 3' one, as here.
+    o.penalty += StructureTerm(w.selfEndTh, o.selfEnd, o.tm);
+    o.done |= kEndDone;
+  }
+  if (!(o.done & kHairpinDone) && (all || w.hairpinTh != 0)) {
+    o.hairpin = StructureTm(thermo::Hairpin(plain(), os.conditions));
+    if (o.hairpin > os.maxHairpinTh) return Reject::hairpin;
+    o.penalty += StructureTerm(w.hairpinTh, o.hairpin, o.tm);
+    o.done |= kHairpinDone;
+  }
+  o.complete = o.done == (kAnyDone | kEndDone | kHairpinDone);
   return Reject::none;
 }
 
