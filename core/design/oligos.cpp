@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/duplex.h"
@@ -309,15 +308,7 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
   std::sort(found.begin(), found.end(), [right](const Oligo& a, const Oligo& b) {
     const long long pa = PenaltyKey(a.penalty), pb = PenaltyKey(b.penalty);
     if (pa != pb) return pa < pb;
-    static const int mode = [] {
-      const char* e = std::getenv("VELORN_TIE");
-      return e ? std::atoi(e) : 1;
-    }();
-    const bool leftDesc = mode & 1, rightDesc = mode & 2;
-    if (a.start != b.start) {
-      return right ? (rightDesc ? a.start > b.start : a.start < b.start)
-                   : (leftDesc ? a.start > b.start : a.start < b.start);
-    }
+    if (a.start != b.start) return right ? a.start < b.start : a.start > b.start;
     return a.length < b.length;
   });
   return found;

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,14 +17,6 @@
 
 namespace velorn::design::detail {
 namespace {
-
-int Variant() {
-  static const int v = [] {
-    const char* e = std::getenv("VELORN_DESIGN_VARIANT");
-    return e ? std::atoi(e) : 0;
-  }();
-  return v;
-}
 
 double StructureTm(const thermo::Structure& s) {
   return s.found ? std::max(0.0, s.tm) : 0.0;
@@ -124,29 +115,21 @@ class Search {
     Pair& p = e.pair;
     p.left = li;
     p.right = ri;
-    const bool sizeFirst = Variant() != 2;
-    if (!sizeFirst && (!alive(lefts_, deadLeft_, li, result_.leftCounts) ||
-                       !alive(rights_, deadRight_, ri, result_.rightCounts))) {
-      return e;
-    }
     const Oligo& L = lefts_[li];
     const Oligo& R = rights_[ri];
     p.productSize = R.start + R.length - L.start;
-    if (sizeFirst && (p.productSize < range.min || p.productSize > range.max)) {
+    // The size first; a pair whose primer fails its deferred checks is not
+    // counted at all (primer3's counts).
+    if (p.productSize < range.min || p.productSize > range.max || R.start <= L.start) {
       ++c.considered;
       ++c.productSize;
       return e;
     }
-    if (sizeFirst && (!alive(lefts_, deadLeft_, li, result_.leftCounts) ||
-                      !alive(rights_, deadRight_, ri, result_.rightCounts))) {
+    if (!alive(lefts_, deadLeft_, li, result_.leftCounts) ||
+        !alive(rights_, deadRight_, ri, result_.rightCounts)) {
       return e;
     }
-    if (!sizeFirst) ++c.considered;
-    if (p.productSize < range.min || p.productSize > range.max || R.start <= L.start) {
-      ++c.productSize;
-      return e;
-    }
-    if (sizeFirst) ++c.considered;
+    ++c.considered;
     if (!ctx_.request.targets.empty()) {
       bool flanks = false;
       for (const Interval& t : ctx_.request.targets) {
@@ -188,8 +171,8 @@ class Search {
     if (s_.pickInternal) {
       for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
         const Oligo& I = internals_[i];
-        if (I.start > L.start + L.length - 1 && I.start + I.length - 1 < R.start &&
-            alive(internals_, deadInternal_, i, result_.internalCounts)) {
+        const bool inside = I.start > L.start + L.length - 1 && I.start + I.length - 1 < R.start;
+        if (inside && alive(internals_, deadInternal_, i, result_.internalCounts)) {
           p.internal = i;
           break;
         }
