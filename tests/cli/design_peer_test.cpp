@@ -61,9 +61,11 @@ TEST(DesignPeer, TheExampleRecordGivesPrimer3CoresBytes) {
 }
 
 // Templates of 400-5,000 random bases with targets, excluded regions, size
-// ranges, internal oligos, other Tm, salt and GC weights; every varied
+// ranges, internal oligos, other Tm, GC, salt and DNA settings, Tm formulas
+// and salt corrections, and the GC, structure, Tm-difference and product-size
+// weights; every varied
 // PRIMER_ tag is written in every record, so none leaks into the next.
-std::string RandomTasks(unsigned seed, int count) {
+std::string RandomTasks(unsigned seed, int count, int maxLength, bool structureWeights) {
   std::mt19937 random(seed);
   const auto uniform = [&](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -73,7 +75,7 @@ std::string RandomTasks(unsigned seed, int count) {
   };
   std::string text;
   for (int i = 0; i < count; ++i) {
-    const int length = uniform(400, 5000);
+    const int length = uniform(400, maxLength);
     std::string templ;
     for (int k = 0; k < length; ++k) templ.push_back("ACGT"[uniform(0, 3)]);
     text += "SEQUENCE_ID=t" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ + "\n";
@@ -99,6 +101,30 @@ std::string RandomTasks(unsigned seed, int count) {
             ? "PRIMER_OPT_GC_PERCENT=50\nPRIMER_WT_GC_PERCENT_LT=0.5\nPRIMER_WT_GC_PERCENT_GT=0.5\n"
             : "PRIMER_WT_GC_PERCENT_LT=0\nPRIMER_WT_GC_PERCENT_GT=0\n";
     text += chance(0.2) ? "PRIMER_GC_CLAMP=1\n" : "PRIMER_GC_CLAMP=0\n";
+    const bool magnesium = chance(0.15);
+    text += magnesium ? "PRIMER_SALT_DIVALENT=2.5\nPRIMER_DNTP_CONC=0.8\n"
+                      : "PRIMER_SALT_DIVALENT=1.5\nPRIMER_DNTP_CONC=0.6\n";
+    const auto either = [&](const char* tag, const char* rare, const char* usual) {
+      text += std::string(tag) + "=" + (chance(0.15) ? rare : usual) + "\n";
+    };
+    either("PRIMER_DNA_CONC", "250", "50");
+    either("PRIMER_MIN_GC", "40", "20");
+    either("PRIMER_MAX_TM", "65", "63");
+    text += std::string("PRIMER_WT_HAIRPIN_TH=") + (structureWeights && chance(0.3) ? "0.1" : "0") +
+            "\n";
+    text += std::string("PRIMER_WT_SELF_ANY_TH=") +
+            (structureWeights && chance(0.3) ? "0.1" : "0") + "\n";
+    text += std::string("PRIMER_WT_SELF_END_TH=") +
+            (structureWeights && chance(0.3) ? "0.1" : "0") + "\n";
+    either("PRIMER_PAIR_WT_COMPL_ANY_TH", "0.1", "0");
+    either("PRIMER_PAIR_WT_COMPL_END_TH", "0.1", "0");
+    either("PRIMER_PAIR_WT_DIFF_TM", "0.5", "0");
+    text += chance(0.15) ? "PRIMER_PRODUCT_OPT_SIZE=150\nPRIMER_PAIR_WT_PRODUCT_SIZE_LT=0.01\n"
+                           "PRIMER_PAIR_WT_PRODUCT_SIZE_GT=0.01\n"
+                         : "PRIMER_PRODUCT_OPT_SIZE=0\nPRIMER_PAIR_WT_PRODUCT_SIZE_LT=0\n"
+                           "PRIMER_PAIR_WT_PRODUCT_SIZE_GT=0\n";
+    text += chance(0.1) ? "PRIMER_SALT_CORRECTIONS=2\n" : "PRIMER_SALT_CORRECTIONS=1\n";
+    text += chance(0.05) ? "PRIMER_TM_FORMULA=0\n" : "PRIMER_TM_FORMULA=1\n";
     text += "=\n";
   }
   return text;
@@ -109,9 +135,9 @@ struct Agreement {
   std::vector<std::string> differing;
 };
 
-Agreement Compare(unsigned seed, int count) {
+Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights) {
   TempDir dir;
-  WriteBytes(dir / "tasks.txt", RandomTasks(seed, count));
+  WriteBytes(dir / "tasks.txt", RandomTasks(seed, count, maxLength, structureWeights));
   const std::string input = (dir / "tasks.txt").string();
   const auto theirs = Records(CaptureCommand("primer3_core < " + input));
   const auto ours = Records(CaptureCommand(std::string(VELORN_CALC) + " design " + input));
@@ -149,7 +175,14 @@ Agreement Compare(unsigned seed, int count) {
 // property) so that a change of agreement can be looked at task by task.
 TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
   SKIP_WITHOUT_PRIMER3();
-  const Agreement a = Compare(20, 100);
+  // primer3_core takes seconds for a task whose structure weights make it
+  // compute every candidate's structures, so those tasks get short templates.
+  Agreement a = Compare(20, 100, 5000, false);
+  const Agreement weighted = Compare(21, 12, 1000, true);
+  a.tasks += weighted.tasks;
+  a.sameBest += weighted.sameBest;
+  a.sameAll += weighted.sameAll;
+  for (const std::string& d : weighted.differing) a.differing.push_back("weighted " + d);
   std::string names;
   for (const std::string& d : a.differing) names += " " + d;
   RecordProperty("differing", names);
