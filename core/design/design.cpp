@@ -175,7 +175,7 @@ Result Design(const Settings& s, const Request& req) {
     result.errors.push_back(bad);
     return result;
   }
-  Context ctx{s, req, {}, 0, -1, 0, 0};
+  Context ctx{s, req, {}, 0, -1, 0, 0, false, {}, {}, {}};
   if (req.templ.empty() && s.task != Task::checkPrimers) {
     result.errors.push_back("Missing SEQUENCE tag");
     return result;
@@ -185,6 +185,9 @@ Result Design(const Settings& s, const Request& req) {
     return result;
   }
   const int n = static_cast<int>(ctx.upper.size());
+  ctx.reverse = detail::ReverseComplementKeepCase(ctx.upper);
+  ctx.primerTm = detail::MakeTmConstants(s, s.primer.conditions);
+  ctx.internalTm = detail::MakeTmConstants(s, s.internal.conditions);
   ctx.regionStart = 0;
   ctx.regionEnd = n - 1;
   if (req.hasIncluded) {
@@ -248,9 +251,15 @@ Result Design(const Settings& s, const Request& req) {
     }
   }
 
+  const auto sequences = [&] {
+    for (auto* list : {&result.left, &result.right, &result.internal}) {
+      for (Oligo& o : *list) detail::FillSequence(ctx, o);
+    }
+  };
   if (pairs) {
     result.pairsWanted = true;
     detail::PickPairs(ctx, lefts, rights, internals, result);
+    sequences();
     return result;
   }
   const auto keep = [&](std::vector<Oligo>& from, std::vector<Oligo>& to) {
@@ -260,6 +269,7 @@ Result Design(const Settings& s, const Request& req) {
   keep(lefts, result.left);
   keep(rights, result.right);
   keep(internals, result.internal);
+  sequences();
   return result;
 }
 

@@ -36,6 +36,14 @@ bool StopsLengthening(Reject reason);
 
 void Count(OligoCounts& counts, Reject reason);
 
+// What the Tm of every candidate of one kind shares: the salt entropy by
+// length and the strand-concentration terms (thermo::DuplexTm's figures).
+struct TmConstants {
+  bool fast = false;                 // SantaLucia table and salt correction
+  std::vector<double> saltEntropy;   // by length, cal/(K mol)
+  double gas = 0, gasSymmetric = 0;  // R ln(C/4), R ln C
+};
+
 // The template once upper-cased, and the record's places.
 struct Context {
   const Settings& settings;
@@ -47,11 +55,18 @@ struct Context {
   // primer3 does when no penalty weight needs them), so most candidates never
   // get them.
   bool lazy = false;
+  std::string reverse;  // the template's reverse complement (right primers read from it)
+  TmConstants primerTm, internalTm;
 };
 
 // Fills the oligo's sequence and figures from its kind, start and length and
 // checks it in primer3's order; the penalty is set when it passes.
 Reject Evaluate(const Context& context, Oligo& oligo, bool checkPlace = true);
+// The oligo's bases 5'->3', upper case (a view into the context).
+std::string_view OligoBases(const Context& context, const Oligo& oligo);
+// Oligo::sequence in the template's case (only returned oligos need it).
+void FillSequence(const Context& context, Oligo& oligo);
+TmConstants MakeTmConstants(const Settings& settings, const thermo::Conditions& conditions);
 // The secondary-structure checks and penalty terms of an oligo that passed
 // Evaluate with context.lazy set (nothing to do when already complete).
 Reject Complete(const Context& context, Oligo& oligo);

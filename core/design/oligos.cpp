@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "core/design/design_internal.h"
+#include "core/thermo/corrections.h"
 #include "core/thermo/duplex.h"
+#include "core/thermo/nn_tables.h"
 #include "core/thermo/structure.h"
 
 namespace velorn::design::detail {
@@ -148,15 +151,73 @@ std::string ReverseComplementKeepCase(std::string_view bases) {
   return out;
 }
 
+std::string_view OligoBases(const Context& ctx, const Oligo& o) {
+  if (o.kind == OligoKind::right) {
+    return std::string_view(ctx.reverse).substr(ctx.reverse.size() - o.start - o.length, o.length);
+  }
+  return std::string_view(ctx.upper).substr(o.start, o.length);
+}
+
+void FillSequence(const Context& ctx, Oligo& o) {
+  const std::string_view given = std::string_view(ctx.request.templ).substr(o.start, o.length);
+  o.sequence = o.kind == OligoKind::right ? ReverseComplementKeepCase(given) : std::string(given);
+}
+
+double OligoTm(const Context& ctx, std::string_view bases, OligoKind kind) {
+  const Settings& s = ctx.settings;
+  const OligoSettings& os = kind == OligoKind::internal ? s.internal : s.primer;
+  const TmConstants& k = kind == OligoKind::internal ? ctx.internalTm : ctx.primerTm;
+  if (!k.fast || bases.size() >= k.saltEntropy.size()) {
+    return thermo::DuplexTm(bases, os.conditions, s.tmTable, s.saltCorrection).tm;
+  }
+  // thermo::DuplexTm for the SantaLucia table and salt correction, term by
+  // term in its order, with the logarithms taken once per record.
+  double dh = 0, ds = 0;
+  int gc = 0;
+  for (std::size_t i = 0; i + 1 < bases.size(); ++i) {
+    const thermo::NnStep& st = thermo::kSantaLucia1998Steps[4 * thermo::NnBaseIndex(bases[i]) +
+                                                            thermo::NnBaseIndex(bases[i + 1])];
+    dh += st.dh;
+    ds += st.ds;
+  }
+  for (char c : bases) gc += IsGc(c) ? 1 : 0;
+  for (char end : {bases.front(), bases.back()}) {
+    const thermo::NnStep& init =
+        IsGc(end) ? thermo::kSantaLucia1998TerminalGC : thermo::kSantaLucia1998TerminalAT;
+    dh += init.dh;
+    ds += init.ds;
+  }
+  const bool symmetric = thermo::IsSelfComplementary(bases);
+  if (symmetric) {
+    dh += thermo::kSantaLucia1998Symmetry.dh;
+    ds += thermo::kSantaLucia1998Symmetry.ds;
+  }
+  ds += k.saltEntropy[bases.size()];
+  const double tm = 1000 * dh / (ds + (symmetric ? k.gasSymmetric : k.gas)) - thermo::kZeroCelsius;
+  return tm + thermo::AdditiveShift(static_cast<double>(gc) / static_cast<double>(bases.size()),
+                                    os.conditions);
+}
+
+TmConstants MakeTmConstants(const Settings& s, const thermo::Conditions& c) {
+  TmConstants k;
+  k.fast = s.tmTable == thermo::NnTable::santalucia1998 &&
+           s.saltCorrection == thermo::SaltCorrection::santalucia;
+  const double equivalent = thermo::MonovalentEquivalent(c);
+  k.saltEntropy.assign(64, 0.0);
+  for (std::size_t n = 2; n < k.saltEntropy.size(); ++n) {
+    k.saltEntropy[n] = thermo::SantaLuciaSaltEntropy(n, equivalent);
+  }
+  const double strands = c.dna * 1e-9;
+  k.gas = thermo::kGasConstant * std::log(strands / 4);
+  k.gasSymmetric = thermo::kGasConstant * std::log(strands);
+  return k;
+}
+
 Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   const Settings& s = ctx.settings;
   const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? s.internal : s.primer;
-  const std::string_view plus = std::string_view(ctx.upper).substr(o.start, o.length);
-  const std::string_view given = std::string_view(ctx.request.templ).substr(o.start, o.length);
-  o.sequence = o.kind == OligoKind::right ? ReverseComplementKeepCase(given) : std::string(given);
-  std::string bases =
-      o.kind == OligoKind::right ? ReverseComplementKeepCase(plus) : std::string(plus);
+  const std::string_view bases = OligoBases(ctx, o);
 
   if (checkPlace) {
     const auto& regions = internal ? ctx.request.internalExcluded : ctx.request.excluded;
@@ -173,8 +234,7 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   }
   o.gc = known ? 100.0 * gcCount / known : 0.0;
   if (o.gc < os.minGc || o.gc > os.maxGc) return Reject::gc;
-  const std::string_view end5 =
-      std::string_view(bases).substr(bases.size() >= 5 ? bases.size() - 5 : 0);
+  const std::string_view end5 = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   if (!internal) {
     if (s.gcClamp > 0) {
       if (static_cast<int>(bases.size()) < s.gcClamp) return Reject::gcClamp;
@@ -187,7 +247,7 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   if (LongestRun(bases) > os.maxPolyX) return Reject::polyX;
   if (o.ns > 0) return Reject::ns;  // the thermodynamics need plain bases
 
-  o.tm = thermo::DuplexTm(bases, os.conditions, s.tmTable, s.saltCorrection).tm;
+  o.tm = OligoTm(ctx, bases, o.kind);
   if (o.tm < os.minTm) return Reject::lowTm;
   if (o.tm > os.maxTm) return Reject::highTm;
   if (!internal) {
@@ -218,14 +278,8 @@ Reject Structures(const Context& ctx, Oligo& o, bool all) {
   const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? ctx.settings.internal : ctx.settings.primer;
   const OligoSettings::Weights& w = os.weights;
-  std::string bases;
-  const auto plain = [&]() -> const std::string& {
-    if (bases.empty()) {
-      bases = o.sequence;
-      for (char& c : bases) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return bases;
-  };
+  const std::string_view bases = OligoBases(ctx, o);
+  const auto plain = [&] { return bases; };
   if (!(o.done & kAnyDone) && (all || w.selfAnyTh != 0)) {
     o.selfAny = StructureTm(thermo::Dimer(plain(), plain(), os.conditions, thermo::DimerMode::any));
     if (o.selfAny > os.maxSelfAnyTh) return Reject::selfAny;
@@ -305,12 +359,23 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
   // template first, a right primer further back first (as primer3 orders
   // them).
   const bool right = kind == OligoKind::right;
-  std::sort(found.begin(), found.end(), [right](const Oligo& a, const Oligo& b) {
-    const long long pa = PenaltyKey(a.penalty), pb = PenaltyKey(b.penalty);
-    if (pa != pb) return pa < pb;
+  std::vector<long long> keys(found.size());
+  std::vector<std::uint32_t> order(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    keys[i] = PenaltyKey(found[i].penalty);
+    order[i] = static_cast<std::uint32_t>(i);
+  }
+  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    if (keys[x] != keys[y]) return keys[x] < keys[y];
+    const Oligo& a = found[x];
+    const Oligo& b = found[y];
     if (a.start != b.start) return right ? a.start < b.start : a.start > b.start;
     return a.length < b.length;
   });
+  std::vector<Oligo> sorted;
+  sorted.reserve(found.size());
+  for (std::uint32_t i : order) sorted.push_back(found[i]);
+  found.swap(sorted);
   return found;
 }
 

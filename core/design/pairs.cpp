@@ -145,14 +145,15 @@ class Search {
       return e;
     }
     const thermo::Conditions& cond = s_.primer.conditions;
-    const std::string l = upper(L), r = upper(R);
+    const std::string_view l = OligoBases(ctx_, L), r = OligoBases(ctx_, R);
     p.complAny = StructureTm(thermo::Dimer(l, r, cond, thermo::DimerMode::any));
     if (p.complAny > s_.pairMaxComplAnyTh) {
       ++c.complAny;
       return e;
     }
     // The 3' ends of either primer, on the oligos and on their complements.
-    const std::string lc = ReverseComplementKeepCase(l), rc = ReverseComplementKeepCase(r);
+    const std::string lc = ReverseComplementKeepCase(l),
+                      rc = ReverseComplementKeepCase(r);  // plain bases
     p.complEnd = std::max({StructureTm(thermo::Dimer(l, r, cond, thermo::DimerMode::end1)),
                            StructureTm(thermo::Dimer(l, r, cond, thermo::DimerMode::end2)),
                            StructureTm(thermo::Dimer(lc, rc, cond, thermo::DimerMode::end1)),
@@ -203,12 +204,6 @@ class Search {
     ++c.ok;
     e.ok = true;
     return e;
-  }
-
-  std::string upper(const Oligo& o) const {
-    std::string u = o.sequence;
-    for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return u;
   }
 
   void append(const Pair& chosen) {
