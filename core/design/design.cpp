@@ -175,7 +175,7 @@ Result Design(const Settings& s, const Request& req) {
     result.errors.push_back(bad);
     return result;
   }
-  Context ctx{s, req, {}, 0, -1, 0, 0, false, {}, {}, {}};
+  Context ctx{s, req, {}, 0, -1, 0, 0, false, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   if (req.templ.empty() && s.task != Task::checkPrimers) {
     result.errors.push_back("Missing SEQUENCE tag");
     return result;
@@ -188,6 +188,7 @@ Result Design(const Settings& s, const Request& req) {
   ctx.reverse = detail::ReverseComplementKeepCase(ctx.upper);
   ctx.primerTm = detail::MakeTmConstants(s, s.primer.conditions);
   ctx.internalTm = detail::MakeTmConstants(s, s.internal.conditions);
+  detail::PrepareScan(ctx);
   ctx.regionStart = 0;
   ctx.regionEnd = n - 1;
   if (req.hasIncluded) {

@@ -57,7 +57,18 @@ struct Context {
   bool lazy = false;
   std::string reverse;  // the template's reverse complement (right primers read from it)
   TmConstants primerTm, internalTm;
+  // Running sums over the template for the scan (PrepareScan).
+  std::vector<int> gcPrefix, nPrefix;        // G+C and N before each index
+  std::vector<int> runForward, runBackward;  // run of one base from / up to each index
+  std::vector<long long> stackDh, stackDs;   // SantaLucia stacks before each index, tenths
 };
+
+void PrepareScan(Context& context);
+// A scanned candidate's figures and checks from the running sums (the same
+// checks as Evaluate); `longestRun` measured by the scan.
+Reject EvaluateInScan(const Context& context, Oligo& oligo, int longestRun);
+// The Tm of a candidate from the running sums (thermo::DuplexTm's formula).
+double WindowTm(const Context& context, const Oligo& oligo);
 
 // Fills the oligo's sequence and figures from its kind, start and length and
 // checks it in primer3's order; the penalty is set when it passes.

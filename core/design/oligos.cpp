@@ -15,6 +15,10 @@
 namespace velorn::design::detail {
 namespace {
 
+// SantaLucia (1998) initiation and symmetry in tenths (core/thermo/nn_tables.h).
+constexpr long long kInitGcDh10 = 1, kInitGcDs10 = -28, kInitAtDh10 = 23, kInitAtDs10 = 41;
+constexpr long long kSymmetryDs10 = -14;
+
 bool IsGc(char base) {
   return base == 'G' || base == 'C';
 }
@@ -213,45 +217,46 @@ TmConstants MakeTmConstants(const Settings& s, const thermo::Conditions& c) {
   return k;
 }
 
-Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
+namespace {
+
+// What the filters read of a candidate, gathered by the plain reading of its
+// bases (Evaluate) or from the template's running sums (the scan).
+struct Figures {
+  int ns = 0, gc = 0, known = 0, longestRun = 0;
+  bool clamp = true;  // the GC clamp holds
+  int endGc = 0;      // G and C among the last five 3' bases
+};
+
+// primer3's checks in its order; `tm` gives the Tm when the cheap ones pass.
+template <class TmOf>
+Reject Check(const Context& ctx, Oligo& o, const Figures& f, bool checkPlace, TmOf&& tmOf) {
   const Settings& s = ctx.settings;
   const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? s.internal : s.primer;
-  const std::string_view bases = OligoBases(ctx, o);
-
   if (checkPlace) {
     const auto& regions = internal ? ctx.request.internalExcluded : ctx.request.excluded;
     for (const Interval& r : regions) {
       if (Overlaps(o.start, o.length, r)) return Reject::excluded;
     }
   }
-  o.ns = static_cast<int>(std::count(bases.begin(), bases.end(), 'N'));
+  o.ns = f.ns;
   if (o.ns > os.maxNs) return Reject::ns;
-  int gcCount = 0, known = 0;
-  for (char c : bases) {
-    if (c == 'A' || c == 'T' || IsGc(c)) ++known;
-    if (IsGc(c)) ++gcCount;
-  }
-  o.gc = known ? 100.0 * gcCount / known : 0.0;
+  o.gc = f.known ? 100.0 * f.gc / f.known : 0.0;
   if (o.gc < os.minGc || o.gc > os.maxGc) return Reject::gc;
-  const std::string_view end5 = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   if (!internal) {
-    if (s.gcClamp > 0) {
-      if (static_cast<int>(bases.size()) < s.gcClamp) return Reject::gcClamp;
-      for (int i = 0; i < s.gcClamp; ++i) {
-        if (!IsGc(bases[bases.size() - 1 - i])) return Reject::gcClamp;
-      }
-    }
-    if (std::count_if(end5.begin(), end5.end(), IsGc) > s.maxEndGc) return Reject::endGc;
+    if (!f.clamp) return Reject::gcClamp;
+    if (f.endGc > s.maxEndGc) return Reject::endGc;
   }
-  if (LongestRun(bases) > os.maxPolyX) return Reject::polyX;
+  if (f.longestRun > os.maxPolyX) return Reject::polyX;
   if (o.ns > 0) return Reject::ns;  // the thermodynamics need plain bases
 
-  o.tm = OligoTm(ctx, bases, o.kind);
+  o.tm = tmOf();
   if (o.tm < os.minTm) return Reject::lowTm;
   if (o.tm > os.maxTm) return Reject::highTm;
   if (!internal) {
-    o.endStability = EndStability(end5, s.tmTable);
+    const std::string_view bases = OligoBases(ctx, o);
+    o.endStability =
+        EndStability(bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0), s.tmTable);
     if (o.endStability > s.maxEndStability) return Reject::endStability;
   }
   const OligoSettings::Weights& w = os.weights;
@@ -264,6 +269,113 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   o.complete = false;
   o.done = 0;
   return Structures(ctx, o, !ctx.lazy);
+}
+
+}  // namespace
+
+Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
+  const std::string_view bases = OligoBases(ctx, o);
+  Figures f;
+  f.ns = static_cast<int>(std::count(bases.begin(), bases.end(), 'N'));
+  for (char c : bases) {
+    if (c == 'A' || c == 'T' || IsGc(c)) ++f.known;
+    if (IsGc(c)) ++f.gc;
+  }
+  const int clamp = ctx.settings.gcClamp;
+  f.clamp = static_cast<int>(bases.size()) >= clamp;
+  for (int i = 0; f.clamp && i < clamp; ++i) f.clamp = IsGc(bases[bases.size() - 1 - i]);
+  const std::string_view end5 = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
+  f.endGc = static_cast<int>(std::count_if(end5.begin(), end5.end(), IsGc));
+  f.longestRun = LongestRun(bases);
+  return Check(ctx, o, f, checkPlace, [&] { return OligoTm(ctx, bases, o.kind); });
+}
+
+Reject EvaluateInScan(const Context& ctx, Oligo& o, int longestRun) {
+  const int from = o.start, to = o.start + o.length;
+  const std::vector<int>& gc = ctx.gcPrefix;
+  const std::vector<int>& ns = ctx.nPrefix;
+  Figures f;
+  f.ns = ns[to] - ns[from];
+  f.gc = gc[to] - gc[from];
+  f.known = o.length - f.ns;
+  // The 3' end: the template's last bases for a left primer or internal
+  // oligo, its first ones (complemented, G/C either way) for a right primer.
+  const int clamp = ctx.settings.gcClamp;
+  if (o.kind == OligoKind::right) {
+    f.clamp = o.length >= clamp && gc[from + clamp] - gc[from] == clamp;
+    const int five = std::min(5, o.length);
+    f.endGc = gc[from + five] - gc[from];
+  } else {
+    f.clamp = o.length >= clamp && gc[to] - gc[to - clamp] == clamp;
+    const int five = std::min(5, o.length);
+    f.endGc = gc[to] - gc[to - five];
+  }
+  f.longestRun = longestRun;
+  return Check(ctx, o, f, true, [&] { return WindowTm(ctx, o); });
+}
+
+double WindowTm(const Context& ctx, const Oligo& o) {
+  const TmConstants& k = o.kind == OligoKind::internal ? ctx.internalTm : ctx.primerTm;
+  if (!k.fast || ctx.stackDh.empty() ||
+      static_cast<std::size_t>(o.length) >= k.saltEntropy.size()) {
+    return OligoTm(ctx, OligoBases(ctx, o), o.kind);
+  }
+  // The duplex is the same on either strand: its stacks, summed exactly in
+  // tenths, and its two terminal pairs.
+  const int from = o.start, last = o.start + o.length - 1;
+  long long dh = ctx.stackDh[last] - ctx.stackDh[from];
+  long long ds = ctx.stackDs[last] - ctx.stackDs[from];
+  for (char end : {ctx.upper[from], ctx.upper[last]}) {
+    dh += IsGc(end) ? kInitGcDh10 : kInitAtDh10;
+    ds += IsGc(end) ? kInitGcDs10 : kInitAtDs10;
+  }
+  bool symmetric = false;
+  if (o.length % 2 == 0) {
+    symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, o.length));
+    if (symmetric) ds += kSymmetryDs10;
+  }
+  const OligoSettings& os =
+      o.kind == OligoKind::internal ? ctx.settings.internal : ctx.settings.primer;
+  const double sumDh = static_cast<double>(dh) / 10;
+  const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[o.length];
+  const double tm =
+      1000 * sumDh / (sumDs + (symmetric ? k.gasSymmetric : k.gas)) - thermo::kZeroCelsius;
+  const int gc = ctx.gcPrefix[last + 1] - ctx.gcPrefix[from];
+  return tm + thermo::AdditiveShift(static_cast<double>(gc) / o.length, os.conditions);
+}
+
+void PrepareScan(Context& ctx) {
+  const std::string& t = ctx.upper;
+  const std::size_t n = t.size();
+  ctx.gcPrefix.assign(n + 1, 0);
+  ctx.nPrefix.assign(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    ctx.gcPrefix[i + 1] = ctx.gcPrefix[i] + (IsGc(t[i]) ? 1 : 0);
+    ctx.nPrefix[i + 1] = ctx.nPrefix[i] + (t[i] == 'N' ? 1 : 0);
+  }
+  ctx.runForward.assign(n, 1);
+  ctx.runBackward.assign(n, 1);
+  for (std::size_t i = 1; i < n; ++i) {
+    if (t[i] == t[i - 1]) ctx.runBackward[i] = ctx.runBackward[i - 1] + 1;
+  }
+  for (std::size_t i = n - 1; n > 0 && i-- > 0;) {
+    if (t[i] == t[i + 1]) ctx.runForward[i] = ctx.runForward[i + 1] + 1;
+  }
+  // Stack sums in tenths of kcal/mol and cal/(K mol) (the table's own
+  // resolution, so sums are exact): stackDh[i] sums the stacks before base i.
+  ctx.stackDh.assign(n, 0);
+  ctx.stackDs.assign(n, 0);
+  for (std::size_t i = 1; i < n; ++i) {
+    const int a = thermo::NnBaseIndex(t[i - 1]), b = thermo::NnBaseIndex(t[i]);
+    long long dh = 0, ds = 0;
+    if (a < 4 && b < 4) {
+      const thermo::NnStep& st = thermo::kSantaLucia1998Steps[4 * a + b];
+      dh = std::llround(st.dh * 10);
+      ds = std::llround(st.ds * 10);
+    }
+    ctx.stackDh[i] = ctx.stackDh[i - 1] + dh;
+    ctx.stackDs[i] = ctx.stackDs[i - 1] + ds;
+  }
 }
 
 Reject Complete(const Context& ctx, Oligo& o) {
@@ -330,6 +442,8 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
     rightStartMin = std::max(rightStartMin, firstEnd + 1);
   }
   for (int end3 = lo; end3 <= hi; ++end3) {
+    int run = 0;    // the longest run of one base in the candidate so far
+    int grown = 0;  // bases the run has been measured over
     for (int length = os.minSize; length <= os.maxSize; ++length) {
       Oligo o;
       o.kind = kind;
@@ -345,8 +459,15 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
         if (kind == OligoKind::left && (end3 > leftEndMax)) break;
         if (kind == OligoKind::left && o.start > leftStartMax) continue;
       }
+      // Lengthening adds a base at the 5' end: the run starting there (left,
+      // internal) or ending there (right), cut to the candidate.
+      for (; grown < length; ++grown) {
+        const int at = kind == OligoKind::right ? end3 + grown : end3 - grown;
+        const int along = kind == OligoKind::right ? ctx.runBackward[at] : ctx.runForward[at];
+        run = std::max(run, std::min(along, grown + 1));
+      }
       ++counts.considered;
-      const Reject reason = Evaluate(ctx, o);
+      const Reject reason = EvaluateInScan(ctx, o, run);
       Count(counts, reason);
       if (reason == Reject::none) {
         found.push_back(std::move(o));
