@@ -41,6 +41,7 @@ class Search {
   void run() {
     for (const SizeRange& range : s_.productSizes) {
       cache_.clear();
+      seen_.assign(rights_.size(), 0);
       while (static_cast<int>(result_.pairs.size()) < s_.numReturn) {
         const Entry* best = round(range);
         if (!best) break;
@@ -73,26 +74,48 @@ class Search {
     return ra.length < rb.length;
   }
 
+  // Whether the product size and the order of the primers allow the pair.
+  static bool placed(const Oligo& L, const Oligo& R, const SizeRange& range) {
+    const int size = R.start + R.length - L.start;
+    return size >= range.min && size <= range.max && R.start > L.start;
+  }
+
   const Entry* round(const SizeRange& range) {
     const Entry* best = nullptr;
     const double w = s_.pairWeights.primerPenalty;
+    // The loops stop where the two primers' penalties alone pass the best
+    // pair as PenaltyKey compares them: w (l + r) 1e9 >= key + 0.5.
+    double stop = 0;
+    const auto beyond = [&](double sum) { return best && w * sum * 1e9 >= stop; };
     for (int r = 0; r < static_cast<int>(rights_.size()); ++r) {
       if (deadRight_[r]) continue;
-      if (best &&
-          PenaltyKey(w * (rights_[r].penalty + lefts_[0].penalty)) > PenaltyKey(best->pair.penalty))
-        break;
+      const Oligo& R = rights_[r];
+      if (beyond(R.penalty + lefts_[0].penalty)) break;
+      int& seen = seen_[r];
       for (int l = 0; l < static_cast<int>(lefts_.size()); ++l) {
         if (deadLeft_[l]) continue;
         if (deadRight_[r]) break;
-        if (best && PenaltyKey(w * (rights_[r].penalty + lefts_[l].penalty)) >
-                        PenaltyKey(best->pair.penalty))
-          break;
+        if (beyond(R.penalty + lefts_[l].penalty)) break;
+        // A pair of the wrong size is counted the first time a round reaches
+        // it and never stored.
+        if (!placed(lefts_[l], R, range)) {
+          if (l >= seen) {
+            ++result_.pairCounts.considered;
+            ++result_.pairCounts.productSize;
+          }
+          seen = std::max(seen, l + 1);
+          continue;
+        }
+        seen = std::max(seen, l + 1);
         const std::uint64_t k = key(l, r);
         if (used_.count(k)) continue;
         auto it = cache_.find(k);
-        if (it == cache_.end()) it = cache_.emplace(k, evaluate(l, r, range)).first;
+        if (it == cache_.end()) it = cache_.emplace(k, evaluate(l, r)).first;
         const Entry& e = it->second;
-        if (e.ok && (!best || Better(e.pair, best->pair))) best = &e;
+        if (e.ok && (!best || Better(e.pair, best->pair))) {
+          best = &e;
+          stop = static_cast<double>(PenaltyKey(best->pair.penalty)) + 0.5;
+        }
       }
     }
     return best;
@@ -109,7 +132,7 @@ class Search {
     return false;
   }
 
-  Entry evaluate(int li, int ri, const SizeRange& range) {
+  Entry evaluate(int li, int ri) {
     PairCounts& c = result_.pairCounts;
     Entry e;
     Pair& p = e.pair;
@@ -118,13 +141,8 @@ class Search {
     const Oligo& L = lefts_[li];
     const Oligo& R = rights_[ri];
     p.productSize = R.start + R.length - L.start;
-    // The size first; a pair whose primer fails its deferred checks is not
-    // counted at all (primer3's counts).
-    if (p.productSize < range.min || p.productSize > range.max || R.start <= L.start) {
-      ++c.considered;
-      ++c.productSize;
-      return e;
-    }
+    // (The size is checked first, by the search.) A pair whose primer fails
+    // its deferred checks is not counted at all (primer3's counts).
     if (!alive(lefts_, deadLeft_, li, result_.leftCounts) ||
         !alive(rights_, deadRight_, ri, result_.rightCounts)) {
       return e;
@@ -230,7 +248,9 @@ class Search {
   std::vector<char> deadInternal_ = std::vector<char>(internals_.size(), 0);
   Result& result_;
   std::unordered_map<std::uint64_t, Entry> cache_;
-  std::unordered_set<std::uint64_t> used_;  // pairs already returned
+  std::unordered_set<std::uint64_t> used_;
+  std::vector<int> seen_;  // per right primer: lefts before this were reached in this range  //
+                           // pairs already returned
 };
 
 }  // namespace
