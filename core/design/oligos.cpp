@@ -330,7 +330,10 @@ double WindowTm(const Context& ctx, const Oligo& o) {
     ds += IsGc(end) ? kInitGcDs10 : kInitAtDs10;
   }
   bool symmetric = false;
-  if (o.length % 2 == 0) {
+  const char first = ctx.upper[from], lastBase = ctx.upper[last];
+  const bool endsPair = (first == 'A' && lastBase == 'T') || (first == 'T' && lastBase == 'A') ||
+                        (first == 'C' && lastBase == 'G') || (first == 'G' && lastBase == 'C');
+  if (o.length % 2 == 0 && endsPair) {
     symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, o.length));
     if (symmetric) ds += kSymmetryDs10;
   }
@@ -480,22 +483,26 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
   // template first, a right primer further back first (as primer3 orders
   // them).
   const bool right = kind == OligoKind::right;
-  std::vector<long long> keys(found.size());
-  std::vector<std::uint32_t> order(found.size());
+  struct Rank {
+    long long key;
+    int place;  // start, negated where a further start comes first
+    int length;
+    std::uint32_t index;
+  };
+  std::vector<Rank> ranks(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
-    keys[i] = PenaltyKey(found[i].penalty);
-    order[i] = static_cast<std::uint32_t>(i);
+    const Oligo& o = found[i];
+    ranks[i] = {PenaltyKey(o.penalty), right ? o.start : -o.start, o.length,
+                static_cast<std::uint32_t>(i)};
   }
-  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    if (keys[x] != keys[y]) return keys[x] < keys[y];
-    const Oligo& a = found[x];
-    const Oligo& b = found[y];
-    if (a.start != b.start) return right ? a.start < b.start : a.start > b.start;
+  std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.place != b.place) return a.place < b.place;
     return a.length < b.length;
   });
   std::vector<Oligo> sorted;
   sorted.reserve(found.size());
-  for (std::uint32_t i : order) sorted.push_back(found[i]);
+  for (const Rank& r : ranks) sorted.push_back(std::move(found[r.index]));
   found.swap(sorted);
   return found;
 }
