@@ -81,45 +81,146 @@ class Search {
   }
 
   const Entry* round(const SizeRange& range) {
-    const Entry* best = nullptr;
+    Round round{nullptr, 0};
     const double w = s_.pairWeights.primerPenalty;
-    // The loops stop where the two primers' penalties alone pass the best
-    // pair as PenaltyKey compares them: w (l + r) 1e9 >= key + 0.5.
-    double stop = 0;
-    const auto beyond = [&](double sum) { return best && w * sum * 1e9 >= stop; };
     for (int r = 0; r < static_cast<int>(rights_.size()); ++r) {
       if (deadRight_[r]) continue;
       const Oligo& R = rights_[r];
-      if (beyond(R.penalty + lefts_[0].penalty)) break;
+      if (beyond(round, w, R.penalty + lefts_[0].penalty)) break;
       int& seen = seen_[r];
-      for (int l = 0; l < static_cast<int>(lefts_.size()); ++l) {
+      const int n = static_cast<int>(lefts_.size());
+      // Left primers in order; past the first few, jump between those that
+      // can pair with this right primer (the same visits, the same counts).
+      int l = 0;
+      for (; l < n && l < kLinearLefts; ++l) {
         if (deadLeft_[l]) continue;
         if (deadRight_[r]) break;
-        if (beyond(R.penalty + lefts_[l].penalty)) break;
-        // A pair of the wrong size is counted the first time a round reaches
-        // it and never stored.
+        if (beyond(round, w, R.penalty + lefts_[l].penalty)) break;
         if (!placed(lefts_[l], R, range)) {
-          if (l >= seen) {
-            ++result_.pairCounts.considered;
-            ++result_.pairCounts.productSize;
-          }
+          if (l >= seen) countWrongSize(1);
           seen = std::max(seen, l + 1);
           continue;
         }
         seen = std::max(seen, l + 1);
-        const std::uint64_t k = key(l, r);
-        if (used_.count(k)) continue;
-        auto it = cache_.find(k);
-        if (it == cache_.end()) it = cache_.emplace(k, evaluate(l, r)).first;
-        const Entry& e = it->second;
-        if (e.ok && (!best || Better(e.pair, best->pair))) {
-          best = &e;
-          stop = static_cast<double>(PenaltyKey(best->pair.penalty)) + 0.5;
-        }
+        visit(l, r, round);
+      }
+      if (l == kLinearLefts && l < n) jump(r, l, range, round, w);
+    }
+    return round.best;
+  }
+
+  struct Round {
+    const Entry* best;
+    double stop;  // w (l + r) 1e9 from here on passes the best pair (PenaltyKey + 0.5)
+  };
+  static constexpr int kLinearLefts = 2048;
+
+  static bool beyond(const Round& round, double w, double sum) {
+    return round.best && w * sum * 1e9 >= round.stop;
+  }
+
+  void countWrongSize(int pairs) {
+    result_.pairCounts.considered += pairs;
+    result_.pairCounts.productSize += pairs;
+  }
+
+  // A pair in the right places: evaluated once (remembered), the round's
+  // best updated.
+  void visit(int l, int r, Round& round) {
+    const std::uint64_t k = key(l, r);
+    if (used_.count(k)) return;
+    auto it = cache_.find(k);
+    if (it == cache_.end()) it = cache_.emplace(k, evaluate(l, r)).first;
+    const Entry& e = it->second;
+    if (e.ok && (!round.best || Better(e.pair, round.best->pair))) {
+      round.best = &e;
+      round.stop = static_cast<double>(PenaltyKey(e.pair.penalty)) + 0.5;
+    }
+  }
+
+  // The inner loop from left `from` on, visiting only the left primers whose
+  // start gives a product in the range; the others up to where the loop
+  // would stop are counted as it counts them.
+  void jump(int r, int from, const SizeRange& range, Round& round, double w) {
+    const Oligo& R = rights_[r];
+    const int n = static_cast<int>(lefts_.size());
+    int& seen = seen_[r];
+    const int end5 = R.start + R.length - 1;
+    const int lo = std::max(0, end5 - range.max + 1);
+    const int hi = std::min(R.start - 1, end5 - range.min + 1);
+    std::vector<int>& in = scratch_;
+    in.clear();
+    for (int at = lo; at <= hi; ++at) {
+      for (int l : byStart_[static_cast<std::size_t>(at)]) {
+        if (l >= from) in.push_back(l);
       }
     }
-    return best;
+    std::sort(in.begin(), in.end());
+    // The first left from `x` on where the loop stops (penalties ascend).
+    const auto stopFrom = [&](int x) {
+      if (!round.best) return n;
+      int a = x, b = n;
+      while (a < b) {
+        const int m = a + (b - a) / 2;
+        if (beyond(round, w, R.penalty + lefts_[m].penalty)) {
+          b = m;
+        } else {
+          a = m + 1;
+        }
+      }
+      // Penalties with one key may stand out of order by less than 1e-9:
+      // the loop stops at the first one that passes, so look through the
+      // group before the found place.
+      if (a > x) {
+        const long long group = PenaltyKey(lefts_[a - 1].penalty);
+        int g = a - 1;
+        while (g > x && PenaltyKey(lefts_[g - 1].penalty) == group) --g;
+        for (; g < a; ++g) {
+          if (beyond(round, w, R.penalty + lefts_[g].penalty)) return g;
+        }
+      }
+      return a;
+    };
+    // Lefts in [x, y) all of the wrong size: the living ones not yet counted.
+    const auto wrong = [&](int x, int y) {
+      x = std::max(x, seen);
+      if (y > x) countWrongSize(y - x - dead_.count(x, y));
+    };
+    int cursor = from;
+    for (int v : in) {
+      const int stop = stopFrom(cursor);
+      if (v >= stop) {
+        wrong(cursor, stop);
+        seen = std::max(seen, stop);
+        return;
+      }
+      wrong(cursor, v);
+      seen = std::max(seen, v);
+      cursor = v + 1;
+      if (deadLeft_[v]) continue;
+      seen = std::max(seen, v + 1);
+      visit(v, r, round);
+      if (deadRight_[r]) return;
+    }
+    const int stop = stopFrom(cursor);
+    wrong(cursor, stop);
+    seen = std::max(seen, stop);
   }
+
+  // Dead left primers by index, for counting the living ones in a range.
+  struct Fenwick {
+    std::vector<int> tree;
+    explicit Fenwick(std::size_t n) : tree(n + 1, 0) {}
+    void add(int i) {
+      for (++i; i < static_cast<int>(tree.size()); i += i & -i) ++tree[i];
+    }
+    int prefix(int i) const {  // marks in [0, i)
+      int sum = 0;
+      for (; i > 0; i -= i & -i) sum += tree[i];
+      return sum;
+    }
+    int count(int a, int b) const { return prefix(b) - prefix(a); }
+  };
 
   // Completes a lazily checked oligo; false (and counted) when it fails now.
   bool alive(std::vector<Oligo>& list, std::vector<char>& dead, int i, OligoCounts& counts) {
@@ -127,6 +228,7 @@ class Search {
     const Reject reason = Complete(ctx_, list[i]);
     if (reason == Reject::none) return true;
     dead[i] = 1;
+    if (&dead == &deadLeft_) dead_.add(i);
     --counts.ok;
     Count(counts, reason);
     return false;
@@ -249,6 +351,15 @@ class Search {
   Result& result_;
   std::unordered_map<std::uint64_t, Entry> cache_;
   std::unordered_set<std::uint64_t> used_;
+  Fenwick dead_ = Fenwick(lefts_.size());
+  std::vector<std::vector<int>> byStart_ = [this] {
+    std::vector<std::vector<int>> by(ctx_.upper.size());
+    for (int l = 0; l < static_cast<int>(lefts_.size()); ++l) {
+      by[static_cast<std::size_t>(lefts_[l].start)].push_back(l);
+    }
+    return by;
+  }();
+  std::vector<int> scratch_;
   std::vector<int> seen_;  // per right primer: lefts before this were reached in this range  //
                            // pairs already returned
 };
