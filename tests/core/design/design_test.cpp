@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "core/thermo/duplex.h"
 
 namespace {
 
@@ -144,6 +147,61 @@ TEST(Design, PrimersStayOffExcludedRegionsAndFlankTargets) {
     EXPECT_LT(result.left[i].start + result.left[i].length - 1, 60);
     EXPECT_GT(result.right[i].start, 64);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The scan's Tm from running sums against thermo::DuplexTm on every window
+// of a random template (both strands, both kinds of conditions).
+TEST(Design, TheScansFiguresAgreeWithThePlainOnes) {
+  std::mt19937 random(7);
+  std::string templ;
+  for (int i = 0; i < 600; ++i) templ.push_back("ACGT"[random() % 4]);
+  templ += "GAATTC";  // a self-complementary stretch
+  Settings s;
+  s.explain = true;
+  s.task = velorn::design::Task::pickPrimerList;
+  s.numReturn = 100000;
+  s.primer.minTm = 0;
+  s.primer.maxTm = 100;
+  s.primer.minGc = 0;
+  s.primer.maxGc = 100;
+  s.primer.maxPolyX = 100;
+  s.primer.maxSelfAnyTh = s.primer.maxSelfEndTh = s.primer.maxHairpinTh = 1000;
+  s.primer.minSize = 6;
+  s.primer.maxSize = 30;
+  Request r;
+  r.templ = templ;
+  const Result result = Design(s, r);
+  ASSERT_GT(result.left.size(), 5000u);
+  for (const auto* list : {&result.left, &result.right}) {
+    for (const velorn::design::Oligo& o : *list) {
+      const double plain = velorn::thermo::DuplexTm(o.sequence, s.primer.conditions).tm;
+      ASSERT_NEAR(o.tm, plain, 1e-9) << o.sequence;
+      ASSERT_NEAR(o.gc, 100 * velorn::thermo::GcFraction(o.sequence), 1e-9) << o.sequence;
+    }
+  }
+}
+
+// A target in the middle of a long template: almost every pair has the
+// wrong size, and the search must still end quickly with primer3's counts.
+TEST(Design, ATargetFarFromMostPrimersStillEnds) {
+  std::mt19937 random(11);
+  Request r;
+  for (int i = 0; i < 60000; ++i) r.templ.push_back("ACGT"[random() % 4]);
+  r.targets = {{30000, 20}};
+  Settings s;
+  s.explain = true;
+  const Result result = Design(s, r);
+  ASSERT_EQ(result.pairs.size(), 5u);
+  for (std::size_t i = 0; i < result.pairs.size(); ++i) {
+    EXPECT_LT(result.left[i].start + result.left[i].length - 1, 30000);
+    EXPECT_GT(result.right[i].start, 30019);
+  }
+  EXPECT_GT(result.pairCounts.productSize, 1000);
+  EXPECT_EQ(result.pairCounts.considered, result.pairCounts.productSize + result.pairCounts.ok);
 }
 
 }  // namespace
