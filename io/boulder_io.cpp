@@ -393,7 +393,10 @@ BoulderTask ApplyBoulderRecord(const BoulderRecord& record, BoulderState& state)
     }
   }
   std::vector<std::string> unsupported;
-  for (const auto& [tag, value] : record.tags) {
+  for (const auto& entry : record.tags) {
+    // Plain references: a lambda below captures them.
+    const std::string& tag = entry.first;
+    const std::string& value = entry.second;
     if (tag == "PRIMER_FIRST_BASE_INDEX") continue;
     const auto intervals = [&](std::vector<Interval>& into, const char* name) {
       if (!ParseIntervals(value, s.firstBaseIndex, into)) {
