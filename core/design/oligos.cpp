@@ -11,6 +11,7 @@
 #include "core/thermo/duplex.h"
 #include "core/thermo/nn_tables.h"
 #include "core/thermo/structure.h"
+#include "core/units.h"
 
 namespace velorn::design::detail {
 namespace {
@@ -197,7 +198,7 @@ double OligoTm(const Context& ctx, std::string_view bases, OligoKind kind) {
     ds += thermo::kSantaLucia1998Symmetry.ds;
   }
   ds += k.saltEntropy[bases.size()];
-  const double tm = 1000 * dh / (ds + (symmetric ? k.gasSymmetric : k.gas)) - thermo::kZeroCelsius;
+  const double tm = 1000 * dh / (ds + (symmetric ? k.gasSymmetric : k.gas)) - units::kZeroCelsius;
   return tm + thermo::AdditiveShift(static_cast<double>(gc) / static_cast<double>(bases.size()),
                                     os.conditions);
 }
@@ -212,8 +213,8 @@ TmConstants MakeTmConstants(const Settings& s, const thermo::Conditions& c) {
     k.saltEntropy[n] = thermo::SantaLuciaSaltEntropy(n, equivalent);
   }
   const double strands = c.dna * 1e-9;
-  k.gas = thermo::kGasConstant * std::log(strands / 4);
-  k.gasSymmetric = thermo::kGasConstant * std::log(strands);
+  k.gas = units::kGasConstantRounded * std::log(strands / 4);
+  k.gasSymmetric = units::kGasConstantRounded * std::log(strands);
   return k;
 }
 
@@ -342,7 +343,7 @@ double WindowTm(const Context& ctx, const Oligo& o) {
   const double sumDh = static_cast<double>(dh) / 10;
   const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[o.length];
   const double tm =
-      1000 * sumDh / (sumDs + (symmetric ? k.gasSymmetric : k.gas)) - thermo::kZeroCelsius;
+      1000 * sumDh / (sumDs + (symmetric ? k.gasSymmetric : k.gas)) - units::kZeroCelsius;
   const int gc = ctx.gcPrefix[last + 1] - ctx.gcPrefix[from];
   return tm + thermo::AdditiveShift(static_cast<double>(gc) / o.length, os.conditions);
 }

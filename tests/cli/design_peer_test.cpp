@@ -3,6 +3,7 @@
 // design tasks compared pair by pair.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -11,11 +12,13 @@
 #include <vector>
 
 #include "files.h"
+#include "paper_parameters.h"
 #include "temp_dir.h"
 
 namespace {
 
 using velorn::testing::CaptureCommand;
+using velorn::testing::PaperParameters;
 using velorn::testing::ProgramInstalled;
 using velorn::testing::TempDir;
 using velorn::testing::WriteBytes;
@@ -133,13 +136,21 @@ std::string RandomTasks(unsigned seed, int count, int maxLength, bool structureW
 struct Agreement {
   int tasks = 0, sameBest = 0, sameAll = 0;
   std::vector<std::string> differing;
+  std::vector<std::string> explained;  // by the Owczarzy 2008 length term
 };
 
 Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights) {
   TempDir dir;
   WriteBytes(dir / "tasks.txt", RandomTasks(seed, count, maxLength, structureWeights));
   const std::string input = (dir / "tasks.txt").string();
-  const auto theirs = Records(CaptureCommand("primer3_core < " + input));
+  // primer3_core given the papers' parameters, as we compute: the same
+  // model on both sides, so that every differing task is a search
+  // difference (primer3 2.6.1's own tables differ from the papers in the
+  // tetraloop entropies and three mismatch enthalpies).
+  const PaperParameters parameters;
+  WriteBytes(dir / "paper.txt", "PRIMER_THERMODYNAMIC_PARAMETERS_PATH=" + parameters.path() + "\n" +
+                                    RandomTasks(seed, count, maxLength, structureWeights));
+  const auto theirs = Records(CaptureCommand("primer3_core < " + (dir / "paper.txt").string()));
   const auto ours = Records(CaptureCommand(std::string(VELORN_CALC) + " design " + input));
   Agreement a;
   EXPECT_EQ(theirs.size(), static_cast<std::size_t>(count));
@@ -159,6 +170,22 @@ Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights
       return out;
     };
     const auto t = pairs(theirs[i]), o = pairs(ours[i]);
+    // primer3 2.6.1's Owczarzy 2008 Mg2+ equation drops the paper's length
+    // term (its integer 1/(2(N-1)) is 0); we compute the paper's, so the Tm
+    // differs wherever that equation applies: the owczarzy correction with
+    // free Mg2+ weighing, sqrt([Mg2+] - [dNTP]) / [Na+] >= 0.22 (mol/l).
+    // Such tasks are named apart and left out of the counts.
+    const auto number = [&](const char* tag, double otherwise) {
+      return theirs[i].count(tag) ? std::atof(theirs[i].at(tag).c_str()) : otherwise;
+    };
+    const double freeMg = number("PRIMER_SALT_DIVALENT", 1.5) - number("PRIMER_DNTP_CONC", 0.6);
+    const bool owczarzy2008 =
+        number("PRIMER_SALT_CORRECTIONS", 1) == 2 && freeMg > 0 &&
+        std::sqrt(freeMg / 1000) / (number("PRIMER_SALT_MONOVALENT", 50) / 1000) >= 0.22;
+    if (owczarzy2008) {
+      if (t != o) a.explained.push_back("t" + std::to_string(i));
+      continue;
+    }
     ++a.tasks;
     const bool best = !t.empty() && !o.empty() ? t[0] == o[0] : t.empty() == o.empty();
     if (best) ++a.sameBest;
@@ -183,8 +210,11 @@ TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
   a.sameBest += weighted.sameBest;
   a.sameAll += weighted.sameAll;
   for (const std::string& d : weighted.differing) a.differing.push_back("weighted " + d);
+  for (const std::string& d : weighted.explained) a.explained.push_back("weighted " + d);
   std::string names;
   for (const std::string& d : a.differing) names += " " + d;
+  names += "; differing by the Owczarzy 2008 length term:";
+  for (const std::string& d : a.explained) names += " " + d;
   RecordProperty("differing", names);
   std::printf("design vs primer3_core: %d tasks, same best pair %d, every pair %d;%s\n", a.tasks,
               a.sameBest, a.sameAll, names.c_str());
