@@ -104,10 +104,11 @@ class VelornCalcManPage : public ::testing::Test {
 
 TEST_F(VelornCalcManPage, EveryCommandHasASectionWithEveryOptionAndColumn) {
   ASSERT_FALSE(page.empty());
-  // The seeded commands at least: a help text the parser misreads must not
+  // The three pages' commands at least: a help text the parser misreads must not
   // make the checks below pass on nothing.
-  for (const char* seeded : {"oligo", "probe", "revcomp"}) {
-    EXPECT_NE(std::find(commands.begin(), commands.end(), seeded), commands.end()) << seeded;
+  for (const char* pageCommand : {"oligo", "probe", "revcomp"}) {
+    EXPECT_NE(std::find(commands.begin(), commands.end(), pageCommand), commands.end())
+        << pageCommand;
   }
   for (const std::string& command : commands) {
     SCOPED_TRACE("velorn-calc " + command);
