@@ -4,8 +4,15 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/design_command.h"
@@ -23,34 +30,59 @@ int main(int argc, char** argv) {
   CLI::App app{"Velorn oligo and probe calculator", "velorn-calc"};
   app.set_version_flag("--version", std::string("velorn-calc ") + VELORN_VERSION);
   app.require_subcommand(1);
-  velorn::cli::OligoOptions oligo;
-  CLI::App* oligoCommand = velorn::cli::AddOligoCommand(app, oligo);
-  velorn::cli::ProbeOptions probe;
-  CLI::App* probeCommand = velorn::cli::AddProbeCommand(app, probe);
+  using namespace velorn::cli;
+  OligoOptions oligo;
+  ProbeOptions probe;
   std::string revcompFile;
-  velorn::cli::AddRevcompCommand(app, revcompFile);
-  velorn::cli::TmOptions tm;
-  CLI::App* tmCommand = velorn::cli::AddTmCommand(app, tm);
-  velorn::cli::HairpinOptions hairpin;
-  CLI::App* hairpinCommand = velorn::cli::AddHairpinCommand(app, hairpin);
-  velorn::cli::DimerOptions dimer;
-  CLI::App* dimerCommand = velorn::cli::AddDimerCommand(app, dimer);
-  velorn::cli::CheckOptions check;
-  CLI::App* checkCommand = velorn::cli::AddCheckCommand(app, check);
-  velorn::cli::DesignOptions design;
-  CLI::App* designCommand = velorn::cli::AddDesignCommand(app, design);
+  TmOptions tm;
+  HairpinOptions hairpin;
+  DimerOptions dimer;
+  CheckOptions check;
+  DesignOptions design;
+  const auto in = [] { return STDIN_FILENO; };
+  struct Command {
+    const char* name;
+    std::function<CLI::App*()> add;
+    std::function<int()> run;
+  };
+  const Command commands[] = {
+      {"oligo", [&] { return AddOligoCommand(app, oligo); },
+       [&] { return RunOligo(oligo, in(), stdout, stderr); }},
+      {"probe", [&] { return AddProbeCommand(app, probe); },
+       [&] { return RunProbe(probe, in(), stdout, stderr); }},
+      {"revcomp", [&] { return AddRevcompCommand(app, revcompFile); },
+       [&] { return RunRevcomp(revcompFile, in(), stdout, stderr); }},
+      {"tm", [&] { return AddTmCommand(app, tm); },
+       [&] { return RunTm(tm, in(), stdout, stderr); }},
+      {"hairpin", [&] { return AddHairpinCommand(app, hairpin); },
+       [&] { return RunHairpin(hairpin, in(), stdout, stderr); }},
+      {"dimer", [&] { return AddDimerCommand(app, dimer); },
+       [&] { return RunDimer(dimer, in(), stdout, stderr); }},
+      {"check", [&] { return AddCheckCommand(app, check); },
+       [&] { return RunCheck(check, in(), stdout, stderr); }},
+      {"design", [&] { return AddDesignCommand(app, design); },
+       [&] { return RunDesign(design, in(), stdout, stderr); }},
+  };
+  // Setting up every command's options costs more than most runs of a short
+  // command: when the first argument names one, only that one is set up
+  // (the others could not be chosen after it anyway).
+  const bool named =
+      argc > 1 && std::any_of(std::begin(commands), std::end(commands),
+                              [&](const Command& c) { return std::strcmp(argv[1], c.name) == 0; });
+  std::vector<std::pair<CLI::App*, const Command*>> added;
+  for (const Command& command : commands) {
+    if (!named || std::strcmp(argv[1], command.name) == 0) {
+      added.emplace_back(command.add(), &command);
+    }
+  }
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
-  if (*oligoCommand) return velorn::cli::RunOligo(oligo, STDIN_FILENO, stdout, stderr);
-  if (*probeCommand) return velorn::cli::RunProbe(probe, STDIN_FILENO, stdout, stderr);
-  if (*tmCommand) return velorn::cli::RunTm(tm, STDIN_FILENO, stdout, stderr);
-  if (*hairpinCommand) return velorn::cli::RunHairpin(hairpin, STDIN_FILENO, stdout, stderr);
-  if (*dimerCommand) return velorn::cli::RunDimer(dimer, STDIN_FILENO, stdout, stderr);
-  if (*checkCommand) return velorn::cli::RunCheck(check, STDIN_FILENO, stdout, stderr);
-  if (*designCommand) return velorn::cli::RunDesign(design, STDIN_FILENO, stdout, stderr);
-  return velorn::cli::RunRevcomp(revcompFile, STDIN_FILENO, stdout, stderr);
+  for (const auto& [subcommand, command] : added) {
+    if (*subcommand) return command->run();
+  }
+  return 1;
 }
