@@ -123,6 +123,9 @@ struct DimerSearch {
   std::vector<double> rowLowest;  // lowest g of a row
   // Per row, at i * (n2 + 2) + j: how many of its cells lie in columns 1..j.
   std::vector<int> upTo;
+  // At the same place: the lowest g of its cells in columns 1..j (kInf: none),
+  // so that a row is judged by one read.
+  std::vector<double> lowestUpTo;
   // Per row and block of kBlock columns, the lowest gLoopMismatch and gAt of
   // its cells: bound the loops to a window of the row.
   static constexpr int kBlock = 32;
@@ -159,7 +162,10 @@ struct DimerSearch {
     }
     if (cells.size() < static_cast<std::size_t>(total)) cells.resize(total);
     const std::size_t positions = static_cast<std::size_t>(n1 + 2) * (n2 + 2);
-    if (upTo.size() < positions) upTo.resize(positions);
+    if (upTo.size() < positions) {
+      upTo.resize(positions);
+      lowestUpTo.resize(positions);
+    }
   }
 
   // Whether Best found the one structure of lowest free energy, no other
@@ -185,13 +191,26 @@ struct DimerSearch {
       Cell* row = cells.data() + rowStart[i];
       // The earlier rows a loop can come from, nearest first.
       int active[kMaxLoop + 1];
+      // Per active row: its lowest g up to each column, and the lowest loop
+      // term from it (-kInf where no bound applies: never above bestG).
+      const double* activeLowest[kMaxLoop + 1];
+      double activeBound[kMaxLoop + 1];
       int activeCount = 0;
       for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
         if (rowCount[ii] == 0) continue;
         if (rowBounds && rowLowest[ii] + bounds.row[i - ii - 1] > worstStart) continue;
+        activeLowest[activeCount] = &lowestUpTo[ii * stride];
+        activeBound[activeCount] = rowBounds ? bounds.row[i - ii - 1] : -kInf;
         active[activeCount++] = ii;
       }
+      int* positions = &upTo[i * stride];
+      double* lowestHere = &lowestUpTo[i * stride];
+      positions[0] = 0;
+      lowestHere[0] = kInf;
       for (int j = 1; j <= n2; ++j) {
+        // The row's cells so far lie in columns 1..j-1.
+        positions[j - 1] = rowCount[i];
+        lowestHere[j - 1] = rowLowest[i];
         if (!Pairs(a[i], c[j])) continue;
         Energy best = LeftEnd(i, j);
         double bestG = FreeEnergy(best, k);
@@ -204,14 +223,14 @@ struct DimerSearch {
         // Earlier pairs in the order: nearest row first, within a row the
         // nearest column first (ties keep the first found).
         for (int r = 0; r < activeCount; ++r) {
+          // No cell before the column that a loop can take beyond the best so
+          // far, or none at all.
+          if (activeLowest[r][j - 1] + activeBound[r] > bestG) continue;
           const int ii = active[r];
+          const int next = upTo[ii * stride + j - 1];
+          if (next == 0) continue;
           const int l1 = i - ii - 1;
           const Cell* prev = cells.data() + rowStart[ii];
-          const int next = upTo[ii * stride + j - 1];
-          // No cell before the column, or none that a loop can take beyond
-          // the best so far.
-          if (next == 0 || (rowBounds && prev[next - 1].lowestSoFar + bounds.row[l1] > bestG))
-            continue;
           const int lowest = j - 1 - (kMaxLoop - l1);
           // The loops to the far columns of the window (internal loops, or
           // bulges of two and more on the other strand) are bounded by the
@@ -273,10 +292,9 @@ struct DimerSearch {
         blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
         blockLowestAt[block] = std::min(blockLowestAt[block], cell.gAt);
       }
-      int* positions = &upTo[i * stride];
-      for (int j = 0, m = 0; j <= n2 + 1; ++j) {
-        if (m < rowCount[i] && row[m].j == j) ++m;  // columns ascend, one cell each
-        positions[j] = m;
+      for (int j = n2; j <= n2 + 1; ++j) {
+        positions[j] = rowCount[i];
+        lowestHere[j] = rowLowest[i];
       }
     }
   }
