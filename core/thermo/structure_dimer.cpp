@@ -205,13 +205,16 @@ struct DimerSearch {
       }
       int* positions = &upTo[i * stride];
       double* lowestHere = &lowestUpTo[i * stride];
-      positions[0] = 0;
-      lowestHere[0] = kInf;
+      // The row's count and lowest g, in locals while it is filled (the
+      // stores through positions could otherwise alias them).
+      int count = rowCount[i];
+      double lowestG = rowLowest[i];
+      const int ai = a[i];
       for (int j = 1; j <= n2; ++j) {
         // The row's cells so far lie in columns 1..j-1.
-        positions[j - 1] = rowCount[i];
-        lowestHere[j - 1] = rowLowest[i];
-        if (!Pairs(a[i], c[j])) continue;
+        positions[j - 1] = count;
+        lowestHere[j - 1] = lowestG;
+        if (!Pairs(ai, c[j])) continue;
         Energy best = LeftEnd(i, j);
         double bestG = FreeEnergy(best, k);
         Back from{};
@@ -275,7 +278,7 @@ struct DimerSearch {
             }
           }
         }
-        Cell& cell = row[rowCount[i]++];
+        Cell& cell = row[count++];
         cell.d = best;
         cell.g = bestG;
         // Sums of free energies: they only decide which loops are worked
@@ -286,16 +289,18 @@ struct DimerSearch {
         cell.j = j;
         cell.back = from;
         cell.tied = cellTied;
-        rowLowest[i] = std::min(rowLowest[i], bestG);
-        cell.lowestSoFar = rowLowest[i];
+        lowestG = std::min(lowestG, bestG);
+        cell.lowestSoFar = lowestG;
         const std::size_t block = static_cast<std::size_t>(i) * blocks + j / kBlock;
         blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
         blockLowestAt[block] = std::min(blockLowestAt[block], cell.gAt);
       }
       for (int j = n2; j <= n2 + 1; ++j) {
-        positions[j] = rowCount[i];
-        lowestHere[j] = rowLowest[i];
+        positions[j] = count;
+        lowestHere[j] = lowestG;
       }
+      rowCount[i] = count;
+      rowLowest[i] = lowestG;
     }
   }
 
