@@ -3,6 +3,7 @@
 // over the base pairs of the two strands whose choices follow primer3's
 // ntthal under StructureRank::tm.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -126,6 +127,9 @@ struct DimerSearch {
   // At the same place: the lowest g of its cells in columns 1..j (kInf: none),
   // so that a row is judged by one read.
   std::vector<double> lowestUpTo;
+  // Per base code of the first strand (4: none), the columns that pair with
+  // it, ascending.
+  std::array<std::vector<int>, 5> pairing;
   // Per row and block of kBlock columns, the lowest gLoopMismatch and gAt of
   // its cells: bound the loops to a window of the row.
   static constexpr int kBlock = 32;
@@ -148,7 +152,11 @@ struct DimerSearch {
     ends.Set(ranking);
     // Room for every pair of each row: the bases of c that pair with a[i].
     int count[4] = {0, 0, 0, 0};
-    for (int j = 1; j <= n2; ++j) ++count[3 - c[j]];
+    for (std::vector<int>& columns : pairing) columns.clear();
+    for (int j = 1; j <= n2; ++j) {
+      ++count[3 - c[j]];
+      pairing[3 - c[j]].push_back(j);
+    }
     rowStart.assign(n1 + 2, 0);
     rowCount.assign(n1 + 2, 0);
     rowLowest.assign(n1 + 2, kInf);
@@ -209,12 +217,13 @@ struct DimerSearch {
       // stores through positions could otherwise alias them).
       int count = rowCount[i];
       double lowestG = rowLowest[i];
-      const int ai = a[i];
-      for (int j = 1; j <= n2; ++j) {
+      int filled = 0;  // positions and lowestHere written below this column
+      for (const int j : pairing[a[i]]) {
         // The row's cells so far lie in columns 1..j-1.
-        positions[j - 1] = count;
-        lowestHere[j - 1] = lowestG;
-        if (!Pairs(ai, c[j])) continue;
+        for (; filled < j; ++filled) {
+          positions[filled] = count;
+          lowestHere[filled] = lowestG;
+        }
         Energy best = LeftEnd(i, j);
         double bestG = FreeEnergy(best, k);
         Back from{};
@@ -295,9 +304,9 @@ struct DimerSearch {
         blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
         blockLowestAt[block] = std::min(blockLowestAt[block], cell.gAt);
       }
-      for (int j = n2; j <= n2 + 1; ++j) {
-        positions[j] = count;
-        lowestHere[j] = lowestG;
+      for (; filled <= n2 + 1; ++filled) {
+        positions[filled] = count;
+        lowestHere[filled] = lowestG;
       }
       rowCount[i] = count;
       rowLowest[i] = lowestG;
