@@ -192,8 +192,8 @@ struct HairpinSearch {
         }
         Energy inner;
         double innerTm = -kInf;
-        bool haveInner = false;  // inner is valid
-        int t = -1;              // grid interval of innerTm; -1: no bound applies
+        bool haveInner = false;       // inner is valid
+        int t = TmLoopBounds::kNone;  // grid interval of innerTm
         Back from{};
         // Terms of the loops closed by i.j on the outside (see Loop).
         const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
@@ -205,16 +205,17 @@ struct HairpinSearch {
           const int l1 = ii - i - 1;
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           const Inner* row = &columns[ii * stride];
+          const double* maxS = bounds.maxS[l1];
+          const double* below = bounds.below[t][l1];
           // Cells of row ii up to column j - 1, from the outermost in.
           for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
             const Inner& cell = row[k];
             const int jj = cell.j;
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
-            // Skip a loop that cannot beat the best so far (see TmLoopBounds).
-            if (t >= 0 && cell.v.s + bounds.maxS[l1][l2] < 0 &&
-                cell.v.h - innerTm * cell.v.s + bounds.below[t][l1][l2] > 0)
-              continue;
+            // Skip a loop that cannot beat the best so far (see TmLoopBounds;
+            // below is -kInf, never skipping, while no bound applies).
+            if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
             const Energy loop =
                 LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
             if (!loop.Valid()) continue;
@@ -224,7 +225,9 @@ struct HairpinSearch {
               haveInner = true;
               inner = total;
               innerTm = tm;
-              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm) : -1;
+              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                               : TmLoopBounds::kNone;
+              below = bounds.below[t][l1];
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
