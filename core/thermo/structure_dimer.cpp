@@ -122,14 +122,12 @@ struct DimerSearch {
   std::vector<int> rowStart;  // size n1 + 2
   std::vector<int> rowCount;
   std::vector<double> rowLowest;  // lowest g of a row
-  // Per row, at i * (n2 + 2) + j: how many of its cells lie in columns 1..j.
-  std::vector<int> upTo;
-  // At the same place: the lowest g of its cells in columns 1..j (kInf: none),
-  // so that a row is judged by one read.
-  std::vector<double> lowestUpTo;
   // Per base code of the first strand (4: none), the columns that pair with
-  // it, ascending.
+  // it, ascending, and at j how many of them lie in columns 1..j. A row has
+  // one cell in each column that pairs with its base, so the second is also
+  // how many of the row's cells lie in columns 1..j.
   std::array<std::vector<int>, 5> pairing;
+  std::array<std::vector<int>, 5> pairingUpTo;
   // Per row and block of kBlock columns, the lowest gLoopMismatch and gAt of
   // its cells: bound the loops to a window of the row.
   static constexpr int kBlock = 32;
@@ -153,10 +151,13 @@ struct DimerSearch {
     // Room for every pair of each row: the bases of c that pair with a[i].
     int count[4] = {0, 0, 0, 0};
     for (std::vector<int>& columns : pairing) columns.clear();
+    for (std::vector<int>& upTo : pairingUpTo) upTo.assign(n2 + 2, 0);
     for (int j = 1; j <= n2; ++j) {
       ++count[3 - c[j]];
       pairing[3 - c[j]].push_back(j);
+      for (int x = 0; x < 4; ++x) pairingUpTo[x][j] = count[x];
     }
+    for (int x = 0; x < 4; ++x) pairingUpTo[x][n2 + 1] = count[x];
     rowStart.assign(n1 + 2, 0);
     rowCount.assign(n1 + 2, 0);
     rowLowest.assign(n1 + 2, kInf);
@@ -169,11 +170,6 @@ struct DimerSearch {
       total += count[a[i]];
     }
     if (cells.size() < static_cast<std::size_t>(total)) cells.resize(total);
-    const std::size_t positions = static_cast<std::size_t>(n1 + 2) * (n2 + 2);
-    if (upTo.size() < positions) {
-      upTo.resize(positions);
-      lowestUpTo.resize(positions);
-    }
   }
 
   // Whether Best found the one structure of lowest free energy, no other
@@ -194,36 +190,30 @@ struct DimerSearch {
     // No helix end is less favourable than a bare one with its terminal A-T
     // term: rows that cannot beat that for any column are left out.
     const double worstStart = std::max(0.0, FreeEnergy(TerminalAt(0, 3), k)) + kMargin;
-    const std::size_t stride = static_cast<std::size_t>(n2) + 2;
     for (int i = 1; i <= n1; ++i) {
       Cell* row = cells.data() + rowStart[i];
       // The earlier rows a loop can come from, nearest first.
       int active[kMaxLoop + 1];
-      // Per active row: its lowest g up to each column, and the lowest loop
-      // term from it (-kInf where no bound applies: never above bestG).
-      const double* activeLowest[kMaxLoop + 1];
+      // Per active row: its cells, how many lie up to each column, and the
+      // lowest loop term from it (-kInf where no bound applies: never
+      // above bestG).
+      const Cell* activeCells[kMaxLoop + 1];
+      const int* activeUpTo[kMaxLoop + 1];
       double activeBound[kMaxLoop + 1];
       int activeCount = 0;
       for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
         if (rowCount[ii] == 0) continue;
         if (rowBounds && rowLowest[ii] + bounds.row[i - ii - 1] > worstStart) continue;
-        activeLowest[activeCount] = &lowestUpTo[ii * stride];
+        activeCells[activeCount] = cells.data() + rowStart[ii];
+        activeUpTo[activeCount] = pairingUpTo[a[ii]].data();
         activeBound[activeCount] = rowBounds ? bounds.row[i - ii - 1] : -kInf;
         active[activeCount++] = ii;
       }
-      int* positions = &upTo[i * stride];
-      double* lowestHere = &lowestUpTo[i * stride];
       // The row's count and lowest g, in locals while it is filled (the
       // stores through positions could otherwise alias them).
       int count = rowCount[i];
       double lowestG = rowLowest[i];
-      int filled = 0;  // positions and lowestHere written below this column
       for (const int j : pairing[a[i]]) {
-        // The row's cells so far lie in columns 1..j-1.
-        for (; filled < j; ++filled) {
-          positions[filled] = count;
-          lowestHere[filled] = lowestG;
-        }
         Energy best = LeftEnd(i, j);
         double bestG = FreeEnergy(best, k);
         Back from{};
@@ -237,12 +227,12 @@ struct DimerSearch {
         for (int r = 0; r < activeCount; ++r) {
           // No cell before the column that a loop can take beyond the best so
           // far, or none at all.
-          if (activeLowest[r][j - 1] + activeBound[r] > bestG) continue;
-          const int ii = active[r];
-          const int next = upTo[ii * stride + j - 1];
+          const int next = activeUpTo[r][j - 1];
           if (next == 0) continue;
+          const Cell* prev = activeCells[r];
+          if (prev[next - 1].lowestSoFar + activeBound[r] > bestG) continue;
+          const int ii = active[r];
           const int l1 = i - ii - 1;
-          const Cell* prev = cells.data() + rowStart[ii];
           const int lowest = j - 1 - (kMaxLoop - l1);
           // The loops to the far columns of the window (internal loops, or
           // bulges of two and more on the other strand) are bounded by the
@@ -303,10 +293,6 @@ struct DimerSearch {
         const std::size_t block = static_cast<std::size_t>(i) * blocks + j / kBlock;
         blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
         blockLowestAt[block] = std::min(blockLowestAt[block], cell.gAt);
-      }
-      for (; filled <= n2 + 1; ++filled) {
-        positions[filled] = count;
-        lowestHere[filled] = lowestG;
       }
       rowCount[i] = count;
       rowLowest[i] = lowestG;
