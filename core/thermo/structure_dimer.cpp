@@ -61,6 +61,7 @@ struct EndTables {
   Energy end[5][5][5][5];                               // [x][y][x3][y5]
   double stack[256], mismatch[256], loopMismatch[256];  // free energies, kInf: not allowed
   double at[4][4];
+  double lowestEnd = kInf;  // lowest free energy of any end
   void Set(const Ranking& r) {
     if (r.rank == rank && r.kelvin == kelvin && r.rc == rc && r.salt == salt) return;
     rank = r.rank;
@@ -71,6 +72,11 @@ struct EndTables {
       for (int y = 0; y < 5; ++y)
         for (int x3 = 0; x3 < 5; ++x3)
           for (int y5 = 0; y5 < 5; ++y5) end[x][y][x3][y5] = HelixEnd(x, y, x3, y5, r);
+    lowestEnd = kInf;
+    for (const auto& ys : end)
+      for (const auto& x3s : ys)
+        for (const auto& y5s : x3s)
+          for (const Energy& e : y5s) lowestEnd = std::min(lowestEnd, FreeEnergy(e, kelvin));
     for (int q = 0; q < 256; ++q) {
       const int a = q >> 6, b = (q >> 4) & 3, c = (q >> 2) & 3, d = q & 3;
       stack[q] = FreeEnergy(Stack(a, b, c, d), kelvin);
@@ -308,9 +314,16 @@ struct DimerSearch {
     double bestG = kInf;
     double lowest = kInf, second = kInf;  // over every cell, none left out
     int bi = 0, bm = -1;
+    // No cell's structure has a free energy below its own with the most
+    // favourable end (and the initiation under dg): a cell that cannot come
+    // below both the second lowest and the best so far changes nothing.
+    const double endBound =
+        ends.lowestEnd + (byDg ? FreeEnergy({kInitH, kInitS}, k) : 0.0) - kMargin;
     for (int i = mode == DimerMode::end1 ? n1 : 1; i <= n1; ++i) {
       for (int m = 0; m < rowCount[i]; ++m) {
         const Cell& cell = cells[rowStart[i] + m];
+        const double bound = cell.g + endBound;
+        if (bound > second && bound > bestG) continue;
         Energy total = cell.d + RightEnd(i, cell.j);
         const bool leftOut = mode == DimerMode::any && !(total.h < 0 && total.s < 0);
         if (byDg) total = total + Energy{kInitH, kInitS};
