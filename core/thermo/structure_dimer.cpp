@@ -215,8 +215,7 @@ struct DimerSearch {
         activeBound[activeCount] = rowBounds ? bounds.row[i - ii - 1] : -kInf;
         active[activeCount++] = ii;
       }
-      // The row's count and lowest g, in locals while it is filled (the
-      // stores through positions could otherwise alias them).
+      // The row's count and lowest g, in locals while it is filled.
       int count = rowCount[i];
       double lowestG = rowLowest[i];
       for (const int j : pairing[a[i]]) {
