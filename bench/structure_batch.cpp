@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "core/thermo/structure.h"
 
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Lines read through the stream's own buffer, not character by character in
+  // step with stdio: the driver's reading should not weigh in the figures.
+  // Output stays on printf only.
+  std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
     velorn::thermo::Structure s;
@@ -50,8 +55,9 @@ int main(int argc, char** argv) {
       s = velorn::thermo::Hairpin(line, conditions);
     } else {
       const std::size_t comma = line.find(',');
-      const std::string first = line.substr(0, comma);
-      const std::string second = comma == std::string::npos ? first : line.substr(comma + 1);
+      const std::string_view first = std::string_view(line).substr(0, comma);
+      const std::string_view second =
+          comma == std::string::npos ? first : std::string_view(line).substr(comma + 1);
       const velorn::thermo::DimerMode dimerMode = mode == "END1"   ? velorn::thermo::DimerMode::end1
                                                   : mode == "END2" ? velorn::thermo::DimerMode::end2
                                                                    : velorn::thermo::DimerMode::any;

@@ -109,6 +109,8 @@ TmLoopBounds::TmLoopBounds() {
         below[t][l1][l2] = std::min(dg[l1][l2][t], dg[l1][l2][t + 1]) - 1e-6;
     }
   }
+  for (auto& l1Row : below[kNone])
+    for (double& bound : l1Row) bound = -kInf;
 }
 
 const LoopBounds& DimerLoopBounds() {

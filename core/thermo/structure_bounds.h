@@ -26,8 +26,10 @@ struct TmLoopBounds {
   static constexpr double kStep = 20.0;  // K; grid 0..1000 K
   double maxS[kMaxLoop + 1][kMaxLoop + 1];
   // Laid out by grid interval, as the search reads them: the lower of the two
-  // points around T, less 1e-6.
-  double below[kPoints - 1][kMaxLoop + 1][kMaxLoop + 1];
+  // points around T, less 1e-6. The last interval, kNone, holds -kInf: with
+  // it the test never skips (no bound applies).
+  static constexpr int kNone = kPoints - 1;
+  double below[kPoints][kMaxLoop + 1][kMaxLoop + 1];
   TmLoopBounds();
   static bool OnGrid(double kelvin) { return kelvin >= 0 && kelvin < (kPoints - 1) * kStep; }
   static int Point(double kelvin) { return static_cast<int>(kelvin / kStep); }

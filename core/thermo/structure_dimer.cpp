@@ -3,6 +3,7 @@
 // over the base pairs of the two strands whose choices follow primer3's
 // ntthal under StructureRank::tm.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -60,6 +61,7 @@ struct EndTables {
   Energy end[5][5][5][5];                               // [x][y][x3][y5]
   double stack[256], mismatch[256], loopMismatch[256];  // free energies, kInf: not allowed
   double at[4][4];
+  double lowestEnd = kInf;  // lowest free energy of any end
   void Set(const Ranking& r) {
     if (r.rank == rank && r.kelvin == kelvin && r.rc == rc && r.salt == salt) return;
     rank = r.rank;
@@ -70,6 +72,11 @@ struct EndTables {
       for (int y = 0; y < 5; ++y)
         for (int x3 = 0; x3 < 5; ++x3)
           for (int y5 = 0; y5 < 5; ++y5) end[x][y][x3][y5] = HelixEnd(x, y, x3, y5, r);
+    lowestEnd = kInf;
+    for (const auto& ys : end)
+      for (const auto& x3s : ys)
+        for (const auto& y5s : x3s)
+          for (const Energy& e : y5s) lowestEnd = std::min(lowestEnd, FreeEnergy(e, kelvin));
     for (int q = 0; q < 256; ++q) {
       const int a = q >> 6, b = (q >> 4) & 3, c = (q >> 2) & 3, d = q & 3;
       stack[q] = FreeEnergy(Stack(a, b, c, d), kelvin);
@@ -121,8 +128,12 @@ struct DimerSearch {
   std::vector<int> rowStart;  // size n1 + 2
   std::vector<int> rowCount;
   std::vector<double> rowLowest;  // lowest g of a row
-  // Per row, at i * (n2 + 2) + j: how many of its cells lie in columns 1..j.
-  std::vector<int> upTo;
+  // Per base code of the first strand (4: none), the columns that pair with
+  // it, ascending, and at j how many of them lie in columns 1..j. A row has
+  // one cell in each column that pairs with its base, so the second is also
+  // how many of the row's cells lie in columns 1..j.
+  std::array<std::vector<int>, 5> pairing;
+  std::array<std::vector<int>, 5> pairingUpTo;
   // Per row and block of kBlock columns, the lowest gLoopMismatch and gAt of
   // its cells: bound the loops to a window of the row.
   static constexpr int kBlock = 32;
@@ -145,7 +156,14 @@ struct DimerSearch {
     ends.Set(ranking);
     // Room for every pair of each row: the bases of c that pair with a[i].
     int count[4] = {0, 0, 0, 0};
-    for (int j = 1; j <= n2; ++j) ++count[3 - c[j]];
+    for (std::vector<int>& columns : pairing) columns.clear();
+    for (std::vector<int>& upTo : pairingUpTo) upTo.assign(n2 + 2, 0);
+    for (int j = 1; j <= n2; ++j) {
+      ++count[3 - c[j]];
+      pairing[3 - c[j]].push_back(j);
+      for (int x = 0; x < 4; ++x) pairingUpTo[x][j] = count[x];
+    }
+    for (int x = 0; x < 4; ++x) pairingUpTo[x][n2 + 1] = count[x];
     rowStart.assign(n1 + 2, 0);
     rowCount.assign(n1 + 2, 0);
     rowLowest.assign(n1 + 2, kInf);
@@ -158,8 +176,6 @@ struct DimerSearch {
       total += count[a[i]];
     }
     if (cells.size() < static_cast<std::size_t>(total)) cells.resize(total);
-    const std::size_t positions = static_cast<std::size_t>(n1 + 2) * (n2 + 2);
-    if (upTo.size() < positions) upTo.resize(positions);
   }
 
   // Whether Best found the one structure of lowest free energy, no other
@@ -180,19 +196,29 @@ struct DimerSearch {
     // No helix end is less favourable than a bare one with its terminal A-T
     // term: rows that cannot beat that for any column are left out.
     const double worstStart = std::max(0.0, FreeEnergy(TerminalAt(0, 3), k)) + kMargin;
-    const std::size_t stride = static_cast<std::size_t>(n2) + 2;
     for (int i = 1; i <= n1; ++i) {
       Cell* row = cells.data() + rowStart[i];
       // The earlier rows a loop can come from, nearest first.
       int active[kMaxLoop + 1];
+      // Per active row: its cells, how many lie up to each column, and the
+      // lowest loop term from it (-kInf where no bound applies: never
+      // above bestG).
+      const Cell* activeCells[kMaxLoop + 1];
+      const int* activeUpTo[kMaxLoop + 1];
+      double activeBound[kMaxLoop + 1];
       int activeCount = 0;
       for (int ii = i - 1; ii >= 1 && i - ii - 1 <= kMaxLoop; --ii) {
         if (rowCount[ii] == 0) continue;
         if (rowBounds && rowLowest[ii] + bounds.row[i - ii - 1] > worstStart) continue;
+        activeCells[activeCount] = cells.data() + rowStart[ii];
+        activeUpTo[activeCount] = pairingUpTo[a[ii]].data();
+        activeBound[activeCount] = rowBounds ? bounds.row[i - ii - 1] : -kInf;
         active[activeCount++] = ii;
       }
-      for (int j = 1; j <= n2; ++j) {
-        if (!Pairs(a[i], c[j])) continue;
+      // The row's count and lowest g, in locals while it is filled.
+      int count = rowCount[i];
+      double lowestG = rowLowest[i];
+      for (const int j : pairing[a[i]]) {
         Energy best = LeftEnd(i, j);
         double bestG = FreeEnergy(best, k);
         Back from{};
@@ -204,14 +230,14 @@ struct DimerSearch {
         // Earlier pairs in the order: nearest row first, within a row the
         // nearest column first (ties keep the first found).
         for (int r = 0; r < activeCount; ++r) {
+          // No cell before the column that a loop can take beyond the best so
+          // far, or none at all.
+          const int next = activeUpTo[r][j - 1];
+          if (next == 0) continue;
+          const Cell* prev = activeCells[r];
+          if (prev[next - 1].lowestSoFar + activeBound[r] > bestG) continue;
           const int ii = active[r];
           const int l1 = i - ii - 1;
-          const Cell* prev = cells.data() + rowStart[ii];
-          const int next = upTo[ii * stride + j - 1];
-          // No cell before the column, or none that a loop can take beyond
-          // the best so far.
-          if (next == 0 || (rowBounds && prev[next - 1].lowestSoFar + bounds.row[l1] > bestG))
-            continue;
           const int lowest = j - 1 - (kMaxLoop - l1);
           // The loops to the far columns of the window (internal loops, or
           // bulges of two and more on the other strand) are bounded by the
@@ -256,7 +282,7 @@ struct DimerSearch {
             }
           }
         }
-        Cell& cell = row[rowCount[i]++];
+        Cell& cell = row[count++];
         cell.d = best;
         cell.g = bestG;
         // Sums of free energies: they only decide which loops are worked
@@ -267,17 +293,14 @@ struct DimerSearch {
         cell.j = j;
         cell.back = from;
         cell.tied = cellTied;
-        rowLowest[i] = std::min(rowLowest[i], bestG);
-        cell.lowestSoFar = rowLowest[i];
+        lowestG = std::min(lowestG, bestG);
+        cell.lowestSoFar = lowestG;
         const std::size_t block = static_cast<std::size_t>(i) * blocks + j / kBlock;
         blockLowestLoop[block] = std::min(blockLowestLoop[block], cell.gLoopMismatch);
         blockLowestAt[block] = std::min(blockLowestAt[block], cell.gAt);
       }
-      int* positions = &upTo[i * stride];
-      for (int j = 0, m = 0; j <= n2 + 1; ++j) {
-        if (m < rowCount[i] && row[m].j == j) ++m;  // columns ascend, one cell each
-        positions[j] = m;
-      }
+      rowCount[i] = count;
+      rowLowest[i] = lowestG;
     }
   }
 
@@ -290,9 +313,16 @@ struct DimerSearch {
     double bestG = kInf;
     double lowest = kInf, second = kInf;  // over every cell, none left out
     int bi = 0, bm = -1;
+    // No cell's structure has a free energy below its own with the most
+    // favourable end (and the initiation under dg): a cell that cannot come
+    // below both the second lowest and the best so far changes nothing.
+    const double endBound =
+        ends.lowestEnd + (byDg ? FreeEnergy({kInitH, kInitS}, k) : 0.0) - kMargin;
     for (int i = mode == DimerMode::end1 ? n1 : 1; i <= n1; ++i) {
       for (int m = 0; m < rowCount[i]; ++m) {
         const Cell& cell = cells[rowStart[i] + m];
+        const double bound = cell.g + endBound;
+        if (bound > second && bound > bestG) continue;
         Energy total = cell.d + RightEnd(i, cell.j);
         const bool leftOut = mode == DimerMode::any && !(total.h < 0 && total.s < 0);
         if (byDg) total = total + Energy{kInitH, kInitS};

@@ -17,12 +17,16 @@ struct Column {
 };
 
 std::vector<std::string> DrawColumns(const std::vector<Column>& columns) {
-  std::vector<std::string> lines(4);
-  for (const Column& col : columns) {
-    lines[0].push_back(col.paired ? ' ' : col.top);
-    lines[1].push_back(col.paired ? col.top : ' ');
-    lines[2].push_back(col.paired ? col.bottom : ' ');
-    lines[3].push_back(col.paired ? ' ' : col.bottom);
+  std::vector<std::string> lines(4, std::string(columns.size(), ' '));
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const Column& col = columns[k];
+    if (col.paired) {
+      lines[1][k] = col.top;
+      lines[2][k] = col.bottom;
+    } else {
+      lines[0][k] = col.top;
+      lines[3][k] = col.bottom;
+    }
   }
   return lines;
 }
@@ -47,6 +51,8 @@ void AppendGap(std::vector<Column>& columns, std::string_view top, std::string_v
 std::vector<std::string> DrawDimer(std::string_view first, std::string_view secondReversed,
                                    const std::vector<std::pair<int, int>>& pairs) {
   std::vector<Column> columns;
+  // At most one column per base.
+  columns.reserve(first.size() + secondReversed.size());
   const auto top = [&](int from, int to) { return first.substr(from - 1, to - from + 1); };
   const auto bottom = [&](int from, int to) {
     return secondReversed.substr(from - 1, to - from + 1);
@@ -108,6 +114,8 @@ std::vector<std::string> DrawHairpin(std::string_view s,
     stems.back().push_back(p);
   }
   std::vector<Column> columns;
+  // At most one column per base and one between two stems.
+  columns.reserve(2 * s.size());
   int from = 1;
   for (std::size_t k = 0; k < stems.size(); ++k) {
     if (k > 0) columns.push_back({});

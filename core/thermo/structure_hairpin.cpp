@@ -69,6 +69,9 @@ struct HairpinSearch {
   std::vector<int> columnCount;
   std::vector<short> rows;  // per column, the i of valid cells
   std::vector<int> rowCount;
+  // At i * stride + j: how many valid cells row i has up to column j, so
+  // that a scan of row i below column j starts at its last such cell.
+  std::vector<int> rowEnd;
   // Best exterior structure of bases 1..k, and how it was reached: the
   // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
   // base k unpaired).
@@ -93,6 +96,7 @@ struct HairpinSearch {
       back.resize(cells);
       columns.resize(cells);
       rows.resize(cells);
+      rowEnd.resize(cells);
     }
     columnCount.assign(stride, 0);
     rowCount.assign(stride, 0);
@@ -152,6 +156,12 @@ struct HairpinSearch {
     return loop;
   }
 
+  // Pair i.j cannot form.
+  void Skip(int i, int j) {
+    V(i, j) = {};
+    rowEnd[i * stride + j] = columnCount[i];
+  }
+
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
     BackAt(i, j) = from;
@@ -161,6 +171,7 @@ struct HairpinSearch {
                                                 TerminalAt(a[i], a[j]), j};
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
+    rowEnd[i * stride + j] = columnCount[i];
   }
 
   // Each pair i.j closes either its hairpin loop or a stack, bulge or
@@ -176,13 +187,13 @@ struct HairpinSearch {
       for (int i = 1; i + span <= n; ++i) {
         const int j = i + span;
         if (!Pairs(a[i], a[j])) {
-          V(i, j) = {};
+          Skip(i, j);
           continue;
         }
         Energy inner;
         double innerTm = -kInf;
-        bool haveInner = false;  // inner is valid
-        int t = -1;              // grid interval of innerTm; -1: no bound applies
+        bool haveInner = false;       // inner is valid
+        int t = TmLoopBounds::kNone;  // grid interval of innerTm
         Back from{};
         // Terms of the loops closed by i.j on the outside (see Loop).
         const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
@@ -192,19 +203,19 @@ struct HairpinSearch {
         const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
         for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
-          if (columnCount[ii] == 0) continue;
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           const Inner* row = &columns[ii * stride];
-          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+          const double* maxS = bounds.maxS[l1];
+          const double* below = bounds.below[t][l1];
+          // Cells of row ii up to column j - 1, from the outermost in.
+          for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
             const Inner& cell = row[k];
             const int jj = cell.j;
-            if (jj > j - 1) continue;
             if (jj < lowest) break;
             const int l2 = j - jj - 1;
-            // Skip a loop that cannot beat the best so far (see TmLoopBounds).
-            if (t >= 0 && cell.v.s + bounds.maxS[l1][l2] < 0 &&
-                cell.v.h - innerTm * cell.v.s + bounds.below[t][l1][l2] > 0)
-              continue;
+            // Skip a loop that cannot beat the best so far (see TmLoopBounds;
+            // below is -kInf, never skipping, while no bound applies).
+            if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
             const Energy loop =
                 LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
             if (!loop.Valid()) continue;
@@ -214,7 +225,9 @@ struct HairpinSearch {
               haveInner = true;
               inner = total;
               innerTm = tm;
-              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm) : -1;
+              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                               : TmLoopBounds::kNone;
+              below = bounds.below[t][l1];
               from = {static_cast<short>(ii), static_cast<short>(jj)};
             }
           }
@@ -243,7 +256,7 @@ struct HairpinSearch {
       for (int i = 1; i + span <= n; ++i) {
         const int j = i + span;
         if (!Pairs(a[i], a[j])) {
-          V(i, j) = {};
+          Skip(i, j);
           continue;
         }
         Energy best = HairpinLoop(i, j);
@@ -257,10 +270,10 @@ struct HairpinSearch {
           const int l1 = ii - i - 1;
           const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
           const Inner* row = &columns[ii * stride];
-          for (int k = columnCount[ii] - 1; k >= 0; --k) {
+          // Cells of row ii up to column j - 1, from the outermost in.
+          for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
             const Inner& cell = row[k];
             const int jj = cell.j;
-            if (jj > j - 1) continue;
             if (jj < lowest) break;
             const Energy loop =
                 LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
