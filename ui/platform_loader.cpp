@@ -52,7 +52,7 @@ std::unique_ptr<Made> make(const char* entry) {
 
 std::filesystem::path PlatformModuleFor(const std::filesystem::path& programDir) {
   const std::filesystem::path layout =
-      std::filesystem::path(VELORN_LIBDIR) / "velorn" / kModuleName;
+      std::filesystem::path(VELORN_LIBDIR) / "velorn" / "modules" / kModuleName;
   const std::filesystem::path installed = programDir / ".." / layout;
   std::error_code error;
   if (std::filesystem::is_regular_file(installed, error)) return installed;

@@ -16,7 +16,7 @@ std::unique_ptr<PrintTarget> LoadPrintTarget();
 std::unique_ptr<SoundOutput> LoadSoundOutput();
 
 // Where the program in `programDir` finds the module: the installed library
-// folder beside it (BIN/../LIBDIR/velorn). A program in a build tree (a
+// folder beside it (BIN/../LIBDIR/velorn/modules). A program in a build tree (a
 // CMakeCache.txt in its folder or up to three above) takes the one the build
 // puts at the top of that tree in the same layout. Anywhere else the
 // installed place is the answer even when it is missing, so that no other

@@ -33,7 +33,7 @@ TEST_P(PlatformModuleForTest, FindsTheModuleOfItsLayout) {
   const ModuleCase& c = GetParam();
   TempDir root;
   const fs::path libdir = fs::path(PlatformModuleFor("/x/bin")).lexically_relative("/x/bin/..");
-  // libdir is LIBDIR/velorn/velorn_platform.so, the layout below a prefix.
+  // libdir is LIBDIR/velorn/modules/velorn_platform.so, the layout below a prefix.
   auto under = [&](const char* prefix) { return root / prefix / libdir; };
   if (c.installedModule) Touch(under(c.installedModule));
   if (c.cmakeCache) Touch(root / c.cmakeCache / "CMakeCache.txt");
