@@ -6,8 +6,8 @@
 //     two ticks of a 1 ms timer on the GUI thread meanwhile (how long a
 //     keystroke could wait); setup_cpu_ms and gui_cpu_ms, the GUI thread's own
 //     CPU time for the change and until every row is updated (the rest of a
-//     stall is other threads and processes taking its core). Goal: the
-//     window stays responsive (stalls of a frame, 16 ms, at most).
+//     stall is other threads and processes taking its core). Goal: no stall
+//     over 8 ms; the longest of the run is printed against it at the end.
 //   BM_DimerMatrix: the dimer matrix of 100 primers (5,050 pairs with the
 //     self-dimers, three alignments each) from Dimer matrix… until it is
 //     shown; longest_stall_ms as above. Goal: under 1 s, the GUI thread free.
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "ui/application.h"
@@ -68,6 +69,9 @@ double threadCpuMs() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+// The longest stall of any condition change in this run.
+double gWorstConditionStallMs = -1;
 
 void waitForAllRows(PrimerTableModel& model) {
   if (model.waitingRows() == 0) return;
@@ -128,6 +132,7 @@ void BM_ConditionChange(benchmark::State& state) {
   state.counters["gui_cpu_ms"] = guiCpuMs;
   state.counters["longest_stall_ms"] = worstStallMs;
   state.counters["rows"] = static_cast<double>(model.primerCount());
+  gWorstConditionStallMs = std::max(gWorstConditionStallMs, worstStallMs);
 }
 BENCHMARK(BM_ConditionChange)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -187,5 +192,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (gWorstConditionStallMs >= 0) {
+    constexpr double kGoalMs = 8;
+    std::printf(
+        "condition change, 1,000 primers: longest GUI stall %.2f ms (goal <= %.0f ms: %s)\n",
+        gWorstConditionStallMs, kGoalMs, gWorstConditionStallMs <= kGoalMs ? "met" : "NOT met");
+  }
   return 0;
 }

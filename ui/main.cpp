@@ -68,12 +68,15 @@ int main(int argc, char** argv) {
   // before the other windows exist. They are children of Form1, so they go
   // with it.
   velorn::TForm1 Form1(dialogs, nullptr, firstArgument);
-  auto* AboutBox = new velorn::TAboutBox(&Form1);
-  auto* info = new velorn::Tinfo(&Form1);
-  auto* options = new velorn::Toptions(&Form1);
-  Q_UNUSED(AboutBox);
-  Q_UNUSED(info);
-  Q_UNUSED(options);
+  if (screenshots) {
+    // The screenshots show every window, so all of them exist from the start.
+    new velorn::TAboutBox(&Form1);
+    new velorn::Tinfo(&Form1);
+    new velorn::Toptions(&Form1);
+  } else {
+    // Made at their first use: the window paints sooner.
+    Form1.makeDialogsOnFirstUse();
+  }
 
   // Centred on the screen when first shown.
   Form1.adjustSize();

@@ -4,6 +4,7 @@
 #include "dialogs/u_info.h"
 #include "dialogs/u_options.h"
 #include "dialogs/unit2.h"
+#include "io/settings.h"
 #include "ui/velorn.h"
 
 namespace velorn {
@@ -31,25 +32,59 @@ class OptionsSettings : public SpellerSettings {
   const Toptions& options_;
 };
 
-// The dialogs are created after the main window, as its children (see
-// main.cpp); a window built without them has nothing to show.
+// A window built without the dialog (in tests) has nothing to show.
+void showModal(QDialog* dialog) {
+  if (dialog) dialog->exec();
+}
+
+// The dialog made before, or made now when the window makes them on first use.
 template <class Dialog>
-void showModal(const TForm1& form) {
-  if (auto* dialog = form.findChild<Dialog*>()) dialog->exec();
+Dialog* findOrMake(TForm1& form, bool make) {
+  if (auto* dialog = form.findChild<Dialog*>()) return dialog;
+  return make ? new Dialog(&form) : nullptr;
 }
 
 }  // namespace
 
+TAboutBox* TForm1::aboutBox() {
+  return findOrMake<TAboutBox>(*this, dialogsOnFirstUse_);
+}
+
+Tinfo* TForm1::info() {
+  return findOrMake<Tinfo>(*this, dialogsOnFirstUse_);
+}
+
+Toptions* TForm1::options() {
+  Toptions* options = findChild<Toptions*>();
+  if (options || !dialogsOnFirstUse_) return options;
+  options = new Toptions(this);
+  for (const auto& [field, text] : pendingSettings_) {
+    switch (static_cast<OptionsField>(field)) {
+      case OptionsField::Edit1:
+        options->setEdit1Text(text);
+        break;
+      case OptionsField::Edit2:
+        options->setEdit2Text(text);
+        break;
+      case OptionsField::Edit3:
+        options->setEdit3Text(text);
+        break;
+    }
+  }
+  pendingSettings_.clear();
+  return options;
+}
+
 void TForm1::Options1Click() {
-  showModal<Toptions>(*this);
+  showModal(options());
 }
 
 void TForm1::informationsClick() {
-  showModal<Tinfo>(*this);
+  showModal(info());
 }
 
 void TForm1::About1Click() {
-  showModal<TAboutBox>(*this);
+  showModal(aboutBox());
 }
 
 void TForm1::Button7Click() {
@@ -71,7 +106,7 @@ void TForm1::Button8Click() {
 
 void TForm1::spell(const std::string& text) {
   if (text.empty()) return;
-  const auto* options = findChild<Toptions*>();
+  const auto* options = this->options();
   // The Options fields are the only store of the settings; without the
   // dialog there is nothing to read them from.
   if (!options) return;

@@ -12,8 +12,7 @@
 #include "dialogs/u_options.h"
 #include "io/documents.h"
 #include "io/settings.h"
-#include "ui/platform/qt_print_target.h"
-#include "ui/platform/qt_sound_output.h"
+#include "ui/platform_loader.h"
 #include "ui/primer_check/primer_check_window.h"
 #include "ui/selection_colours.h"
 #include "ui/sequence_memo.h"
@@ -93,10 +92,10 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
     }
   }
 
-  makePrintTarget_ = [] { return std::make_unique<QtPrintTarget>(); };
-  makeSoundOutput_ = [] {
-    return std::make_unique<QtSoundOutput>(QtSoundOutput::defaultShippedDirectory());
-  };
+  // Printing and sound come from a module loaded on first use: their
+  // libraries would double the start-up's.
+  makePrintTarget_ = LoadPrintTarget;
+  makeSoundOutput_ = LoadSoundOutput;
 
   showRevUpdated(false);
   prepareFields();
@@ -222,6 +221,13 @@ void TForm1::create() {
 // load or save.
 void TForm1::loadSettings() {
   Toptions* options = findChild<Toptions*>();
+  if (!options && dialogsOnFirstUse_) {
+    // Read now, as the file is at start-up; the fields take them when made.
+    LoadSettings(std::string(kSettingsFileName), [this](OptionsField field, std::string text) {
+      pendingSettings_.emplace_back(static_cast<int>(field), std::move(text));
+    });
+    return;
+  }
   if (!options) return;
   LoadSettings(std::string(kSettingsFileName), [options](OptionsField field, std::string text) {
     switch (field) {
@@ -243,7 +249,7 @@ void TForm1::loadSettings() {
 // so the user can always quit: also inside Exit's handler the close event
 // reports its own error, so the close runs to its end.
 void TForm1::close_() {
-  const Toptions* options = findChild<Toptions*>();
+  const Toptions* options = this->options();
   if (!options) return;
   SaveSettings(std::string(kSettingsFileName),
                {options->edit1Text(), options->edit2Text(), options->edit3Text()});

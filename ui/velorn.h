@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/probe.h"
 #include "io/file_dialogs.h"
@@ -40,6 +42,9 @@ namespace velorn {
 namespace primer_check {
 class PrimerCheckWindow;
 }
+class TAboutBox;
+class Tinfo;
+class Toptions;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -59,6 +64,17 @@ class TForm1 : public QMainWindow {
   using SoundOutputFactory = std::function<std::unique_ptr<SoundOutput>()>;
   void setPrintTargetFactory(PrintTargetFactory factory) { makePrintTarget_ = std::move(factory); }
   void setSoundOutputFactory(SoundOutputFactory factory) { makeSoundOutput_ = std::move(factory); }
+
+  // The About, Information and Options windows are its children. Made
+  // before it is shown (as tests and the screenshots do) they are used as
+  // they are; after this call a missing one is made at its first use, so
+  // that the start-up paints the window sooner. Either way the settings are
+  // read at the first showing and the Options fields hold them from then
+  // on, and each window keeps its state between showings.
+  void makeDialogsOnFirstUse() { dialogsOnFirstUse_ = true; }
+  TAboutBox* aboutBox();
+  Tinfo* info();
+  Toptions* options();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -161,6 +177,10 @@ class TForm1 : public QMainWindow {
   FileDialogs fileDialogs_;
 
   bool settingsLoaded_ = false;
+  bool dialogsOnFirstUse_ = false;
+  // The settings read at start-up while the Options dialog is not yet made,
+  // in the order read; they go into its fields when it is.
+  std::vector<std::pair<int, std::string>> pendingSettings_;
   // What `create` takes from the command line.
   std::optional<std::string> firstArgument_;
 

@@ -38,17 +38,22 @@ void WindowTest::SetUp() {
 void WindowTest::startWindow(std::optional<std::string> firstArgument) {
   form.reset();
   form = std::make_unique<TForm1>(dialogs, nullptr, std::move(firstArgument));
-  // The other windows follow Form1 as its children, as at start-up.
-  new TAboutBox(form.get());
-  new Tinfo(form.get());
-  new Toptions(form.get());
+  if (dialogsOnFirstUse) {
+    // As the program starts: the other windows are made at their first use.
+    form->makeDialogsOnFirstUse();
+  } else {
+    // The other windows follow Form1 as its children.
+    new TAboutBox(form.get());
+    new Tinfo(form.get());
+    new Toptions(form.get());
+  }
   form->show();
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 }
 
 Toptions& WindowTest::options() {
-  auto* found = form->findChild<Toptions*>();
+  auto* found = form->options();
   if (!found) throw std::runtime_error("the window has no Options dialog");
   return *found;
 }

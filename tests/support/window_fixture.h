@@ -61,6 +61,9 @@ class WindowTest : public ::testing::Test {
   std::filesystem::path previousDir;
   ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;
+  // Whether startWindow leaves the other windows to be made at their first
+  // use, as the program does, instead of making them at once.
+  bool dialogsOnFirstUse = false;
 };
 
 }  // namespace velorn::testing

@@ -27,6 +27,7 @@
 #include "files.h"
 #include "print_server.h"
 #include "ui/platform/qt_print_target.h"
+#include "ui/platform_loader.h"
 #include "ui/qt_user_dialogs.h"
 #include "window_fixture.h"
 
@@ -820,6 +821,15 @@ TEST_F(FileCommandsTest, APdfPrintoutReadsBackAsThePrintedLines) {
 TEST_F(FileCommandsTest, WithoutAPrinterTheErrorBoxSaysSo) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
   form->setPrintTargetFactory([] { return std::make_unique<QtPrintTarget>(); });
+  fillOligoPage("n", "ACGT");
+  trigger("Printresults1");
+  EXPECT_EQ(QStringList({"No printer is installed"}), dialogs.errors());
+}
+
+// The window's own printer, from the module it loads at the first print.
+TEST_F(FileCommandsTest, TheWindowsOwnPrinterWithoutAPrinterSaysSo) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  form->setPrintTargetFactory(LoadPrintTarget);
   fillOligoPage("n", "ACGT");
   trigger("Printresults1");
   EXPECT_EQ(QStringList({"No printer is installed"}), dialogs.errors());

@@ -13,13 +13,16 @@
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "dialogs/u_info.h"
 #include "dialogs/u_options.h"
+#include "dialogs/unit2.h"
 #include "files.h"
 #include "sound_server.h"
 #include "ui/platform/qt_sound_output.h"
@@ -369,6 +372,81 @@ void ComeBack(QWidget& window) {
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
+// As the program starts: the window is shown before the other windows are
+// made. The settings of the start-up still reach the Options fields, whatever
+// the file holds when the dialog is first used, a close without it writes
+// them back, and each window keeps its state between showings.
+class DialogsOnFirstUseTest : public TypedOptionsTest {
+ protected:
+  void SetUp() override {
+    dialogsOnFirstUse = true;
+    TypedOptionsTest::SetUp();
+  }
+};
+
+TEST_F(DialogsOnFirstUseTest, TheyHoldTheSettingsOfTheStartUp) {
+  EXPECT_EQ(nullptr, form->findChild<TAboutBox*>());
+  EXPECT_EQ(nullptr, form->findChild<Tinfo*>());
+  EXPECT_EQ(nullptr, form->findChild<Toptions*>());
+  WriteBytes("velorn.ini",
+             "[reader]\r\ndelay_between_bases=7\r\ngroup_every_bases=4\r\n"
+             "delay_between_group=900\r\n");
+  EXPECT_EQ("5", options().edit1Text());
+  EXPECT_EQ("3", options().edit2Text());
+  EXPECT_EQ("1500", options().edit3Text());
+  EXPECT_EQ(form->options(), form->findChild<Toptions*>()) << "made once";
+  EXPECT_NE(nullptr, form->aboutBox());
+  EXPECT_EQ(form->aboutBox(), form->findChild<TAboutBox*>());
+  EXPECT_NE(nullptr, form->info());
+  EXPECT_EQ(form->info(), form->findChild<Tinfo*>());
+}
+
+TEST_F(DialogsOnFirstUseTest, AClosedWindowWhoseOptionsWereNeverOpenedSavesTheStartUpSettings) {
+  WriteBytes("velorn.ini",
+             "[reader]\r\ndelay_between_bases=7\r\ngroup_every_bases=4\r\n"
+             "delay_between_group=900\r\n");
+  form->close();
+  std::ifstream file("velorn.ini", std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, saved.find("delay_between_bases=5")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("delay_between_group=1500")) << saved;
+}
+
+TEST_F(DialogsOnFirstUseTest, EachMenuItemShowsOneWindowThatKeepsItsStateBetweenShowings) {
+  const MenuRow rows[] = {
+      {"Options", "Options1", "options", [](QWidget& d) { d.close(); }},
+      {"Informations", "informations", "info", ClickButton},
+      {"About", "About1", "AboutBox", ClickButton},
+  };
+  for (const MenuRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget* shown[2] = {};
+    for (int showing = 0; showing < 2; ++showing) {
+      ModalDriver driver([&](QWidget& modal) {
+        EXPECT_TRUE(static_cast<QDialog&>(modal).isModal());
+        EXPECT_EQ(row.dialog, modal.objectName().toStdString());
+        if (showing == 0 && std::string(row.dialog) == "options") {
+          // What the first showing leaves: another page, a typed field.
+          modal.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+              ->setCurrentWidget(modal.findChild<QWidget*>(QStringLiteral("TabSheet1")));
+          auto* field = modal.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+          field->selectAll();
+          QTest::keyClicks(field, "42");
+        }
+        row.close(modal);
+      });
+      action(row.action).trigger();
+      shown[showing] = driver.seen();
+      ASSERT_NE(nullptr, shown[showing]);
+    }
+    EXPECT_EQ(shown[0], shown[1]) << "one window, shown twice";
+  }
+  EXPECT_EQ("42", options().edit1Text());
+  EXPECT_EQ(options().findChild<QWidget*>(QStringLiteral("TabSheet1")),
+            options().findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentWidget());
+  EXPECT_TRUE(dialogs.log.isEmpty());
+}
+
 TEST_F(TypedOptionsTest, ClosingTheOptionsKeepsWhatWasTypedForTheSpeller) {
   const TypedRow rows[] = {
       {"Ok", ClickButton},
@@ -477,7 +555,7 @@ TEST_F(RealOutputTest, WithoutASoundServerTheSpellingFinishes) {
     qunsetenv("PULSE_SERVER");
   }
   EXPECT_LT(clock.elapsed(), 3000);
-  EXPECT_TRUE(dialogs.errors().isEmpty());
+  EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(u'\n').toStdString();
   // Input reaches the window again once the spelling is over.
   retype(edit("seq"), "GG");
   EXPECT_EQ("GG", text("seq"));

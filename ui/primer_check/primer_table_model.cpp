@@ -1,6 +1,7 @@
 #include "ui/primer_check/primer_table_model.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,10 @@ namespace {
 
 // Rows a worker computes before it hands them back.
 constexpr std::size_t kChunkRows = 16;
+// How long the GUI thread stores results before it lets other events in.
+constexpr double kApplySliceMs = 2.0;
+// Stored rows are announced at most this often while more are coming.
+constexpr qint64 kAnnounceEveryMs = 40;
 
 // The core reads bytes; a letter outside ASCII is named here, whole.
 std::optional<std::string> nonAsciiProblem(const QString& sequence) {
@@ -62,6 +67,9 @@ PrimerTableModel::PrimerTableModel(QObject* parent)
     : QAbstractTableModel(parent), wanted_(std::make_shared<std::atomic<quint64>>(generation_)) {
   // One core stays free for the window itself.
   workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+  pendingTimer_.setSingleShot(true);
+  pendingTimer_.setInterval(0);
+  connect(&pendingTimer_, &QTimer::timeout, this, [this] { applyPending(kApplySliceMs); });
 }
 
 PrimerTableModel::~PrimerTableModel() {
@@ -545,27 +553,37 @@ void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
     job->items.push_back({r.id, r.revision, r.sequence.toStdString()});
   }
   std::shared_ptr<const Job> shared = job;
-  for (std::size_t begin = 0; begin < shared->items.size(); begin += kChunkRows) {
-    const std::size_t end = std::min(shared->items.size(), begin + kChunkRows);
-    workers_.start([this, shared, begin, end, wanted = wanted_] {
+  // A few tasks that take chunk after chunk, rather than a task per chunk:
+  // the pool's lock, which the GUI thread takes for every task it starts, is
+  // then rarely held by a worker that a busy machine has put aside.
+  const std::size_t chunks = (shared->items.size() + kChunkRows - 1) / kChunkRows;
+  const auto next = std::make_shared<std::atomic<std::size_t>>(0);
+  const std::size_t tasks =
+      std::min(chunks, static_cast<std::size_t>(std::max(1, workers_.maxThreadCount())));
+  for (std::size_t task = 0; task < tasks; ++task) {
+    workers_.start([this, shared, next, chunks, wanted = wanted_] {
       LowerWorkerPriority();
-      std::vector<Result> results;
-      results.reserve(end - begin);
-      for (std::size_t i = begin; i < end; ++i) {
-        // Newer conditions make this chunk worthless.
-        if (wanted->load() != shared->generation) return;
-        const Job::Item& item = shared->items[i];
-        auto figures = compute(item.sequence, shared->settings);
-        // The flags here too: the GUI thread only stores what it is handed.
-        auto flags = FlagsOf(*figures, shared->settings.conditions.temperature, shared->rules);
-        results.push_back({item.id, item.revision, std::move(figures), std::move(flags)});
+      for (std::size_t chunk = next->fetch_add(1); chunk < chunks; chunk = next->fetch_add(1)) {
+        const std::size_t begin = chunk * kChunkRows;
+        const std::size_t end = std::min(shared->items.size(), begin + kChunkRows);
+        std::vector<Result> results;
+        results.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+          // Newer conditions make the rest worthless.
+          if (wanted->load() != shared->generation) return;
+          const Job::Item& item = shared->items[i];
+          auto figures = compute(item.sequence, shared->settings);
+          // The flags here too: the GUI thread only stores what it is handed.
+          auto flags = FlagsOf(*figures, shared->settings.conditions.temperature, shared->rules);
+          results.push_back({item.id, item.revision, std::move(figures), std::move(flags)});
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, shared, results = std::move(results)]() mutable {
+              apply(shared->generation, shared->rules, std::move(results));
+            },
+            Qt::QueuedConnection);
       }
-      QMetaObject::invokeMethod(
-          this,
-          [this, shared, results = std::move(results)]() mutable {
-            apply(shared->generation, shared->rules, std::move(results));
-          },
-          Qt::QueuedConnection);
     });
   }
   announceIfDone();
@@ -574,26 +592,70 @@ void PrimerTableModel::recompute(const std::vector<int>& rowIndexes) {
 void PrimerTableModel::apply(quint64 generation, const FlagRules& rules,
                              std::vector<Result> results) {
   if (generation != generation_) return;
+  auto shared = std::make_shared<const FlagRules>(rules);
+  for (Result& result : results) pending_.push_back({generation, shared, std::move(result)});
+  if (!pendingTimer_.isActive()) pendingTimer_.start();
+}
+
+void PrimerTableModel::applyPending(double budgetMs) {
+  QElapsedTimer clock;
+  clock.start();
   int first = primerCount();
   int last = -1;
-  for (Result& result : results) {
+  // The figures replaced are freed by a worker: thousands of frees would
+  // hold the window as long as the storing itself.
+  std::vector<std::shared_ptr<const PrimerFigures>> replaced;
+  std::size_t i = pendingBegin_;
+  for (; i < pending_.size(); ++i) {
+    if (budgetMs >= 0 && (i - pendingBegin_) % 8 == 0 && i != pendingBegin_ &&
+        static_cast<double>(clock.nsecsElapsed()) / 1e6 >= budgetMs) {
+      break;
+    }
+    Pending& item = pending_[i];
+    if (item.generation != generation_) continue;  // newer conditions came
+    Result& result = item.result;
     const auto found = rowOfId_.constFind(result.id);
     if (found == rowOfId_.cend()) continue;  // deleted meanwhile
     Row& r = rows_[static_cast<std::size_t>(*found)];
     if (r.revision != result.revision) continue;  // edited meanwhile
+    if (r.figures) replaced.push_back(std::move(r.figures));
     r.figures = std::move(result.figures);
     r.figuresRevision = result.revision;
-    r.figuresGeneration = generation;
-    r.flags = rules == rules_ ? std::move(result.flags)
-                              : FlagsOf(*r.figures, settings_.conditions.temperature, rules_);
+    r.figuresGeneration = item.generation;
+    if (*item.rules == rules_) {
+      r.flags = std::move(result.flags);
+    } else {
+      r.flags = FlagsOf(*r.figures, settings_.conditions.temperature, rules_);
+    }
     first = std::min(first, *found);
     last = std::max(last, *found);
   }
-  if (last >= first) emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
+  if (i >= pending_.size()) {
+    pending_.clear();
+    pendingBegin_ = 0;
+  } else {
+    pendingBegin_ = i;
+    pendingTimer_.start();
+  }
+  if (!replaced.empty()) {
+    workers_.start([old = std::move(replaced)]() mutable { old.clear(); });
+  }
+  if (last >= first) {
+    changedFirst_ = changedFirst_ < 0 ? first : std::min(changedFirst_, first);
+    changedLast_ = std::max(changedLast_, last);
+  }
+  const bool more = pendingBegin_ != 0;
+  if (changedLast_ >= 0 && changedLast_ < primerCount() &&
+      (!more || !sinceAnnounced_.isValid() || sinceAnnounced_.elapsed() >= kAnnounceEveryMs)) {
+    emit dataChanged(index(changedFirst_, 0), index(changedLast_, kColumnCount - 1));
+    changedFirst_ = changedLast_ = -1;
+    sinceAnnounced_.start();
+  }
   announceIfDone();
 }
 
 void PrimerTableModel::computeWaitingNow() {
+  applyPending(-1);
   bool changed = false;
   for (Row& r : rows_) {
     if (isCurrent(r)) continue;

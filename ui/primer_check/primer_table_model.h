@@ -10,10 +10,12 @@
 // reason they cannot be, never a stale number.
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QList>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -129,7 +131,12 @@ class PrimerTableModel : public QAbstractTableModel {
   void store(Row& row, quint64 revision, quint64 generation,
              std::shared_ptr<const PrimerFigures> figures);
   // `flags` were made under `rules`; made again here if the rules changed since.
+  // Queued, then stored a slice at a time (applyPending), so that a burst of
+  // results never holds the window for long.
   void apply(quint64 generation, const FlagRules& rules, std::vector<Result> results);
+  // Stores the queued results for about `budgetMs` (all of them when
+  // negative), and comes back for the rest after the window's other events.
+  void applyPending(double budgetMs);
   // The primer of `row` becomes the first of `primers`, the others follow it.
   void replaceWithPrimers(int row, const QList<PrimerInput>& primers);
   void reindex();
@@ -145,6 +152,20 @@ class PrimerTableModel : public QAbstractTableModel {
   // The generation the workers should still compute for; raised to stop them.
   std::shared_ptr<std::atomic<quint64>> wanted_;
   QThreadPool workers_;
+  // Results handed back and not yet stored, oldest first.
+  struct Pending {
+    quint64 generation;
+    std::shared_ptr<const FlagRules> rules;
+    Result result;
+  };
+  std::vector<Pending> pending_;
+  std::size_t pendingBegin_ = 0;
+  QTimer pendingTimer_;
+  // Rows stored and not yet announced: a view repaints all it shows at every
+  // announcement of several rows, so they are announced together.
+  int changedFirst_ = -1;
+  int changedLast_ = -1;
+  QElapsedTimer sinceAnnounced_;
 };
 
 }  // namespace velorn::primer_check
