@@ -90,6 +90,15 @@ def test_structure_attributes():
 # --- Errors -------------------------------------------------------------------
 
 
+# tm and check read degenerate primers; hairpin and dimer plain bases only.
+NOT_A_BASE = {
+    "tm": "not a base (A, C, G, T, U or an IUPAC ambiguity letter)",
+    "duplex": "not a base (A, C, G, T, U or an IUPAC ambiguity letter)",
+    "check": "not a base (A, C, G, T, U or an IUPAC ambiguity letter)",
+    "hairpin": "not a base (A, C, G, T or U)",
+}
+
+
 @pytest.mark.parametrize("function", ["tm", "duplex", "hairpin", "check"])
 def test_a_bad_base_names_the_index_and_the_position(function):
     call = getattr(velorn, function)
@@ -97,11 +106,11 @@ def test_a_bad_base_names_the_index_and_the_position(function):
     with pytest.raises(velorn.SequenceError) as raised:
         call(seqs)
     assert (raised.value.index, raised.value.position) == (5, 6)
-    assert str(raised.value) == "index 5: 'X' at position 6 is not a base (A, C, G, T or U)"
+    assert str(raised.value) == "index 5: 'X' at position 6 is " + NOT_A_BASE[function]
     with pytest.raises(ValueError) as one:
         call("ACG TXA")
     assert (one.value.index, one.value.position) == (None, 6)
-    assert str(one.value) == "'X' at position 6 is not a base (A, C, G, T or U)"
+    assert str(one.value) == "'X' at position 6 is " + NOT_A_BASE[function]
 
 
 def test_positions_count_characters_as_python_does():
@@ -117,7 +126,7 @@ def test_positions_count_characters_as_python_does():
 def test_the_first_bad_sequence_is_named_whatever_the_threads(threads):
     seqs = ["ACGTACGTACGTACGTACGT"] * 200_000
     for bad in (150_000, 7_001, 199_999):
-        seqs[bad] = "ACGTN"
+        seqs[bad] = "ACGTX"
     with pytest.raises(velorn.SequenceError) as raised:
         velorn.tm(seqs, threads=threads)
     assert raised.value.index == 7_001
@@ -130,16 +139,27 @@ def test_too_long_and_too_short():
     assert "64 bases: hairpins and dimers are computed for at most 60" in str(raised.value)
     with pytest.raises(velorn.SequenceError, match="a duplex needs at least 2 bases, this has 1"):
         velorn.tm("A")
+    # A dimer pairs a primer with a template of up to 10,000 bases, not two long ones.
+    assert [repr(s) for s in velorn.dimer("ACGT", ["ACGT", "A" * 61])] == [
+        repr(velorn.dimer("ACGT", "ACGT")), "None"]
     with pytest.raises(velorn.SequenceError) as raised:
-        velorn.dimer("ACGT", ["ACGT", "A" * 61])
-    assert str(raised.value).startswith("seq2 at index 1: 61 bases")
+        velorn.dimer("ACGT", ["ACGT", "A" * 10001])
+    assert str(raised.value).startswith("seq2 at index 1: 10001 bases")
+    assert raised.value.position == 10001
+    with pytest.raises(velorn.SequenceError) as raised:
+        velorn.dimer(["ACGT", "C" * 61], ["ACGT", "A" * 61])
+    assert str(raised.value) == ("seq1, seq2 at index 1: 61 and 61 bases: a dimer pairs a "
+                                 "sequence of at most 60 bases with one of up to 10,000")
 
 
+# Each outside velorn-calc's range for its option, named by keyword; no
+# cations at all is in range but unusable.
 UNUSABLE = [
-    ({"mv": -1}, "monovalent"),
-    ({"dv": -0.5}, r"Mg2\+"),
-    ({"dna": 0}, "strand"),
-    ({"temp": -300}, "absolute zero"),
+    ({"mv": -1}, "^mv: -1 mM is outside 0 to 5000 mM$"),
+    ({"dv": -0.5}, "^dv: -0.5 mM is outside 0 to 1000 mM$"),
+    ({"dna": 0}, "^dna: 0 nM is outside 0.001 to 1000000 nM$"),
+    ({"temp": -300}, "^temp: -300 degrees C is outside 0 to 100 degrees C$"),
+    ({"mv": 0, "dv": 0}, "cations"),
 ]
 
 
@@ -165,12 +185,19 @@ def test_unusable_arguments():
         velorn.check(pd.Series(["ACGT", None, "ACGT"]).astype(object).fillna(float("nan")))
     with pytest.raises(ValueError, match="threads must be at least 1"):
         velorn.tm(["ACGT"], threads=0)
-    with pytest.raises(ValueError, match="table 'nearest' is not santalucia or breslauer"):
+    with pytest.raises(ValueError,
+                       match="table 'nearest' is not santalucia, santalucia2004 or breslauer"):
         velorn.tm("ACGT", table="nearest")
     with pytest.raises(ValueError, match="salt_correction 'x'"):
         velorn.tm("ACGT", salt_correction="x")
     with pytest.raises(ValueError, match="mode 'end3' is not any, end1 or end2"):
         velorn.dimer("ACGT", "ACGT", mode="end3")
+    for function in (velorn.hairpin, lambda seq, **k: velorn.dimer(seq, seq, **k)):
+        with pytest.raises(ValueError, match="rank 'energy' is not tm or dg"):
+            function("ACGT", rank="energy")
+    for anneal in (-300, 1000.5, float("nan")):
+        with pytest.raises(ValueError, match="^anneal: .* degrees C is outside -273.15 to 1000"):
+            velorn.check("ACGTACGT", anneal=anneal)
     for salt in (0, -1, float("nan"), float("inf")):
         with pytest.raises(ValueError, match="Bad salt concentration!"):
             velorn.oligo("ACGT", salt_mm=salt)
@@ -298,24 +325,33 @@ def test_conditions_are_built_once_and_passed():
 def test_check_columns_make_a_dataframe():
     frame = pd.DataFrame(velorn.check(PRIMERS, names=["a", "b", "c", "d"]))
     assert list(frame.columns) == ["name", "seq", "len", "gc", "tm", "hairpin_dg", "hairpin_tm",
-                                   "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm"]
+                                   "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm",
+                                   "tm_min", "tm_max", "end_stability"]
     assert list(frame["name"]) == ["a", "b", "c", "d"]
     assert frame["tm"].dtype == np.float64 and frame["len"].dtype == np.int64
     # No hairpin forms in the last primer: NaN in the frame.
     assert math.isnan(frame["hairpin_dg"][3]) and not math.isnan(frame["hairpin_dg"][2])
     one = velorn.check("ACGTACGT", names="x")
-    assert one["name"] == "x" and pd.DataFrame([one]).shape == (1, 11)
+    assert one["name"] == "x" and pd.DataFrame([one]).shape == (1, 14)
+    # A degenerate primer: NaN but for its Tm range; bound only with anneal.
+    mixed = pd.DataFrame(velorn.check(["ACGTNACGTACGT", "ACGTACGTACGT"], anneal=55))
+    assert list(mixed.columns)[-1] == "bound" and mixed["bound"].dtype == np.float64
+    assert math.isnan(mixed["tm"][0]) and math.isnan(mixed["bound"][0])
+    assert mixed["tm_min"][0] < mixed["tm_max"][0] and not math.isnan(mixed["bound"][1])
 
 
 # --- Documentation -----------------------------------------------------------------
 
 
 @pytest.mark.parametrize("function,needles", [
-    ("tm", ["mM (default 50)", "nM (default 50)", "degrees C", "santalucia", "threads",
-            "SequenceError", "index"]),
-    ("hairpin", ["temp: temperature of dG, degrees C (default 37)", "None"]),
-    ("dimer", ["mode: 'any'", "end1"]),
-    ("check", ["pandas.DataFrame", "self_end_tm", "kcal/mol"]),
+    ("tm", ["mM, 0 to 5000 (default 50)", "nM, 0.001 to 1000000 (default 50)", "degrees C",
+            "santalucia2004", "threads", "SequenceError", "index", "tm_range", "IUPAC"]),
+    ("tm_range", ["tm_min", "4^10", "too degenerate"]),
+    ("hairpin", ["temp: temperature of dG, degrees C, 0 to 100 (default 37)", "None",
+                 "rank: 'tm'", "'dg'"]),
+    ("dimer", ["mode: 'any'", "end1", "10,000", "start2", "rank"]),
+    ("check", ["pandas.DataFrame", "self_end_tm", "kcal/mol", "end_stability", "bound",
+               "anneal", "below 0 C", "santalucia2004"]),
     ("oligo", ["salt_mm: salt concentration, mM (default 50)", "nM (default 250)"]),
     ("format_fixed", ["half away from zero"]),
 ])
