@@ -340,7 +340,8 @@ outside the range velorn-calc accepts for its option (mv 0-5000, dv and dntp
         return py::str("Duplex(tm={!r}, dh={!r}, ds={!r}, dg={!r})").format(d.tm, d.dh, d.ds, d.dg);
       });
 
-  py::class_<Structure>(m, "Structure", R"(The most stable hairpin or dimer found.
+  py::class_<Structure>(m, "Structure",
+                        R"(The hairpin or dimer a search found (the one its rank picks).
 
 dg (kcal/mol at temp), tm (degrees C), dh (kcal/mol), ds (cal/(K mol)); pairs:
 the paired bases, 1-based, outside in; drawing: four lines of equal length
@@ -357,14 +358,16 @@ prints.)")
       .def_readonly("drawing", &Structure::drawing, "The drawing's four lines.")
       .def_readonly("start1", &Structure::start1,
                     "First paired base on the first sequence as passed, 1-based (for a "
-                    "hairpin: the 5' arm's first base).")
+                    "hairpin: the first paired base of the sequence).")
       .def_readonly("end1", &Structure::end1,
-                    "Last paired base on the first sequence as passed, 1-based.")
+                    "Last paired base on the first sequence as passed, 1-based (for a "
+                    "hairpin: the last paired base of the sequence).")
       .def_readonly("start2", &Structure::start2,
-                    "First paired base on the second sequence as passed, 1-based.")
+                    "First paired base on the second sequence as passed, 1-based (0 for a "
+                    "hairpin).")
       .def_readonly("end2", &Structure::end2,
-                    "Last paired base on the second sequence as passed, 1-based (for a "
-                    "hairpin: the 3' arm's last base).")
+                    "Last paired base on the second sequence as passed, 1-based (0 for a "
+                    "hairpin).")
       .def_property_readonly(
           "forms", [](const Structure& s) { return thermo::Forms(s); },
           "False when the Tm is below 0 C: the structure forms at no temperature a sample "

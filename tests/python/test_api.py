@@ -87,6 +87,27 @@ def test_structure_attributes():
     assert str(s).startswith("5'-") and "Structure(" in repr(s)
 
 
+def test_structure_positions_span_the_pairs(rng):
+    for seq in [random_bases(rng, 20, 60) for _ in range(200)]:
+        h = velorn.hairpin(seq)
+        if h is not None:
+            paired = [b for pair in h.pairs for b in pair]
+            assert (h.start1, h.end1, h.start2, h.end2) == (min(paired), max(paired), 0, 0), seq
+    primer = "ACGTTGCAAGCTTGCA"
+    template = "G" * 400 + "TGCAAGCTTGCAACGT" + "A" * 30
+    # The planted site, from either side; anchored at the primer's 3' end too.
+    for first, second, mode in ((primer, template, "any"), (template, primer, "any"),
+                                (primer, template, "end1"), (template, primer, "end2")):
+        d = velorn.dimer(first, second, mode=mode)
+        on_template = (d.start2, d.end2) if first is primer else (d.start1, d.end1)
+        on_primer = (d.start1, d.end1) if first is primer else (d.start2, d.end2)
+        assert 401 <= on_template[0] <= on_template[1] <= 416, (mode, on_template)
+        assert 1 <= on_primer[0] <= on_primer[1] <= 16, (mode, on_primer)
+    assert velorn.hairpin("AAAAAAAAAA") is None
+    weak = velorn.dimer("GAAGGTGAAGGTCGGAGTC", "GAAGGTGAAGGTCGGAGTC")
+    assert weak.tm < 0 and not weak.forms
+
+
 # --- Errors -------------------------------------------------------------------
 
 
