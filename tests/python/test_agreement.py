@@ -304,3 +304,23 @@ def test_anneal_range_equals_the_commands():
         assert run_calc(["check", "--anneal", repr(value), "ACGTACGTAC"], check=False)[0] != 0
         with pytest.raises(ValueError, match="^anneal: "):
             velorn.check("ACGTACGTAC", anneal=value)
+
+
+# Pairs dimer refuses, and the side the module names for the command's words.
+BAD_PAIRS = [
+    ("A" * 61, "C" * 61, "seq1, seq2", ""),
+    ("ACGT", "A" * 10001, "seq2", "second sequence: "),
+    ("G" * 10001, "ACGT", "seq1", "first sequence: "),
+    ("ACGNT", "ACGT", "seq1", "first sequence: "),
+    ("ACGT", "AC XT", "seq2", "second sequence: "),
+]
+
+
+@pytest.mark.parametrize("seq1,seq2,label,side", BAD_PAIRS, ids=[str(i) for i in range(len(BAD_PAIRS))])
+def test_dimer_errors_equal_the_command_reasons(seq1, seq2, label, side):
+    status, _, err = run_calc(["dimer"], f"{seq1}\t{seq2}\n", check=False)
+    prefix = "velorn-calc: line 1: " + side
+    assert status == 1 and err.startswith(prefix), err
+    with pytest.raises(velorn.SequenceError) as raised:
+        velorn.dimer(["ACGT", seq1], ["ACGT", seq2])
+    assert str(raised.value) == f"{label} at index 1: " + err[len(prefix):].rstrip("\n")
