@@ -40,7 +40,7 @@ ITERABLES = {
 
 
 @pytest.mark.parametrize("kind", ITERABLES)
-@pytest.mark.parametrize("function", ["tm", "duplex", "hairpin", "oligo"])
+@pytest.mark.parametrize("function", ["tm", "tm_range", "duplex", "hairpin", "oligo"])
 def test_iterables_of_each_kind(kind, function):
     call = getattr(velorn, function)
     expected = [repr(call(s)) for s in PRIMERS]
@@ -67,6 +67,9 @@ def test_one_sequence_gives_one_result_many_a_list():
     assert velorn.check([]) == {c: [] for c in velorn.check(["ACGT"])}
     assert velorn.dimer([], "ACGT") == []
     assert isinstance(velorn.oligo("ACGT"), velorn.Oligo)
+    assert isinstance(velorn.tm_range("ACGTNACGT"), tuple) and velorn.tm_range([]) == []
+    assert velorn.tm("ACGTNACGT") is None and velorn.duplex("ACGTNACGT") is None
+    assert velorn.tm(["ACGTNACGT", "ACGTACGT"])[0] is None
 
 
 def test_dimer_pairs_one_sequence_with_many():
@@ -234,6 +237,9 @@ def test_unusable_arguments():
 def test_threads_give_the_same_results(rng):
     short = [random_bases(rng, 2, 40) for _ in range(50_000)]
     assert velorn.tm(short, threads=1) == velorn.tm(short) == velorn.tm(short, threads=5)
+    degenerate = [random_bases(rng, 2, 40, "ACGTACGTACGTACGTN") for _ in range(3000)]
+    assert velorn.tm_range(degenerate, threads=1) == velorn.tm_range(degenerate, threads=4)
+    assert velorn.tm(degenerate, threads=1) == velorn.tm(degenerate, threads=4)
     structures = [random_bases(rng, 2, 60) for _ in range(600)]
     assert velorn.check(structures, threads=1) == velorn.check(structures)
     assert [repr(h) for h in velorn.hairpin(structures, threads=1)] == [
