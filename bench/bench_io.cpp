@@ -15,29 +15,14 @@
 #include "io/documents.h"
 #include "io/probe_load.h"
 #include "io/report.h"
+#include "memo_probe_page.h"
 
 namespace {
 
 using velorn::ProbeField;
 
-// A Probe page with the window's nested change handlers of gc_long and len_long.
-class BenchProbePage : public velorn::ProbePage {
- public:
-  std::size_t lineCount() override { return memo.size(); }
-  std::string_view getLine(std::size_t index) override { return memo[index]; }
-  std::string_view getText(ProbeField field) override { return fields[field]; }
-  void setText(ProbeField field, std::string_view text) override {
-    std::string& current = fields[field];
-    if (current == text) return;
-    current = std::string(text);
-    const std::string copy = current;
-    if (field == ProbeField::gc_long) velorn::GcFieldChanged(*this, state, copy);
-    if (field == ProbeField::len_long) velorn::LengthFieldChanged(*this, state, copy);
-  }
-  std::vector<std::string> memo;
-  std::map<ProbeField, std::string> fields{{ProbeField::ssc, "1"}};
-  velorn::ProbeState state;
-};
+// The Probe page with the window's nested change handlers of gc_long and len_long.
+using velorn::testing::MemoProbePage;
 
 // A document of `lines` lines of 60 letters in the temporary directory.
 std::filesystem::path MakeDocument(int lines) {
@@ -57,7 +42,7 @@ std::filesystem::path MakeDocument(int lines) {
 void BM_OpenProbeDocumentLineByLine(benchmark::State& state) {
   const auto path = MakeDocument(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    BenchProbePage page;
+    MemoProbePage page;
     const auto document = velorn::ReadSequenceDocument(path);
     for (const std::string& line : document->lines) {
       page.memo.push_back(line);
@@ -76,7 +61,7 @@ BENCHMARK(BM_OpenProbeDocumentLineByLine)
 void BM_OpenProbeDocument(benchmark::State& state) {
   const auto path = MakeDocument(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    BenchProbePage page;
+    MemoProbePage page;
     const auto document = velorn::ReadSequenceDocument(path);
     page.memo = document->lines;
     velorn::AnalyseLoadedProbe(page, page.state, document->lines);

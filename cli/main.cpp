@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/design_command.h"
 #include "cli/parallel_rows.h"
 #include "cli/thermo_commands.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   CLI::App* dimerCommand = velorn::cli::AddDimerCommand(app, dimer);
   velorn::cli::CheckOptions check;
   CLI::App* checkCommand = velorn::cli::AddCheckCommand(app, check);
+  velorn::cli::DesignOptions design;
+  CLI::App* designCommand = velorn::cli::AddDesignCommand(app, design);
 
   try {
     app.parse(argc, argv);
@@ -48,5 +51,6 @@ int main(int argc, char** argv) {
   if (*hairpinCommand) return velorn::cli::RunHairpin(hairpin, STDIN_FILENO, stdout, stderr);
   if (*dimerCommand) return velorn::cli::RunDimer(dimer, STDIN_FILENO, stdout, stderr);
   if (*checkCommand) return velorn::cli::RunCheck(check, STDIN_FILENO, stdout, stderr);
+  if (*designCommand) return velorn::cli::RunDesign(design, STDIN_FILENO, stdout, stderr);
   return velorn::cli::RunRevcomp(revcompFile, STDIN_FILENO, stdout, stderr);
 }

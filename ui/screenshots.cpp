@@ -58,6 +58,8 @@ bool writeRows(primer_check::PrimerCheckWindow& window, const QDir& dir, const c
   };
   QString text = QStringLiteral("picture\t%1.png\t%2\n")
                      .arg(QString::fromLatin1(name), QString::fromLatin1(hash.toHex()));
+  // The temperature of the pictured dG (the annealing temperature).
+  text += QStringLiteral("temp\t%1\n").arg(model.settings().conditions.temperature);
   if (const auto* pair = window.findChild<QLabel*>(QStringLiteral("pairText"))) {
     text += QStringLiteral("pair\t") + oneLine(pair->text()) + QLatin1Char('\n');
   }

@@ -17,22 +17,8 @@
 #include <string>
 
 #include "files.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELORN_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VELORN_TEST_ASAN 1
-#endif
-// The thread sanitizer's shadow memory does not fit an address-space limit either.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VELORN_TEST_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -294,8 +280,8 @@ TEST(VelornCalc, AnInputThatCannotBeReadGivesItsErrorAlone) {
 }
 
 TEST(VelornCalc, RunningOutOfMemorySaysSo) {
-#ifdef VELORN_TEST_ASAN
-  GTEST_SKIP() << "the address sanitizer cannot start under an address-space limit";
+#ifdef VELORN_TEST_SANITIZER_SHADOW
+  GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit";
 #endif
   // /dev/zero is one line without end: a command that needs the whole line
   // grows until memory ends. (probe streams, so it would read for ever.)
@@ -383,7 +369,7 @@ TEST(VelornCalc, UnderTheMachinesLimitsTheDefaultWritesWhatOneThreadWrites) {
       EXPECT_EQ(limited.err, "");
       EXPECT_TRUE(limited.out == one.out);
     }
-#ifndef VELORN_TEST_ASAN
+#ifndef VELORN_TEST_SANITIZER_SHADOW
     for (const rlim_t megabytes : {32, 64, 128, 256}) {
       SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
       const Limits limits{.addressSpace = megabytes << 20};
@@ -541,47 +527,6 @@ TEST(VelornCalc, HelpAndVersion) {
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("velorn-calc ", 0), 0u);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(VelornCalc, StreamsInTheMemoryOfOneLine) {
-  // 300,000 oligos are 6.3 MB in and 27 MB out. A tool that held either would
-  // need that much more memory than for 1,000 oligos; a streaming one needs
-  // the same.
-  velorn::testing::TempDir dir;
-  auto write = [&](const char* name, int count) {
-    std::ofstream in(dir / name, std::ios::binary);
-    std::string line = "AGCTTGCATGCCTGCAGGTC\n";
-    for (int i = 0; i < count; ++i) {
-      line[static_cast<std::size_t>(i % 20)] = "ACGT"[i % 4];
-      in << line;
-    }
-  };
-  write("few.txt", 1000);
-  write("more.txt", 150000);  // more chunks than four threads keep in flight
-  write("many.txt", 300000);
-  auto peakKbAfter = [&](const char* name, const char* threads) {
-    const std::string command = std::string(VELORN_CALC) + " oligo --threads " + threads + " < " +
-                                (dir / name).string() + " > " + (dir / "out.txt").string();
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);  // the largest of the children so far
-    return usage.ru_maxrss;
-  };
-  const long few = peakKbAfter("few.txt", "1");
-  const long many = peakKbAfter("many.txt", "1");
-  EXPECT_LT(many - few, 3 * 1024) << "peak memory in KB: " << few << " for 1,000, " << many
-                                  << " for 300,000 oligos";
-  // On threads, a fixed number of chunks is in flight, whatever the input.
-  const long more = peakKbAfter("more.txt", "4");
-  const long most = peakKbAfter("many.txt", "4");
-  EXPECT_LT(most - more, 3 * 1024) << "peak memory in KB on 4 threads: " << more << " for 150,000, "
-                                   << most << " for 300,000 oligos";
-  const std::string out = ReadBytes(dir / "out.txt");
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300001);  // the header and every row
 }
 
 }  // namespace

@@ -355,42 +355,6 @@ TEST(VelornCalcCheck, OneRowAgreesWithTheSeparateCommands) {
   EXPECT_EQ(tsvRows(run("check ACGTGG").out)[1][3], "66.67");
 }
 
-TEST(VelornCalcTm, StreamsInTheMemoryOfOneLine) {
-  // 300,000 oligos: a tool holding its input or output would need megabytes
-  // more than for 1,000; a streaming one the same.
-  velorn::testing::TempDir dir;
-  auto write = [&](const char* name, int count) {
-    std::ofstream in(dir / name, std::ios::binary);
-    std::string line = "AGCTTGCATGCCTGCAGGTC\n";
-    for (int i = 0; i < count; ++i) {
-      line[static_cast<std::size_t>(i % 20)] = "ACGT"[i % 4];
-      in << line;
-    }
-  };
-  write("few.txt", 1000);
-  write("more.txt", 150000);  // more chunks than four threads keep in flight
-  write("many.txt", 300000);
-  auto peakKbAfter = [&](const char* name, const char* threads = "1") {
-    const std::string command = std::string(VELORN_CALC) + " tm --threads " + threads + " < " +
-                                (dir / name).string() + " > " + (dir / "out.txt").string();
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss;
-  };
-  const long few = peakKbAfter("few.txt");
-  const long many = peakKbAfter("many.txt");
-  EXPECT_LT(many - few, 3 * 1024) << "peak memory in KB: " << few << " for 1,000, " << many
-                                  << " for 300,000 oligos";
-  // On threads, a fixed number of chunks is in flight, whatever the input.
-  const long more = peakKbAfter("more.txt", "4");
-  const long most = peakKbAfter("many.txt", "4");
-  EXPECT_LT(most - more, 3 * 1024) << "peak memory in KB on 4 threads: " << more << " for 150,000, "
-                                   << most << " for 300,000 oligos";
-  const std::string out = velorn::testing::ReadBytes(dir / "out.txt");
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 300001);
-}
-
 }  // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "calc_help.h"
 #include "files.h"
 #include "temp_dir.h"
 
@@ -69,20 +70,7 @@ std::string Subsection(const std::string& page, const std::string& name) {
 
 // The sub-commands listed under "Subcommands:" in the program's help.
 std::vector<std::string> Commands() {
-  std::istringstream help(CaptureCommand(kCalc + " --help"));
-  std::vector<std::string> commands;
-  std::string line;
-  bool listed = false;
-  const std::regex entry(R"(^  ([a-z][a-z0-9-]*)\s)");
-  while (std::getline(help, line)) {
-    std::smatch m;
-    if (line.rfind("Subcommands:", 0) == 0) {
-      listed = true;
-    } else if (listed && std::regex_search(line, m, entry)) {
-      commands.push_back(m[1]);
-    }
-  }
-  return commands;
+  return velorn::testing::ListedCommands(CaptureCommand(kCalc + " --help"));
 }
 
 std::set<std::string> LongOptions(const std::string& help) {
@@ -116,10 +104,11 @@ class VelornCalcManPage : public ::testing::Test {
 
 TEST_F(VelornCalcManPage, EveryCommandHasASectionWithEveryOptionAndColumn) {
   ASSERT_FALSE(page.empty());
-  // The seeded commands at least: a help text the parser misreads must not
+  // The three pages' commands at least: a help text the parser misreads must not
   // make the checks below pass on nothing.
-  for (const char* seeded : {"oligo", "probe", "revcomp"}) {
-    EXPECT_NE(std::find(commands.begin(), commands.end(), seeded), commands.end()) << seeded;
+  for (const char* pageCommand : {"oligo", "probe", "revcomp"}) {
+    EXPECT_NE(std::find(commands.begin(), commands.end(), pageCommand), commands.end())
+        << pageCommand;
   }
   for (const std::string& command : commands) {
     SCOPED_TRACE("velorn-calc " + command);

@@ -42,10 +42,13 @@ def calc(binary, *args, stdin=None):
 def check_file(rows_file, binary):
     failures = []
     picture, pair, titles, rows = None, None, None, []
+    temp = "37"  # the pictured dG's temperature, when the rows do not name it
     for line in rows_file.read_text(encoding="utf-8").splitlines():
         kind, _, rest = line.partition("\t")
         if kind == "picture":
             picture = rest.split("\t")
+        elif kind == "temp":
+            temp = rest
         elif kind == "pair":
             pair = rest
         elif kind == "columns":
@@ -61,7 +64,7 @@ def check_file(rows_file, binary):
     if missing:
         failures.append(f"{rows_file.name}: no column {missing}")
     fasta = "".join(f">{row['Name']}\n{row[titles[1]]}\n" for row in rows)
-    checked = calc(binary, "check", stdin=fasta)
+    checked = calc(binary, "check", "--temp", temp, stdin=fasta)
     figures = 0
     for row, want in zip(rows, checked):
         for title, column in COLUMNS.items():
@@ -94,7 +97,8 @@ def check_file(rows_file, binary):
             if len(cases) != 2:
                 failures.append(f"{rows_file.name}: pair text without both dimers: {pair}")
             for mode, dg, shown_tm in cases:
-                want = calc(binary, "dimer", "--mode", mode, by_name[first], by_name[second])[0]
+                want = calc(binary, "dimer", "--temp", temp, "--mode", mode, by_name[first],
+                            by_name[second])[0]
                 figures += 2
                 if (dg, shown_tm) != (want["dg"], want["tm"]):
                     failures.append(f"{rows_file.name}: {mode} dimer: picture {dg} / {shown_tm}, "

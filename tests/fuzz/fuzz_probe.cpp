@@ -8,36 +8,13 @@
 #include "core/probe.h"
 #include "fuzz_support.h"
 #include "io/probe_load.h"
+#include "memo_probe_page.h"
 
 using namespace velorn;
 using namespace velorn::fuzz;
+using velorn::testing::MemoProbePage;
 
 namespace {
-
-// The page as the window has it: writing a changed gc_long or len_long runs
-// that field's handler nested inside the write.
-class MemoProbePage : public ProbePage {
- public:
-  std::size_t lineCount() override { return memo.size(); }
-  std::string_view getLine(std::size_t index) override { return memo.at(index); }
-  std::string_view getText(ProbeField field) override { return fields[field]; }
-  void setText(ProbeField field, std::string_view text) override {
-    std::string& current = fields[field];
-    if (current == text) return;
-    current = std::string(text);
-    const std::string copy = current;
-    if (field == ProbeField::gc_long) GcFieldChanged(*this, state, copy);
-    if (field == ProbeField::len_long) LengthFieldChanged(*this, state, copy);
-  }
-  void addLine(const std::string& line) {
-    memo.push_back(line);
-    AnalyseProbe(*this, state);
-  }
-
-  std::vector<std::string> memo;
-  std::map<ProbeField, std::string> fields{{ProbeField::ssc, "1"}};
-  ProbeState state;
-};
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines;

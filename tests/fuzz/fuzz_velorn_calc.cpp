@@ -95,8 +95,10 @@ void runThermo(std::uint8_t selector, const std::vector<std::string>& parts, For
           return RunTm(options, input.fd(), out, err);
         }
         case 1: {
-          ThermoOptions options = base;
+          HairpinOptions options;
+          static_cast<ThermoOptions&>(options) = base;
           options.threads = threads;
+          if (selector & 0x01) options.rank = thermo::StructureRank::dg;
           return RunHairpin(options, input.fd(), out, err);
         }
         case 2: {
@@ -106,8 +108,11 @@ void runThermo(std::uint8_t selector, const std::vector<std::string>& parts, For
           return RunDimer(options, input.fd(), out, err);
         }
         default: {
-          ThermoOptions options = base;
+          CheckOptions options;
+          static_cast<ThermoOptions&>(options) = base;
           options.threads = threads;
+          if (selector & 0x01) options.anneal = base.conditions.temperature;
+          if (selector & 0x02) options.table = thermo::NnTable::santaluciaHicks2004;
           return RunCheck(options, input.fd(), out, err);
         }
       }

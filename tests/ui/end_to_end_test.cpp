@@ -29,20 +29,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What a command prints, without its closing line break.
 std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-  }
+  std::string output = velorn::testing::CaptureCommand(command);
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;
 }
 
-bool onPath(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using velorn::testing::ProgramInstalled;
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::filesystem::path& directory = {},
@@ -77,7 +71,8 @@ void stop(pid_t pid) {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!ProgramInstalled("Xvfb") || !ProgramInstalled("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool is not installed";
     // Xvfb picks a free display number itself and writes it once it accepts
     // connections: a number chosen here could be taken by a test running
     // beside this one before its server starts.
@@ -224,7 +219,7 @@ TEST_F(EndToEnd, AnUnwritableSettingsFileIsReportedOnceAndTheProgramEnds) {
     std::unique_ptr<velorn::testing::ChildProcess> windowManager;
     velorn::testing::TempDir dir;
     if (way.windowManager) {
-      if (!onPath("openbox")) {
+      if (!ProgramInstalled("openbox")) {
         std::printf("skipped %s: openbox is not installed\n", way.name);
         continue;
       }
@@ -291,12 +286,7 @@ TEST(CommandLine, VersionAndHelpPrintAndEndWithoutADisplay) {
     const std::string command =
         std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VELORN_PROGRAM +
         " " + row.argument + " 2>&1; echo \"exit $?\"";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-      pclose(pipe);
-    }
+    const std::string output = velorn::testing::CaptureCommand(command);
     EXPECT_EQ(0u, output.rfind(row.starts, 0)) << output;
     EXPECT_NE(std::string::npos, output.find("\nexit 0\n")) << output;
     EXPECT_EQ(std::string::npos, output.find("qt.qpa")) << output;
@@ -307,7 +297,8 @@ TEST(CommandLine, VersionAndHelpPrintAndEndWithoutADisplay) {
 // and closed by the window manager before the user ever clicked it: the
 // settings file keeps what it held.
 TEST(EndToEndUnfocused, AStartAndAWindowManagerCloseWithoutTheFocusKeepTheSettingsFile) {
-  if (!onPath("xdotool") || !onPath("wmctrl")) GTEST_SKIP() << "xdotool or wmctrl is not installed";
+  if (!ProgramInstalled("xdotool") || !ProgramInstalled("wmctrl"))
+    GTEST_SKIP() << "xdotool or wmctrl is not installed";
   std::string whyNot;
   const auto session =
       velorn::testing::XSession::Start(whyNot, velorn::testing::XSession::NewWindows::notFocused);

@@ -68,10 +68,11 @@ TEST_F(Conditions, AChangeRecomputesEveryFigureOfEveryRowAtOnce) {
     const std::string& bases = primers[static_cast<std::size_t>(row)];
     EXPECT_EQ(tmOf(bases, expected), cell(row, Model::kTm).toStdString()) << row;
     const thermo::Structure hairpin = thermo::Hairpin(bases, expected);
-    EXPECT_EQ(hairpin.found ? Fixed(hairpin.dg) : "\u2014",
+    EXPECT_EQ(thermo::Forms(hairpin) ? Fixed(hairpin.dg) : "\u2014",
               cell(row, Model::kHairpinDg).toStdString());
     const thermo::Structure self = thermo::Dimer(bases, bases, expected);
-    EXPECT_EQ(Fixed(self.tm), cell(row, Model::kSelfTm).toStdString());
+    EXPECT_EQ(thermo::Forms(self) ? Fixed(self.tm) : "\u2014",
+              cell(row, Model::kSelfTm).toStdString());
   }
   // The Oligo page's model knows no Mg2+.
   EXPECT_EQ(oligoPageBefore, cell(0, Model::kOligoPageTm));
@@ -100,7 +101,8 @@ TEST_F(Conditions, AChangeRecomputesEveryFigureOfEveryRowAtOnce) {
   typeValue(widget<QDoubleSpinBox>("temperature"), QStringLiteral("60"));
   expected.temperature = 60;
   EXPECT_EQ(tm, cell(0, Model::kTm));
-  EXPECT_EQ(Fixed(thermo::Dimer(primers[0], primers[0], expected).dg),
+  const thermo::Structure selfAt60 = thermo::Dimer(primers[0], primers[0], expected);
+  EXPECT_EQ(thermo::Forms(selfAt60) ? Fixed(selfAt60.dg) : "\u2014",
             cell(0, Model::kSelfDg).toStdString());
 }
 

@@ -34,8 +34,10 @@ QString fixed(double value) {
   return QString::fromStdString(Fixed(value));
 }
 
+// A structure that melts below 0 C forms in no sample: exported as none.
 void addStructure(QStringList& fields, const thermo::Structure& s) {
-  fields << (s.found ? fixed(s.dg) : QString()) << (s.found ? fixed(s.tm) : QString());
+  const bool forms = thermo::Forms(s);
+  fields << (forms ? fixed(s.dg) : QString()) << (forms ? fixed(s.tm) : QString());
 }
 
 // The fields of a primer without flags, from the core itself, at the defaults.

@@ -205,9 +205,10 @@ TEST_F(Tails, TheLowerCaseTailIsLeftOutOfEveryFigureButTheWholeOligoTm) {
   EXPECT_EQ(Fixed(thermo::DuplexTm(annealing, conditions).tm), cell(0, Model::kTm).toStdString());
   EXPECT_EQ(Fixed(thermo::DuplexTm(whole, conditions).tm), cell(0, Model::kWholeTm).toStdString());
   const thermo::Structure hairpin = thermo::Hairpin(annealing, conditions);
-  EXPECT_EQ(hairpin.found ? Fixed(hairpin.dg) : "\u2014", cell(0, Model::kHairpinDg).toStdString());
+  EXPECT_EQ(thermo::Forms(hairpin) ? Fixed(hairpin.dg) : "\u2014",
+            cell(0, Model::kHairpinDg).toStdString());
   const thermo::Structure self = thermo::Dimer(annealing, annealing, conditions);
-  EXPECT_EQ(Fixed(self.dg), cell(0, Model::kSelfDg).toStdString());
+  EXPECT_EQ(thermo::Forms(self) ? Fixed(self.dg) : "\u2014", cell(0, Model::kSelfDg).toStdString());
   // No tail, no second Tm.
   EXPECT_EQ("", cell(1, Model::kWholeTm));
   // Saved and opened again, the tail is still a tail.

@@ -373,6 +373,16 @@ TEST_F(Table, RowsEqualVelornCalcCheck) {
           continue;
         }
         QString expected = fields[i];
+        // The window's structure Tm carries the additives' shift: one it puts
+        // below 0 C forms in no sample and is shown as none.
+        if (shown.isEmpty() && !expected.isEmpty() && i >= 5 && i % 2 == 1) {
+          const double tool = fields[i + 1].toDouble();
+          const std::string bases = sequences[static_cast<std::size_t>(row)];
+          EXPECT_LT(tool + thermo::AdditiveShift(thermo::GcFraction(bases), additives), 0)
+              << "row " << row << " column " << i;
+          ++i;  // its Tm column is the same case
+          continue;
+        }
         const bool structureTm = columns[i] == Model::kHairpinTm || columns[i] == Model::kSelfTm ||
                                  columns[i] == Model::kSelfEndTm;
         if (structureTm && !expected.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/numbers.h"
+#include "core/thermo/structure.h"
 #include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/worker_priority.h"
 
@@ -219,7 +220,9 @@ QString PrimerTableModel::cellText(int row, int column) const {
   if (IsStructureColumn(column)) {
     const auto& structure = StructureOfColumn(*f, column);
     if (!structure) return {};
-    if (!structure->found) return kNoStructureText;
+    // A structure that melts below 0 °C forms at no temperature a sample
+    // sees: shown as none (the drawing still shows it, marked so).
+    if (!thermo::Forms(*structure)) return kNoStructureText;
   }
   const std::optional<double> value = FigureOfColumn(*f, column);
   if (!value) return {};

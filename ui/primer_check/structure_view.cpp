@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "core/numbers.h"
+#include "core/thermo/structure.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -44,6 +45,9 @@ QString StructureText(const QString& what, const thermo::Structure& structure, d
   if (!structure.found) return what + QStringLiteral(": none forms.\n");
   QString text = QStringLiteral("%1:\n\u0394G %2 kcal/mol at %3 \u00B0C, Tm %4 \u00B0C\n")
                      .arg(what, fixed(structure.dg), fixed(temperature), fixed(structure.tm));
+  if (!thermo::Forms(structure)) {
+    text += QStringLiteral("Does not form: its Tm is below 0 \u00B0C.\n");
+  }
   for (const QString& line : LabelledDrawing(structure, hairpin)) text += line + u'\n';
   if (hairpin) text += kHairpinArmNote + u'\n';
   return text;

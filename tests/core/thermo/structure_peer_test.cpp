@@ -16,65 +16,23 @@
 #include <vector>
 
 #include "core/thermo/structure.h"
+#include "files.h"
+#include "paper_parameters.h"
 #include "peers.h"
 #include "temp_dir.h"
 
 namespace velorn::thermo {
 namespace {
 
-std::string CaptureCommand(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
+using velorn::testing::CaptureCommand;
 
-constexpr const char* kPeerParameters = "/etc/primer3_config";
+constexpr const char* kPeerParameters = velorn::testing::kPrimer3Parameters;
+using velorn::testing::PaperParameters;
 
 bool NtthalInstalled() {
-  return std::system("command -v ntthal > /dev/null 2>&1") == 0 &&
+  return velorn::testing::ProgramInstalled("ntthal") &&
          std::filesystem::is_directory(kPeerParameters);
 }
-
-// ntthal reads its parameters from a folder; this one is Debian's with the
-// entries the papers give otherwise (three internal-mismatch enthalpies, see
-// tools/make_structure_tables.py, and the tetraloop entropies' unit), so that
-// the peer and we share one model and every case can be compared.
-class PaperParameters {
- public:
-  PaperParameters() {
-    for (const auto& entry : std::filesystem::directory_iterator(kPeerParameters))
-      if (entry.is_regular_file())
-        std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
-    std::ifstream in(dir_ / "stackmm.dh");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    in.close();
-    // 5'-ab-3'/3'-cd-5' at ((a*4 + b)*4 + c)*4 + d, A=0 C=1 G=2 T=3.
-    for (auto [index, value] : {std::pair{3 * 64 + 0 * 16 + 0 * 4 + 0, "4700"},  // TA/AA
-                                std::pair{0 * 64 + 1 * 16 + 3 * 4 + 1, "0"},     // AC/TC
-                                std::pair{1 * 64 + 3 * 16 + 1 * 4 + 0, "0"}})    // CT/CA
-      lines.at(index) = value;
-    std::ofstream out(dir_ / "stackmm.dh");
-    for (const std::string& line : lines) out << line << '\n';
-    out.close();
-    // The tetraloop entropies in cal/(K mol), as the papers print them
-    // (ntthal reads the file's 0.001 cal/(K mol) as cal/(K mol)).
-    std::ifstream tetraloops(std::filesystem::path(kPeerParameters) / "tetraloop.ds");
-    std::ofstream scaled(dir_ / "tetraloop.ds");
-    for (std::string loop, entropy; tetraloops >> loop >> entropy;)
-      scaled << loop << '\t' << std::stod(entropy) / 1000.0 << '\n';
-  }
-  // ntthal wants the folder with its trailing slash.
-  std::string path() const { return (dir_ / "").string(); }
-
- private:
-  velorn::testing::TempDir dir_;
-};
 
 struct PeerValue {
   double dg;  // kcal/mol

@@ -1,0 +1,207 @@
+// The design's formulas and counts against the figures primer3's manual
+// prints, and the search on a template small enough to follow by hand.
+#include "core/design/design.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/thermo/duplex.h"
+
+namespace {
+
+using velorn::design::Design;
+using velorn::design::EndStability;
+using velorn::design::ExplainText;
+using velorn::design::OligoCounts;
+using velorn::design::PairCounts;
+using velorn::design::Request;
+using velorn::design::Result;
+using velorn::design::Settings;
+using velorn::thermo::NnTable;
+
+// primer3's manual, PRIMER_MAX_END_STABILITY: the most stable and the most
+// labile pentamers of each table.
+TEST(EndStability, TheManualsPentamers) {
+  struct Row {
+    const char* pentamer;
+    NnTable table;
+    double dg;
+  };
+  for (const Row& row :
+       {Row{"GCGCG", NnTable::santalucia1998, 6.86}, Row{"TATAT", NnTable::santalucia1998, 0.86},
+        Row{"GCGCG", NnTable::breslauer1986, 13.4}, Row{"TATAC", NnTable::breslauer1986, 4.6}}) {
+    EXPECT_NEAR(EndStability(row.pentamer, row.table), row.dg, 1e-9) << row.pentamer;
+  }
+}
+
+TEST(ExplainText, CountsInPrimer3sOrderAndOnlyWhenNotZero) {
+  OligoCounts o;
+  o.considered = 195;
+  o.lowTm = 122;
+  o.highTm = 6;
+  o.ok = 67;
+  EXPECT_EQ(ExplainText(o), "considered 195, low tm 122, high tm 6, ok 67");
+  o.excluded = 3;
+  o.polyX = 2;
+  o.endGc = 9;  // primer3 counts these under "considered" only
+  EXPECT_EQ(ExplainText(o),
+            "considered 195, overlap excluded region 3, low tm 122, high tm 6, long poly-x seq 2, "
+            "ok 67");
+  PairCounts p;
+  p.considered = 7;
+  p.productSize = 2;
+  p.ok = 5;
+  EXPECT_EQ(ExplainText(p), "considered 7, unacceptable product size 2, ok 5");
+}
+
+// primer3's example record (its documentation directory).
+Request ExampleRequest() {
+  Request r;
+  r.id = "example";
+  r.templ =
+      "tattggtgaagcctcaggtagtgcagaatatgaaacttcaggatccagtgggcatgctactggtagtgctgccggccttacaggcattat"
+      "ggtggcaaagtcgacagagttta";
+  return r;
+}
+Settings ExampleSettings() {
+  Settings s;
+  s.primer.minSize = 18;
+  s.primer.maxSize = 22;
+  s.productSizes = {{75, 150}};
+  s.explain = true;
+  return s;
+}
+
+TEST(Design, TheExampleRecordsBestPairAndCounts) {
+  const Result r = Design(ExampleSettings(), ExampleRequest());
+  ASSERT_TRUE(r.errors.empty());
+  ASSERT_EQ(r.pairs.size(), 5u);
+  // Penalty = |Tm - 60| of each primer (the default weights), summed.
+  EXPECT_EQ(r.left[0].start, 5);
+  EXPECT_EQ(r.right[0].position(), 108);
+  EXPECT_EQ(r.left[0].sequence, "gtgaagcctcaggtagtgca");
+  EXPECT_EQ(r.right[0].sequence, "ctctgtcgactttgccacca");
+  EXPECT_NEAR(r.left[0].penalty, std::abs(r.left[0].tm - 60), 1e-12);
+  EXPECT_NEAR(r.pairs[0].penalty, r.left[0].penalty + r.right[0].penalty, 1e-12);
+  EXPECT_EQ(r.pairs[0].productSize, 104);
+  // Left starts 0..38 (room for the shortest product), five sizes each.
+  EXPECT_EQ(r.leftCounts.considered, 195);
+  EXPECT_EQ(r.rightCounts.considered, 195);
+  // The two best left primers by penalty pair first with too short products.
+  EXPECT_EQ(ExplainText(r.pairCounts), "considered 7, unacceptable product size 2, ok 5");
+  for (std::size_t i = 1; i < r.pairs.size(); ++i) {
+    EXPECT_LE(r.pairs[i - 1].penalty, r.pairs[i].penalty);
+  }
+}
+
+TEST(Design, BadRecordsGetPrimer3sWords) {
+  struct Row {
+    const char* name;
+    void (*edit)(Settings&, Request&);
+    const char* error;
+  };
+  const Row rows[] = {
+      {"letter", [](Settings&, Request& r) { r.templ[10] = 'X'; },
+       "Unrecognized base in input sequence"},
+      {"no template", [](Settings&, Request& r) { r.templ.clear(); }, "Missing SEQUENCE tag"},
+      {"sizes", [](Settings& s, Request&) { s.primer.minSize = 30; },
+       "PRIMER_{OPT,DEFAULT}_SIZE < PRIMER_MIN_SIZE"},
+      {"target",
+       [](Settings&, Request& r) {
+         r.targets = {{100, 40}};
+       },
+       "TARGET beyond end of sequence"},
+      {"excluded",
+       [](Settings&, Request& r) {
+         r.excluded = {{-1, 4}};
+       },
+       "EXCLUDED_REGION beyond end of sequence"},
+      {"short",
+       [](Settings& s, Request&) {
+         s.productSizes = {{200, 300}};
+       },
+       "SEQUENCE_INCLUDED_REGION length < min PRIMER_PRODUCT_SIZE_RANGE"},
+  };
+  for (const Row& row : rows) {
+    Settings s = ExampleSettings();
+    Request r = ExampleRequest();
+    row.edit(s, r);
+    const Result result = Design(s, r);
+    ASSERT_EQ(result.errors.size(), 1u) << row.name;
+    EXPECT_EQ(result.errors[0], row.error) << row.name;
+    EXPECT_TRUE(result.pairs.empty()) << row.name;
+  }
+}
+
+TEST(Design, PrimersStayOffExcludedRegionsAndFlankTargets) {
+  Settings s = ExampleSettings();
+  Request r = ExampleRequest();
+  r.excluded = {{0, 10}};
+  r.targets = {{60, 5}};
+  const Result result = Design(s, r);
+  ASSERT_FALSE(result.pairs.empty());
+  for (std::size_t i = 0; i < result.pairs.size(); ++i) {
+    EXPECT_GE(result.left[i].start, 10);
+    EXPECT_LT(result.left[i].start + result.left[i].length - 1, 60);
+    EXPECT_GT(result.right[i].start, 64);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The scan's Tm from running sums against thermo::DuplexTm on every window
+// of a random template (both strands, both kinds of conditions).
+TEST(Design, TheScansFiguresAgreeWithThePlainOnes) {
+  std::mt19937 random(7);
+  std::string templ;
+  for (int i = 0; i < 600; ++i) templ.push_back("ACGT"[random() % 4]);
+  templ += "GAATTC";  // a self-complementary stretch
+  Settings s;
+  s.explain = true;
+  s.task = velorn::design::Task::pickPrimerList;
+  s.numReturn = 100000;
+  s.primer.minTm = 0;
+  s.primer.maxTm = 100;
+  s.primer.minGc = 0;
+  s.primer.maxGc = 100;
+  s.primer.maxPolyX = 100;
+  s.primer.maxSelfAnyTh = s.primer.maxSelfEndTh = s.primer.maxHairpinTh = 1000;
+  s.primer.minSize = 6;
+  s.primer.maxSize = 30;
+  Request r;
+  r.templ = templ;
+  const Result result = Design(s, r);
+  ASSERT_GT(result.left.size(), 5000u);
+  for (const auto* list : {&result.left, &result.right}) {
+    for (const velorn::design::Oligo& o : *list) {
+      const double plain = velorn::thermo::DuplexTm(o.sequence, s.primer.conditions).tm;
+      ASSERT_NEAR(o.tm, plain, 1e-9) << o.sequence;
+      ASSERT_NEAR(o.gc, 100 * velorn::thermo::GcFraction(o.sequence), 1e-9) << o.sequence;
+    }
+  }
+}
+
+// A target in the middle of a long template: almost every pair has the
+// wrong size, and the search must still end quickly with primer3's counts.
+TEST(Design, ATargetFarFromMostPrimersStillEnds) {
+  std::mt19937 random(11);
+  Request r;
+  for (int i = 0; i < 60000; ++i) r.templ.push_back("ACGT"[random() % 4]);
+  r.targets = {{30000, 20}};
+  Settings s;
+  s.explain = true;
+  const Result result = Design(s, r);
+  ASSERT_EQ(result.pairs.size(), 5u);
+  for (std::size_t i = 0; i < result.pairs.size(); ++i) {
+    EXPECT_LT(result.left[i].start + result.left[i].length - 1, 30000);
+    EXPECT_GT(result.right[i].start, 30019);
+  }
+  EXPECT_GT(result.pairCounts.productSize, 1000);
+  EXPECT_EQ(result.pairCounts.considered, result.pairCounts.productSize + result.pairCounts.ok);
+}
+
+}  // namespace
