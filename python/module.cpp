@@ -7,6 +7,7 @@
 //   batch.h           Python inputs to bytes, one or many, the errors, the
 //                     threads
 //   oligo_result.h    the Oligo page bound to a record, its fields as numbers
+//   design.h          Boulder-IO records designed as velorn-calc design does
 //   velorn.pyi        type stubs for editors
 // Many sequences are computed without the GIL on `threads` threads and come
 // back in input order; one sequence is computed in the calling thread.
@@ -26,6 +27,7 @@
 #include "core/thermo/structure.h"
 #include "python/arguments.h"
 #include "python/batch.h"
+#include "python/design.h"
 #include "python/oligo_result.h"
 
 #ifndef VELORN_VERSION
@@ -775,4 +777,81 @@ anneal: annealing temperature for the bound column, degrees C, -273.15 to
 names: the row names, a 'name' column first (an iterable as long as seqs, or
     one str for one sequence).)",
            kThreadsKeyword, kSequenceErrors, kDegenerateErrors})));
+
+  m.def(
+      "design",
+      [](const py::args& args, const py::kwargs& kwargs) -> py::object {
+        py::dict tags;
+        py::object records = py::none();
+        py::object threads = py::none();
+        if (args.size() > 1) throw py::type_error("design takes one positional argument, records");
+        if (args.size() == 1) records = args[0];
+        for (auto item : kwargs) {
+          const std::string key = py::str(item.first).cast<std::string>();
+          if (key == "records") {
+            if (!records.is_none()) throw py::type_error("records given twice");
+            records = py::reinterpret_borrow<py::object>(item.second);
+          } else if (key == "threads") {
+            threads = py::reinterpret_borrow<py::object>(item.second);
+          } else if (key == "template") {
+            tags["SEQUENCE_TEMPLATE"] = item.second;
+          } else {
+            tags[item.first] = item.second;
+          }
+        }
+        const unsigned threadCount = ThreadCount(threads);
+        auto toDict = [](const Tags& record) {
+          py::dict dict;
+          for (const auto& [tag, value] : record) dict[py::str(tag)] = py::str(value);
+          return dict;
+        };
+        if (records.is_none()) {
+          if (tags.empty()) throw py::type_error("design needs records, or template= and tags");
+          py::list one;
+          one.append(tags);
+          const std::vector<Tags> out = DesignRecords(BoulderText(one), threadCount);
+          return out.empty() ? py::object(py::none()) : py::object(toDict(out[0]));
+        }
+        if (!tags.empty()) {
+          throw py::type_error("design takes records or template= and tags, not both");
+        }
+        std::string text;
+        bool one = false;
+        if (py::isinstance<py::str>(records)) {
+          text = records.cast<std::string>();
+        } else if (py::isinstance<py::dict>(records)) {
+          py::list list;
+          list.append(records);
+          text = BoulderText(list);
+          one = true;
+        } else {
+          text = BoulderText(records);
+        }
+        const std::vector<Tags> out = DesignRecords(text, threadCount);
+        if (one) return out.empty() ? py::object(py::none()) : py::object(toDict(out[0]));
+        py::list list;
+        for (const Tags& record : out) list.append(toDict(record));
+        return list;
+      },
+      R"(design(records=None, *, template=None, threads=None, **tags) -> dict | list[dict]
+
+Primer design as velorn-calc design does it (primer3_core's Boulder-IO
+tags in and out): each output record as a dict of its tags in output order,
+the input's tags echoed first, every value a str exactly as velorn-calc
+writes it (PRIMER_LEFT_0=... , PRIMER_PAIR_NUM_RETURNED=..., PRIMER_ERROR
+for a record that cannot be designed; no exception is raised for it).
+
+design(template='ACGT...', PRIMER_PRODUCT_SIZE_RANGE='75-150', ...): one
+    record: template is SEQUENCE_TEMPLATE, every other keyword a tag; one
+    dict back.
+design(records): records is Boulder-IO text (a str), one dict of tags, or
+    an iterable of dicts; a list of dicts back for text or an iterable. As
+    on the command line, PRIMER_* tags persist to the records after them
+    and SEQUENCE_* tags hold for their record. Values may be str, int,
+    float or bool (written 1 or 0).
+threads: records designed at once (default: every core this process may
+    use); the results keep the input order.
+
+ValueError for a tag or value that would break the record format (an '='
+in a tag, a line end in either); TypeError for a value of another type.)");
 }

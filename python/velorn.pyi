@@ -312,3 +312,18 @@ def check(
     names: str | Iterable[str] | None = None,
     threads: int | None = None,
 ) -> dict[str, list[object]] | dict[str, object]: ...
+@overload
+def design(
+    *,
+    template: str,
+    threads: int | None = None,
+    **tags: str | int | float | bool,
+) -> dict[str, str]: ...
+@overload
+def design(
+    records: dict[str, str | int | float | bool], *, threads: int | None = None
+) -> dict[str, str]: ...
+@overload
+def design(
+    records: str | Iterable[dict[str, str | int | float | bool]], *, threads: int | None = None
+) -> list[dict[str, str]]: ...

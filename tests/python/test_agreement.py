@@ -324,3 +324,66 @@ def test_dimer_errors_equal_the_command_reasons(seq1, seq2, label, side):
     with pytest.raises(velorn.SequenceError) as raised:
         velorn.dimer(["ACGT", seq1], ["ACGT", seq2])
     assert str(raised.value) == f"{label} at index 1: " + err[len(prefix):].rstrip("\n")
+
+
+def boulder_records(text):
+    """velorn-calc design's output as a list of records, each a list of (tag, value)."""
+    records, current = [], []
+    for line in text.split("\n"):
+        if line == "=":
+            records.append(current)
+            current = []
+        elif line:
+            tag, _, value = line.partition("=")
+            current.append((tag, value))
+    assert current == []
+    return records
+
+
+def design_records(rng):
+    """Records that exercise the persisting settings, targets, oligos and failures."""
+    records = [{"PRIMER_PRODUCT_SIZE_RANGE": "75-150 150-250", "PRIMER_EXPLAIN_FLAG": 1,
+                "SEQUENCE_ID": "first", "SEQUENCE_TEMPLATE": random_bases(rng, 300, 300)}]
+    for i in range(24):
+        record = {"SEQUENCE_ID": f"t{i}", "SEQUENCE_TEMPLATE": random_bases(rng, 150, 600)}
+        if i % 4 == 1:
+            record["SEQUENCE_TARGET"] = "60,20"
+        if i == 6:
+            record["PRIMER_OPT_TM"] = 61.5  # persists from here on
+            record["PRIMER_PICK_INTERNAL_OLIGO"] = True
+        if i == 12:
+            record["SEQUENCE_TEMPLATE"] = "ACGTXACGT"  # PRIMER_ERROR, the run goes on
+        if i == 15:
+            record["PRIMER_TASK"] = "pick_primer_list"
+        records.append(record)
+    return records
+
+
+def test_design_equals_design_command(rng):
+    records = design_records(rng)
+    text = "".join("".join(f"{k}={int(v) if isinstance(v, bool) else v}\n" for k, v in r.items())
+                   + "=\n" for r in records)
+    status, out, _ = run_calc(["design"], text, check=False)
+    assert status == 1  # one record fails
+    expected = boulder_records(out)
+    assert len(expected) == len(records)
+    designed = velorn.design(records)
+    assert [list(d.items()) for d in designed] == expected
+    assert velorn.design(text, threads=1) == designed
+    assert "PRIMER_ERROR" in designed[13] and "PRIMER_PAIR_0_PENALTY" in designed[3]
+    # One record by keywords, as the same record alone gives it.
+    first = dict(records[0])
+    template = first.pop("SEQUENCE_TEMPLATE")
+    assert velorn.design(template=template, **first) == designed[0]
+    assert velorn.design(records[0]) == designed[0]
+
+
+def test_design_refuses_what_would_break_a_record():
+    for tags, error in [({"A=B": "1"}, ValueError), ({"SEQUENCE_ID": "a\nPRIMER_TASK=x"}, ValueError),
+                        ({"SEQUENCE_ID": ["a"]}, TypeError), ({"": "x"}, ValueError)]:
+        with pytest.raises(error):
+            velorn.design(template="ACGTACGTACGTACGTACGTACGT", **tags)
+    with pytest.raises(TypeError):
+        velorn.design([{"SEQUENCE_TEMPLATE": "ACGT"}], template="ACGT")
+    with pytest.raises(TypeError):
+        velorn.design()
