@@ -381,6 +381,7 @@ def test_check_columns_make_a_dataframe():
                "anneal", "below 0 C", "santalucia2004"]),
     ("oligo", ["salt_mm: salt concentration, mM (default 50)", "nM (default 250)"]),
     ("format_fixed", ["half away from zero"]),
+    ("design", ["Boulder-IO", "persist", "PRIMER_ERROR", "template", "threads"]),
 ])
 def test_docstrings_give_units_and_defaults(function, needles):
     text = getattr(velorn, function).__doc__
