@@ -7,6 +7,7 @@
 //   batch.h           Python inputs to bytes, one or many, the errors, the
 //                     threads
 //   oligo_result.h    the Oligo page bound to a record, its fields as numbers
+//   design.h          Boulder-IO records designed as velorn-calc design does
 //   velorn.pyi        type stubs for editors
 // Many sequences are computed without the GIL on `threads` threads and come
 // back in input order; one sequence is computed in the calling thread.
@@ -26,6 +27,7 @@
 #include "core/thermo/structure.h"
 #include "python/arguments.h"
 #include "python/batch.h"
+#include "python/design.h"
 #include "python/oligo_result.h"
 
 #ifndef VELORN_VERSION
@@ -96,32 +98,111 @@ py::object structureOrNone(Structure& structure) {
   return py::cast(std::move(structure));
 }
 
-py::object numberOrNone(const Structure& structure, double Structure::*figure) {
-  if (!structure.found) return py::none();
-  return py::float_(structure.*figure);
+// tm and check read IUPAC letters: a degenerate primer has a Tm range and no
+// single Tm; past the enumeration's bound the command refuses the record.
+bool ReadDuplexBases(std::string_view typed, std::string& bases, InputError& error,
+                     std::size_t maximum = kAnyLength) {
+  return ReadBases(typed, kShortestDuplex, maximum, bases, error, Letters::iupac) &&
+         (IsPlain(bases) || WithinVariantBound(bases, error));
+}
+
+bool TmRange(std::string_view bases, const thermo::DuplexModel& model,
+             std::pair<double, double>& range, InputError& error) {
+  if (IsPlain(bases)) {
+    const double tm = model.tm(bases).tm;
+    range = {tm, tm};
+    return true;
+  }
+  const std::optional<thermo::DuplexRange> found = thermo::DuplexTmRange(bases, model);
+  if (!found) return WithinVariantBound(bases, error);
+  range = {found->minimum, found->maximum};
+  return true;
+}
+
+// velorn-calc dimer's reason for two sequences that are both past a primer's
+// length.
+std::string TwoTemplatesMessage(std::size_t first, std::size_t second) {
+  return FormatInteger(first) + " and " + FormatInteger(second) +
+         " bases: a dimer pairs a sequence of at most 60 bases with one of up to 10,000";
 }
 
 struct CheckFigures {
   std::string bases;
-  double gc = 0, tm = 0;
+  bool plain = true;
+  double gc = 0, tm = 0, tmMin = 0, tmMax = 0, endStability = 0, bound = 0;
   Structure hairpin, selfAny, selfEnd;
 };
+
+// One row of velorn-calc check: every figure of a plain primer, the Tm range
+// alone of a degenerate one.
+bool CheckRow(std::string_view typed, const Conditions& c, const thermo::DuplexModel& model,
+              const std::optional<double>& anneal, CheckFigures& row, InputError& error) {
+  if (!ReadDuplexBases(typed, row.bases, error, thermo::kMaxStructureLength)) return false;
+  row.plain = IsPlain(row.bases);
+  if (!row.plain) {
+    std::pair<double, double> range;
+    if (!TmRange(row.bases, model, range, error)) return false;
+    row.tmMin = range.first;
+    row.tmMax = range.second;
+    return true;
+  }
+  const thermo::DuplexResult duplex = model.tm(row.bases);
+  row.gc = 100 * thermo::GcFraction(row.bases);
+  row.tm = row.tmMin = row.tmMax = duplex.tm;
+  row.hairpin = thermo::Hairpin(row.bases, c);
+  const thermo::SelfDimers self = thermo::SelfDimer(row.bases, c);
+  row.selfAny = self.any;
+  row.selfEnd = self.end;
+  row.endStability = thermo::EndStability(row.bases);
+  if (anneal) {
+    row.bound =
+        100 * thermo::FractionBound(duplex, thermo::IsSelfComplementary(row.bases), *anneal, c);
+  }
+  return true;
+}
+
+py::object plainOrNone(const CheckFigures& row, double figure) {
+  if (!row.plain) return py::none();
+  return py::float_(figure);
+}
+
+// A structure check counts: found, and forming at a temperature a sample sees.
+py::object formedOrNone(const Structure& structure, double Structure::*figure) {
+  if (!thermo::Forms(structure)) return py::none();
+  return py::float_(structure.*figure);
+}
 
 // --- Docstrings ----------------------------------------------------------------
 
 constexpr const char* kConditionsKeywords = R"(
 conditions: a velorn.Conditions to start from (default: the defaults below);
     keywords given as well replace its values.
-mv: monovalent cations (Na+, K+), mM (default 50).
-dv: divalent cations (Mg2+), mM (default 1.5).
-dntp: total dNTP, mM (default 0.6); binds Mg2+.
-dna: total strand concentration, nM (default 50).
-dmso: DMSO, percent v/v (default 0).
-dmso_factor: Tm decrease per percent DMSO, degrees C (default 0.6).
-formamide: formamide, mol/l (default 0).)";
+mv: monovalent cations (Na+, K+), mM, 0 to 5000 (default 50).
+dv: divalent cations (Mg2+), mM, 0 to 1000 (default 1.5).
+dntp: total dNTP, mM, 0 to 1000 (default 0.6); binds Mg2+.
+dna: total strand concentration, nM, 0.001 to 1000000 (default 50).
+dmso: DMSO, percent v/v, 0 to 100 (default 0).
+dmso_factor: Tm decrease per percent DMSO, degrees C, 0 to 2 (default 0.6).
+formamide: formamide, mol/l, 0 to 25 (default 0).
+A value outside its range raises ValueError naming the keyword, as
+velorn-calc refuses it.)";
+
+constexpr const char* kTableKeywords = R"(
+table: 'santalucia' (SantaLucia 1998, default), 'santalucia2004'
+    (SantaLucia & Hicks 2004) or 'breslauer' (Breslauer 1986).
+salt_correction: 'santalucia' (SantaLucia 1998, default), 'schildkraut'
+    (Schildkraut & Lifson 1965) or 'owczarzy' (Owczarzy 2004; with Mg2+
+    Owczarzy 2008 eq. 16).)";
+
+constexpr const char* kRankKeyword = R"(
+rank: 'tm', the structure of highest Tm (primer3's rule, default), or 'dg',
+    the structure of lowest dG at temp.)";
+
+constexpr const char* kDegenerateErrors = R"( A degenerate primer that stands
+for more than 4^10 plain sequences raises SequenceError 'too degenerate'.)";
 
 constexpr const char* kTempKeyword = R"(
-temp: temperature of dG, degrees C (default 37).)";
+temp: temperature of dG, degrees C, 0 to 100 (default 37).)";
 
 constexpr const char* kThreadsKeyword = R"(
 threads: threads for many sequences (default: every core this process may
@@ -187,9 +268,10 @@ exactly as velorn-calc prints them.)";
 Immutable; build it once and pass it as conditions= to tm, duplex, hairpin,
 dimer and check. Units: mv, dv, dntp in mM; dna in nM; dmso in percent v/v;
 dmso_factor in degrees C per percent; formamide in mol/l; temp (the
-temperature of dG) in degrees C. ValueError for a negative concentration, a
-zero strand concentration, no cations at all or a temperature below absolute
-zero.)")
+temperature of dG) in degrees C. ValueError naming the keyword for a value
+outside the range velorn-calc accepts for its option (mv 0-5000, dv and dntp
+0-1000, dna 0.001-1000000, dmso 0-100, dmso_factor 0-2, formamide 0-25, temp
+0-100), and for no cations at all.)")
       .def(py::init([](double mv, double dv, double dntp, double dna, double dmso,
                        double dmsoFactor, double formamide, double temp) {
              return ResolveConditions(std::nullopt, mv, dv, dntp, dna, dmso, dmsoFactor, formamide,
@@ -260,7 +342,8 @@ zero.)")
         return py::str("Duplex(tm={!r}, dh={!r}, ds={!r}, dg={!r})").format(d.tm, d.dh, d.ds, d.dg);
       });
 
-  py::class_<Structure>(m, "Structure", R"(The most stable hairpin or dimer found.
+  py::class_<Structure>(m, "Structure",
+                        R"(The hairpin or dimer a search found (the one its rank picks).
 
 dg (kcal/mol at temp), tm (degrees C), dh (kcal/mol), ds (cal/(K mol)); pairs:
 the paired bases, 1-based, outside in; drawing: four lines of equal length
@@ -275,6 +358,22 @@ prints.)")
                     "Paired bases as (i, j), 1-based, outside in: for a hairpin (5' base, 3' "
                     "base), for a dimer (base of strand 1, base of strand 2).")
       .def_readonly("drawing", &Structure::drawing, "The drawing's four lines.")
+      .def_readonly("start1", &Structure::start1,
+                    "First paired base on the first sequence as passed, 1-based (for a "
+                    "hairpin: the first paired base of the sequence).")
+      .def_readonly("end1", &Structure::end1,
+                    "Last paired base on the first sequence as passed, 1-based (for a "
+                    "hairpin: the last paired base of the sequence).")
+      .def_readonly("start2", &Structure::start2,
+                    "First paired base on the second sequence as passed, 1-based (0 for a "
+                    "hairpin).")
+      .def_readonly("end2", &Structure::end2,
+                    "Last paired base on the second sequence as passed, 1-based (0 for a "
+                    "hairpin).")
+      .def_property_readonly(
+          "forms", [](const Structure& s) { return thermo::Forms(s); },
+          "False when the Tm is below 0 C: the structure forms at no temperature a sample "
+          "sees (the JSON forms of velorn-calc).")
       .def("__str__", [](const Structure& s) { return thermo::StructureOneLine(s); })
       .def("__repr__", [](const Structure& s) {
         return py::str("Structure(dg={!r}, tm={!r}, structure={!r})")
@@ -362,17 +461,20 @@ concentration!') for a concentration that is not above 0.)"})));
          const std::string& table, const std::string& saltCorrection, const py::object& threads) {
         const Conditions c = ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor,
                                                formamide, std::nullopt);
-        const thermo::NnTable t = ParseTable(table);
-        const thermo::SaltCorrection s = ParseCorrection(saltCorrection);
+        const thermo::DuplexModel model(c, ParseTable(table), ParseCorrection(saltCorrection));
+        // NaN stands for "no single Tm" (a degenerate primer) until converted.
         return MapSequences<double>(
             seq, threads, kDuplexGrain, false,
-            [&](std::string_view typed, double& tm, InputError& error) {
+            [&model](std::string_view typed, double& tm, InputError& error) {
               thread_local std::string bases;
-              if (!ReadBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
-              tm = thermo::DuplexTm(bases, c, t, s).tm;
+              if (!ReadDuplexBases(typed, bases, error)) return false;
+              tm = IsPlain(bases) ? model.tm(bases).tm : std::nan("");
               return true;
             },
-            [](double tm) { return py::reinterpret_steal<py::object>(PyFloat_FromDouble(tm)); });
+            [](double tm) {
+              if (std::isnan(tm)) return py::object(py::none());
+              return py::reinterpret_steal<py::object>(PyFloat_FromDouble(tm));
+            });
       },
       "seq"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(), "dv"_a = py::none(),
       "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
@@ -382,16 +484,12 @@ concentration!') for a concentration that is not above 0.)"})));
           {R"(tm(seq, *, conditions=None, mv=50, dv=1.5, dntp=0.6, dna=50, dmso=0, dmso_factor=0.6, formamide=0, table='santalucia', salt_correction='santalucia', threads=None) -> float | list[float]
 
 Duplex Tm in degrees C of each sequence with its complement, the tm column
-of velorn-calc tm.
+of velorn-calc tm; None for a degenerate primer (see tm_range).
 
-seq: A, C, G, T or U (any case, blanks ignored), at least 2 bases; or an
-    iterable of them.)",
-           kConditionsKeywords, R"(
-table: 'santalucia' (SantaLucia 1998, default) or 'breslauer' (Breslauer
-    1986).
-salt_correction: 'santalucia' (SantaLucia 1998, default), 'schildkraut'
-    (Schildkraut & Lifson 1965) or 'owczarzy' (Owczarzy 2004).)",
-           kThreadsKeyword, kSequenceErrors})));
+seq: A, C, G, T or U or IUPAC ambiguity letters (any case, blanks
+    ignored), at least 2 letters; or an iterable of them.)",
+           kConditionsKeywords, kTableKeywords, kThreadsKeyword, kSequenceErrors,
+           kDegenerateErrors})));
 
   m.def(
       "duplex",
@@ -400,17 +498,19 @@ salt_correction: 'santalucia' (SantaLucia 1998, default), 'schildkraut'
          const std::string& table, const std::string& saltCorrection, const py::object& threads) {
         const Conditions c =
             ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
-        const thermo::NnTable t = ParseTable(table);
-        const thermo::SaltCorrection s = ParseCorrection(saltCorrection);
-        return MapSequences<thermo::DuplexResult>(
+        const thermo::DuplexModel model(c, ParseTable(table), ParseCorrection(saltCorrection));
+        return MapSequences<std::optional<thermo::DuplexResult>>(
             seq, threads, kDuplexGrain, false,
-            [&](std::string_view typed, thermo::DuplexResult& result, InputError& error) {
+            [&model](std::string_view typed, std::optional<thermo::DuplexResult>& result,
+                     InputError& error) {
               thread_local std::string bases;
-              if (!ReadBases(typed, kShortestDuplex, kAnyLength, bases, error)) return false;
-              result = thermo::DuplexTm(bases, c, t, s);
+              if (!ReadDuplexBases(typed, bases, error)) return false;
+              if (IsPlain(bases)) result = model.tm(bases);
               return true;
             },
-            [](const thermo::DuplexResult& result) { return py::cast(result); });
+            [](const std::optional<thermo::DuplexResult>& result) {
+              return result ? py::cast(*result) : py::object(py::none());
+            });
       },
       "seq"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(), "dv"_a = py::none(),
       "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
@@ -421,25 +521,61 @@ salt_correction: 'santalucia' (SantaLucia 1998, default), 'schildkraut'
 
 The whole row of velorn-calc tm: Tm (degrees C), dH (kcal/mol), dS
 (cal/(K mol)) and dG at temp (kcal/mol) of each sequence with its
-complement. Arguments as for tm.)",
-           kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+complement; None for a degenerate primer (see tm_range). Arguments as for
+tm.)",
+           kConditionsKeywords, kTempKeyword, kTableKeywords, kThreadsKeyword, kSequenceErrors,
+           kDegenerateErrors})));
+
+  m.def(
+      "tm_range",
+      [](const py::object& seq, const std::optional<Conditions>& conditions, Number mv, Number dv,
+         Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide,
+         const std::string& table, const std::string& saltCorrection, const py::object& threads) {
+        const Conditions c = ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor,
+                                               formamide, std::nullopt);
+        const thermo::DuplexModel model(c, ParseTable(table), ParseCorrection(saltCorrection));
+        return MapSequences<std::pair<double, double>>(
+            seq, threads, kStructureGrain, true,
+            [&model](std::string_view typed, std::pair<double, double>& range, InputError& error) {
+              thread_local std::string bases;
+              return ReadDuplexBases(typed, bases, error) && TmRange(bases, model, range, error);
+            },
+            [](const std::pair<double, double>& range) {
+              return py::object(py::make_tuple(range.first, range.second));
+            });
+      },
+      "seq"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(), "dv"_a = py::none(),
+      "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
+      "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "table"_a = "santalucia",
+      "salt_correction"_a = "santalucia", "threads"_a = py::none(),
+      keep(doc(
+          {R"(tm_range(seq, *, conditions=None, ..., table='santalucia', salt_correction='santalucia', threads=None) -> tuple[float, float] | list
+
+(tm_min, tm_max) in degrees C, the columns of velorn-calc tm of the same
+names: the lowest and highest duplex Tm over every plain sequence a
+degenerate primer (IUPAC letters) stands for, found by enumerating them (at
+most 4^10 = 1048576; past that SequenceError 'too degenerate'). For a plain
+sequence both are its Tm. Arguments as for tm.)",
+           kConditionsKeywords, kTableKeywords, kThreadsKeyword, kSequenceErrors,
+           kDegenerateErrors})));
 
   m.def(
       "hairpin",
       [](const py::object& seq, const std::optional<Conditions>& conditions, Number mv, Number dv,
          Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
-         const py::object& threads) {
+         const std::string& rankName, const py::object& threads) {
         const Conditions c =
             ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        const thermo::StructureRank rank = ParseRank(rankName);
         return MapSequences<Structure>(
             seq, threads, kStructureGrain, true,
-            [&c](std::string_view typed, Structure& result, InputError& error) {
+            [&c, rank](std::string_view typed, Structure& result, InputError& error) {
               thread_local std::string bases;
               if (!ReadBases(typed, kShortestStructure, thermo::kMaxStructureLength, bases,
                              error)) {
                 return false;
               }
-              result = thermo::Hairpin(bases, c);
+              result = thermo::Hairpin(bases, c, rank);
               return true;
             },
             structureOrNone);
@@ -447,25 +583,26 @@ complement. Arguments as for tm.)",
       "seq"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(), "dv"_a = py::none(),
       "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
       "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "temp"_a = py::none(),
-      "threads"_a = py::none(),
+      "rank"_a = "tm", "threads"_a = py::none(),
       keep(doc(
-          {R"(hairpin(seq, *, conditions=None, ..., temp=37, threads=None) -> Structure | None | list
+          {R"(hairpin(seq, *, conditions=None, ..., temp=37, rank='tm', threads=None) -> Structure | None | list
 
-The most stable hairpin of each sequence (velorn-calc hairpin), or None
-where none forms.
+The hairpin of each sequence that rank picks (velorn-calc hairpin), or None
+where none is found.
 
 seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
-           kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+           kConditionsKeywords, kTempKeyword, kRankKeyword, kThreadsKeyword, kSequenceErrors})));
 
   m.def(
       "dimer",
       [](const py::object& seq1, const py::object& seq2,
          const std::optional<Conditions>& conditions, Number mv, Number dv, Number dntp, Number dna,
          Number dmso, Number dmsoFactor, Number formamide, Number temp, const std::string& modeName,
-         const py::object& threads) {
+         const std::string& rankName, const py::object& threads) {
         const Conditions c =
             ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
         const thermo::DimerMode mode = ParseMode(modeName);
+        const thermo::StructureRank rank = ParseRank(rankName);
         const unsigned threadCount = ThreadCount(threads);
         const Pairs pairs = readPairs(seq1, seq2);
         std::vector<Structure> results(pairs.size());
@@ -478,11 +615,18 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
                                   if (first.skip(i)) return;
                                   const char* label = "seq1";
                                   bool ok = ReadBases(pairs.at(pairs.first, i), kShortestStructure,
-                                                      thermo::kMaxStructureLength, a, error);
+                                                      thermo::kMaxTemplateLength, a, error);
                                   if (ok) {
                                     label = "seq2";
                                     ok = ReadBases(pairs.at(pairs.second, i), kShortestStructure,
-                                                   thermo::kMaxStructureLength, b, error);
+                                                   thermo::kMaxTemplateLength, b, error);
+                                  }
+                                  if (ok && a.size() > thermo::kMaxStructureLength &&
+                                      b.size() > thermo::kMaxStructureLength) {
+                                    ok = false;
+                                    label = "seq1, seq2";
+                                    error.message = TwoTemplatesMessage(a.size(), b.size());
+                                    error.position = 0;
                                   }
                                   if (!ok) {
                                     if (!pairs.one) error.index = i;
@@ -490,7 +634,7 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
                                     first.report(std::move(error));
                                     return;
                                   }
-                                  results[i] = thermo::Dimer(a, b, c, mode);
+                                  results[i] = thermo::Dimer(a, b, c, mode, rank);
                                 }
                               });
         if (first.error()) RaiseInputError(*first.error());
@@ -500,46 +644,46 @@ seq: A, C, G, T or U, 1 to 60 bases; or an iterable of them.)",
       "seq1"_a, "seq2"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(),
       "dv"_a = py::none(), "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
       "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "temp"_a = py::none(),
-      "mode"_a = "any", "threads"_a = py::none(),
+      "mode"_a = "any", "rank"_a = "tm", "threads"_a = py::none(),
       keep(doc(
-          {R"(dimer(seq1, seq2, *, conditions=None, ..., temp=37, mode='any', threads=None) -> Structure | None | list
+          {R"(dimer(seq1, seq2, *, conditions=None, ..., temp=37, mode='any', rank='tm', threads=None) -> Structure | None | list
 
-The most stable dimer of seq1 and seq2 (velorn-calc dimer), or None where
-none forms; the same sequence twice for a self-dimer.
+The dimer of seq1 and seq2 that rank picks, of the two orders of the
+strands (velorn-calc dimer), or None where none is found; the same sequence
+twice for a self-dimer. Structure.start1/end1 and start2/end2 give the
+paired part on seq1 and on seq2.
 
-seq1, seq2: A, C, G, T or U, 1 to 60 bases each. Two iterables of the same
-    length give the dimer of each pair; one sequence and an iterable pair the
-    one with each.
+seq1, seq2: A, C, G, T or U, 1 to 60 bases each, or one of them up to
+    10,000 bases as a template for the other (the cost grows with the
+    product of the lengths: a 25-mer against 10,000 bases takes about
+    15 ms). Two iterables of the same length give the dimer of each pair;
+    one sequence and an iterable pair the one with each.
 mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
     seq1 or seq2).)",
-           kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+           kConditionsKeywords, kTempKeyword, kRankKeyword, kThreadsKeyword, kSequenceErrors})));
 
   m.def(
       "check",
       [](const py::object& seqs, const std::optional<Conditions>& conditions, Number mv, Number dv,
          Number dntp, Number dna, Number dmso, Number dmsoFactor, Number formamide, Number temp,
+         const std::string& table, const std::optional<double>& annealTyped,
          const py::object& names, const py::object& threads) {
         const Conditions c =
             ResolveConditions(conditions, mv, dv, dntp, dna, dmso, dmsoFactor, formamide, temp);
+        const thermo::DuplexModel model(c, ParseTable(table), thermo::SaltCorrection::santalucia);
+        const std::optional<double> anneal = ReadAnneal(annealTyped);
         bool one;
         const std::vector<CheckFigures> rows = ComputeSequences<CheckFigures>(
             seqs, threads, kStructureGrain, true,
-            [&c](std::string_view typed, CheckFigures& row, InputError& error) {
-              if (!ReadBases(typed, kShortestDuplex, thermo::kMaxStructureLength, row.bases,
-                             error)) {
-                return false;
-              }
-              row.gc = 100 * thermo::GcFraction(row.bases);
-              row.tm = thermo::DuplexTm(row.bases, c).tm;
-              row.hairpin = thermo::Hairpin(row.bases, c);
-              row.selfAny = thermo::Dimer(row.bases, row.bases, c, thermo::DimerMode::any);
-              row.selfEnd = thermo::Dimer(row.bases, row.bases, c, thermo::DimerMode::end1);
-              return true;
+            [&c, &model, &anneal](std::string_view typed, CheckFigures& row, InputError& error) {
+              return CheckRow(typed, c, model, anneal, row, error);
             },
             one);
-        static const char* const kColumns[] = {
-            "seq",        "len",         "gc",          "tm",          "hairpin_dg",
-            "hairpin_tm", "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm"};
+        std::vector<const char*> columns = {
+            "seq",        "len",         "gc",           "tm",          "hairpin_dg",
+            "hairpin_tm", "self_any_dg", "self_any_tm",  "self_end_dg", "self_end_tm",
+            "tm_min",     "tm_max",      "end_stability"};
+        if (anneal) columns.push_back("bound");
         auto value = [](const CheckFigures& row, std::size_t column) -> py::object {
           switch (column) {
             case 0:
@@ -547,28 +691,36 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
             case 1:
               return py::int_(row.bases.size());
             case 2:
-              return py::float_(row.gc);
+              return plainOrNone(row, row.gc);
             case 3:
-              return py::float_(row.tm);
+              return plainOrNone(row, row.tm);
             case 4:
-              return numberOrNone(row.hairpin, &Structure::dg);
+              return formedOrNone(row.hairpin, &Structure::dg);
             case 5:
-              return numberOrNone(row.hairpin, &Structure::tm);
+              return formedOrNone(row.hairpin, &Structure::tm);
             case 6:
-              return numberOrNone(row.selfAny, &Structure::dg);
+              return formedOrNone(row.selfAny, &Structure::dg);
             case 7:
-              return numberOrNone(row.selfAny, &Structure::tm);
+              return formedOrNone(row.selfAny, &Structure::tm);
             case 8:
-              return numberOrNone(row.selfEnd, &Structure::dg);
+              return formedOrNone(row.selfEnd, &Structure::dg);
+            case 9:
+              return formedOrNone(row.selfEnd, &Structure::tm);
+            case 10:
+              return py::float_(row.tmMin);
+            case 11:
+              return py::float_(row.tmMax);
+            case 12:
+              return plainOrNone(row, row.endStability);
             default:
-              return numberOrNone(row.selfEnd, &Structure::tm);
+              return plainOrNone(row, row.bound);
           }
         };
-        py::dict table;
+        py::dict result;
         if (!names.is_none()) {
           if (one) {
             if (!IsOneText(names)) throw py::type_error("names: one name for one sequence");
-            table["name"] = names;
+            result["name"] = names;
           } else {
             py::list nameList;
             for (py::handle name : names) nameList.append(name);
@@ -576,12 +728,12 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
               throw py::value_error("names has " + FormatInteger(nameList.size()) + " names for " +
                                     FormatInteger(rows.size()) + " sequences");
             }
-            table["name"] = nameList;
+            result["name"] = nameList;
           }
         }
-        for (std::size_t column = 0; column < std::size(kColumns); ++column) {
+        for (std::size_t column = 0; column < columns.size(); ++column) {
           if (one) {
-            table[kColumns[column]] = value(rows[0], column);
+            result[columns[column]] = value(rows[0], column);
             continue;
           }
           py::list list(rows.size());
@@ -589,26 +741,117 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
             PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
                             value(rows[i], column).release().ptr());
           }
-          table[kColumns[column]] = list;
+          result[columns[column]] = list;
         }
-        return table;
+        return result;
       },
       "seqs"_a, py::kw_only(), "conditions"_a = py::none(), "mv"_a = py::none(),
       "dv"_a = py::none(), "dntp"_a = py::none(), "dna"_a = py::none(), "dmso"_a = py::none(),
       "dmso_factor"_a = py::none(), "formamide"_a = py::none(), "temp"_a = py::none(),
-      "names"_a = py::none(), "threads"_a = py::none(),
-      keep(doc({R"(check(seqs, *, conditions=None, ..., temp=37, names=None, threads=None) -> dict
+      "table"_a = "santalucia", "anneal"_a = py::none(), "names"_a = py::none(),
+      "threads"_a = py::none(),
+      keep(doc(
+          {R"(check(seqs, *, conditions=None, ..., temp=37, table='santalucia', anneal=None, names=None, threads=None) -> dict
 
 The primer check of velorn-calc check as a dict of columns, named as the
 command names them, that pandas.DataFrame takes as it is: seq, len, gc
-(percent), tm (degrees C; SantaLucia 1998 with the santalucia salt
-correction), hairpin_dg, hairpin_tm, self_any_dg, self_any_tm, self_end_dg,
-self_end_tm (dG in kcal/mol at temp, Tm in degrees C; None where no structure
-forms). Each column is a list in input order; for one sequence (a str) each
-value is a scalar.
+(percent), tm (degrees C; the table chosen with the santalucia salt
+correction), hairpin_dg, hairpin_tm (the hairpin of highest Tm),
+self_any_dg, self_any_tm, self_end_dg, self_end_tm (dG in kcal/mol at temp,
+Tm in degrees C; None where no structure forms or its Tm is below 0 C),
+tm_min, tm_max (the Tm range of a degenerate primer; both tm for a plain
+one), end_stability (dG at 37 C, kcal/mol, to melt the last five 3' bases,
+SantaLucia 1998) and, with anneal, bound (percent of primer bound to its
+perfect target at anneal). For a degenerate primer (IUPAC letters) every
+column but seq, len, tm_min and tm_max is None. Each column is a list in
+input order; for one sequence (a str) each value is a scalar.
 
-seqs: A, C, G, T or U, 2 to 60 bases each; or one such str.
+seqs: A, C, G, T or U or IUPAC ambiguity letters, 2 to 60 each; or one
+    such str.)",
+           kConditionsKeywords, kTempKeyword, R"(
+table: 'santalucia' (SantaLucia 1998, default), 'santalucia2004'
+    (SantaLucia & Hicks 2004) or 'breslauer' (Breslauer 1986).
+anneal: annealing temperature for the bound column, degrees C, -273.15 to
+    1000 (default None: no bound column). Two-state equilibrium at dna from
+    the duplex's dh and ds; DMSO and formamide do not enter.
 names: the row names, a 'name' column first (an iterable as long as seqs, or
     one str for one sequence).)",
-                kConditionsKeywords, kTempKeyword, kThreadsKeyword, kSequenceErrors})));
+           kThreadsKeyword, kSequenceErrors, kDegenerateErrors})));
+
+  m.def(
+      "design",
+      [](const py::args& args, const py::kwargs& kwargs) -> py::object {
+        py::dict tags;
+        py::object records = py::none();
+        py::object threads = py::none();
+        if (args.size() > 1) throw py::type_error("design takes one positional argument, records");
+        if (args.size() == 1) records = args[0];
+        for (auto item : kwargs) {
+          const std::string key = py::str(item.first).cast<std::string>();
+          if (key == "records") {
+            if (!records.is_none()) throw py::type_error("records given twice");
+            records = py::reinterpret_borrow<py::object>(item.second);
+          } else if (key == "threads") {
+            threads = py::reinterpret_borrow<py::object>(item.second);
+          } else if (key == "template") {
+            tags["SEQUENCE_TEMPLATE"] = item.second;
+          } else {
+            tags[item.first] = item.second;
+          }
+        }
+        const unsigned threadCount = ThreadCount(threads);
+        auto toDict = [](const Tags& record) {
+          py::dict dict;
+          for (const auto& [tag, value] : record) dict[py::str(tag)] = py::str(value);
+          return dict;
+        };
+        if (records.is_none()) {
+          if (tags.empty()) throw py::type_error("design needs records, or template= and tags");
+          py::list one;
+          one.append(tags);
+          const std::vector<Tags> out = DesignRecords(BoulderText(one), threadCount);
+          return out.empty() ? py::object(py::none()) : py::object(toDict(out[0]));
+        }
+        if (!tags.empty()) {
+          throw py::type_error("design takes records or template= and tags, not both");
+        }
+        std::string text;
+        bool one = false;
+        if (py::isinstance<py::str>(records)) {
+          text = records.cast<std::string>();
+        } else if (py::isinstance<py::dict>(records)) {
+          py::list list;
+          list.append(records);
+          text = BoulderText(list);
+          one = true;
+        } else {
+          text = BoulderText(records);
+        }
+        const std::vector<Tags> out = DesignRecords(text, threadCount);
+        if (one) return out.empty() ? py::object(py::none()) : py::object(toDict(out[0]));
+        py::list list;
+        for (const Tags& record : out) list.append(toDict(record));
+        return list;
+      },
+      R"(design(records=None, *, template=None, threads=None, **tags) -> dict | list[dict]
+
+Primer design as velorn-calc design does it (primer3_core's Boulder-IO
+tags in and out): each output record as a dict of its tags in output order,
+the input's tags echoed first, every value a str exactly as velorn-calc
+writes it (PRIMER_LEFT_0=... , PRIMER_PAIR_NUM_RETURNED=..., PRIMER_ERROR
+for a record that cannot be designed; no exception is raised for it).
+
+design(template='ACGT...', PRIMER_PRODUCT_SIZE_RANGE='75-150', ...): one
+    record: template is SEQUENCE_TEMPLATE, every other keyword a tag; one
+    dict back.
+design(records): records is Boulder-IO text (a str), one dict of tags, or
+    an iterable of dicts; a list of dicts back for text or an iterable. As
+    on the command line, PRIMER_* tags persist to the records after them
+    and SEQUENCE_* tags hold for their record. Values may be str, int,
+    float or bool (written 1 or 0).
+threads: records designed at once (default: every core this process may
+    use); the results keep the input order.
+
+ValueError for a tag or value that would break the record format (an '='
+in a tag, a line end in either); TypeError for a value of another type.)");
 }

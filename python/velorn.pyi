@@ -76,6 +76,16 @@ class Structure:
     def pairs(self) -> list[tuple[int, int]]: ...
     @property
     def drawing(self) -> list[str]: ...
+    @property
+    def start1(self) -> int: ...
+    @property
+    def end1(self) -> int: ...
+    @property
+    def start2(self) -> int: ...
+    @property
+    def end2(self) -> int: ...
+    @property
+    def forms(self) -> bool: ...
 
 class Oligo:
     @property
@@ -101,9 +111,10 @@ class Oligo:
     @property
     def tm_range(self) -> tuple[float, float] | None: ...
 
-Table = Literal["santalucia", "breslauer"]
+Table = Literal["santalucia", "santalucia2004", "breslauer"]
 SaltCorrection = Literal["santalucia", "schildkraut", "owczarzy"]
 DimerMode = Literal["any", "end1", "end2"]
+Rank = Literal["tm", "dg"]
 
 def format_fixed(value: float, decimals: int = 2) -> str: ...
 @overload
@@ -133,7 +144,7 @@ def tm(
     table: Table = "santalucia",
     salt_correction: SaltCorrection = "santalucia",
     threads: int | None = None,
-) -> float: ...
+) -> float | None: ...
 @overload
 def tm(
     seq: Iterable[str],
@@ -149,7 +160,39 @@ def tm(
     table: Table = "santalucia",
     salt_correction: SaltCorrection = "santalucia",
     threads: int | None = None,
-) -> list[float]: ...
+) -> list[float | None]: ...
+@overload
+def tm_range(
+    seq: str,
+    *,
+    conditions: Conditions | None = None,
+    mv: float | None = None,
+    dv: float | None = None,
+    dntp: float | None = None,
+    dna: float | None = None,
+    dmso: float | None = None,
+    dmso_factor: float | None = None,
+    formamide: float | None = None,
+    table: Table = "santalucia",
+    salt_correction: SaltCorrection = "santalucia",
+    threads: int | None = None,
+) -> tuple[float, float]: ...
+@overload
+def tm_range(
+    seq: Iterable[str],
+    *,
+    conditions: Conditions | None = None,
+    mv: float | None = None,
+    dv: float | None = None,
+    dntp: float | None = None,
+    dna: float | None = None,
+    dmso: float | None = None,
+    dmso_factor: float | None = None,
+    formamide: float | None = None,
+    table: Table = "santalucia",
+    salt_correction: SaltCorrection = "santalucia",
+    threads: int | None = None,
+) -> list[tuple[float, float]]: ...
 @overload
 def duplex(
     seq: str,
@@ -166,7 +209,7 @@ def duplex(
     table: Table = "santalucia",
     salt_correction: SaltCorrection = "santalucia",
     threads: int | None = None,
-) -> Duplex: ...
+) -> Duplex | None: ...
 @overload
 def duplex(
     seq: Iterable[str],
@@ -183,7 +226,7 @@ def duplex(
     table: Table = "santalucia",
     salt_correction: SaltCorrection = "santalucia",
     threads: int | None = None,
-) -> list[Duplex]: ...
+) -> list[Duplex | None]: ...
 @overload
 def hairpin(
     seq: str,
@@ -197,6 +240,7 @@ def hairpin(
     dmso_factor: float | None = None,
     formamide: float | None = None,
     temp: float | None = None,
+    rank: Rank = "tm",
     threads: int | None = None,
 ) -> Structure | None: ...
 @overload
@@ -212,6 +256,7 @@ def hairpin(
     dmso_factor: float | None = None,
     formamide: float | None = None,
     temp: float | None = None,
+    rank: Rank = "tm",
     threads: int | None = None,
 ) -> list[Structure | None]: ...
 @overload
@@ -229,6 +274,7 @@ def dimer(
     formamide: float | None = None,
     temp: float | None = None,
     mode: DimerMode = "any",
+    rank: Rank = "tm",
     threads: int | None = None,
 ) -> Structure | None: ...
 @overload
@@ -246,6 +292,7 @@ def dimer(
     formamide: float | None = None,
     temp: float | None = None,
     mode: DimerMode = "any",
+    rank: Rank = "tm",
     threads: int | None = None,
 ) -> list[Structure | None]: ...
 def check(
@@ -260,6 +307,23 @@ def check(
     dmso_factor: float | None = None,
     formamide: float | None = None,
     temp: float | None = None,
+    table: Table = "santalucia",
+    anneal: float | None = None,
     names: str | Iterable[str] | None = None,
     threads: int | None = None,
 ) -> dict[str, list[object]] | dict[str, object]: ...
+@overload
+def design(
+    *,
+    template: str,
+    threads: int | None = None,
+    **tags: str | int | float | bool,
+) -> dict[str, str]: ...
+@overload
+def design(
+    records: dict[str, str | int | float | bool], *, threads: int | None = None
+) -> dict[str, str]: ...
+@overload
+def design(
+    records: str | Iterable[dict[str, str | int | float | bool]], *, threads: int | None = None
+) -> list[dict[str, str]]: ...

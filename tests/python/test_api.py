@@ -40,7 +40,7 @@ ITERABLES = {
 
 
 @pytest.mark.parametrize("kind", ITERABLES)
-@pytest.mark.parametrize("function", ["tm", "duplex", "hairpin", "oligo"])
+@pytest.mark.parametrize("function", ["tm", "tm_range", "duplex", "hairpin", "oligo"])
 def test_iterables_of_each_kind(kind, function):
     call = getattr(velorn, function)
     expected = [repr(call(s)) for s in PRIMERS]
@@ -67,6 +67,9 @@ def test_one_sequence_gives_one_result_many_a_list():
     assert velorn.check([]) == {c: [] for c in velorn.check(["ACGT"])}
     assert velorn.dimer([], "ACGT") == []
     assert isinstance(velorn.oligo("ACGT"), velorn.Oligo)
+    assert isinstance(velorn.tm_range("ACGTNACGT"), tuple) and velorn.tm_range([]) == []
+    assert velorn.tm("ACGTNACGT") is None and velorn.duplex("ACGTNACGT") is None
+    assert velorn.tm(["ACGTNACGT", "ACGTACGT"])[0] is None
 
 
 def test_dimer_pairs_one_sequence_with_many():
@@ -87,7 +90,37 @@ def test_structure_attributes():
     assert str(s).startswith("5'-") and "Structure(" in repr(s)
 
 
+def test_structure_positions_span_the_pairs(rng):
+    for seq in [random_bases(rng, 20, 60) for _ in range(200)]:
+        h = velorn.hairpin(seq)
+        if h is not None:
+            paired = [b for pair in h.pairs for b in pair]
+            assert (h.start1, h.end1, h.start2, h.end2) == (min(paired), max(paired), 0, 0), seq
+    primer = "ACGTTGCAAGCTTGCA"
+    template = "G" * 400 + "TGCAAGCTTGCAACGT" + "A" * 30
+    # The planted site, from either side; anchored at the primer's 3' end too.
+    for first, second, mode in ((primer, template, "any"), (template, primer, "any"),
+                                (primer, template, "end1"), (template, primer, "end2")):
+        d = velorn.dimer(first, second, mode=mode)
+        on_template = (d.start2, d.end2) if first is primer else (d.start1, d.end1)
+        on_primer = (d.start1, d.end1) if first is primer else (d.start2, d.end2)
+        assert 401 <= on_template[0] <= on_template[1] <= 416, (mode, on_template)
+        assert 1 <= on_primer[0] <= on_primer[1] <= 16, (mode, on_primer)
+    assert velorn.hairpin("AAAAAAAAAA") is None
+    weak = velorn.dimer("GAAGGTGAAGGTCGGAGTC", "GAAGGTGAAGGTCGGAGTC")
+    assert weak.tm < 0 and not weak.forms
+
+
 # --- Errors -------------------------------------------------------------------
+
+
+# tm and check read degenerate primers; hairpin and dimer plain bases only.
+NOT_A_BASE = {
+    "tm": "not a base (A, C, G, T, U or an IUPAC ambiguity letter)",
+    "duplex": "not a base (A, C, G, T, U or an IUPAC ambiguity letter)",
+    "check": "not a base (A, C, G, T, U or an IUPAC ambiguity letter)",
+    "hairpin": "not a base (A, C, G, T or U)",
+}
 
 
 @pytest.mark.parametrize("function", ["tm", "duplex", "hairpin", "check"])
@@ -97,11 +130,11 @@ def test_a_bad_base_names_the_index_and_the_position(function):
     with pytest.raises(velorn.SequenceError) as raised:
         call(seqs)
     assert (raised.value.index, raised.value.position) == (5, 6)
-    assert str(raised.value) == "index 5: 'X' at position 6 is not a base (A, C, G, T or U)"
+    assert str(raised.value) == "index 5: 'X' at position 6 is " + NOT_A_BASE[function]
     with pytest.raises(ValueError) as one:
         call("ACG TXA")
     assert (one.value.index, one.value.position) == (None, 6)
-    assert str(one.value) == "'X' at position 6 is not a base (A, C, G, T or U)"
+    assert str(one.value) == "'X' at position 6 is " + NOT_A_BASE[function]
 
 
 def test_positions_count_characters_as_python_does():
@@ -117,7 +150,7 @@ def test_positions_count_characters_as_python_does():
 def test_the_first_bad_sequence_is_named_whatever_the_threads(threads):
     seqs = ["ACGTACGTACGTACGTACGT"] * 200_000
     for bad in (150_000, 7_001, 199_999):
-        seqs[bad] = "ACGTN"
+        seqs[bad] = "ACGTX"
     with pytest.raises(velorn.SequenceError) as raised:
         velorn.tm(seqs, threads=threads)
     assert raised.value.index == 7_001
@@ -130,16 +163,27 @@ def test_too_long_and_too_short():
     assert "64 bases: hairpins and dimers are computed for at most 60" in str(raised.value)
     with pytest.raises(velorn.SequenceError, match="a duplex needs at least 2 bases, this has 1"):
         velorn.tm("A")
+    # A dimer pairs a primer with a template of up to 10,000 bases, not two long ones.
+    assert [repr(s) for s in velorn.dimer("ACGT", ["ACGT", "A" * 61])] == [
+        repr(velorn.dimer("ACGT", "ACGT")), "None"]
     with pytest.raises(velorn.SequenceError) as raised:
-        velorn.dimer("ACGT", ["ACGT", "A" * 61])
-    assert str(raised.value).startswith("seq2 at index 1: 61 bases")
+        velorn.dimer("ACGT", ["ACGT", "A" * 10001])
+    assert str(raised.value).startswith("seq2 at index 1: 10001 bases")
+    assert raised.value.position == 10001
+    with pytest.raises(velorn.SequenceError) as raised:
+        velorn.dimer(["ACGT", "C" * 61], ["ACGT", "A" * 61])
+    assert str(raised.value) == ("seq1, seq2 at index 1: 61 and 61 bases: a dimer pairs a "
+                                 "sequence of at most 60 bases with one of up to 10,000")
 
 
+# Each outside velorn-calc's range for its option, named by keyword; no
+# cations at all is in range but unusable.
 UNUSABLE = [
-    ({"mv": -1}, "monovalent"),
-    ({"dv": -0.5}, r"Mg2\+"),
-    ({"dna": 0}, "strand"),
-    ({"temp": -300}, "absolute zero"),
+    ({"mv": -1}, "^mv: -1 mM is outside 0 to 5000 mM$"),
+    ({"dv": -0.5}, "^dv: -0.5 mM is outside 0 to 1000 mM$"),
+    ({"dna": 0}, "^dna: 0 nM is outside 0.001 to 1000000 nM$"),
+    ({"temp": -300}, "^temp: -300 degrees C is outside 0 to 100 degrees C$"),
+    ({"mv": 0, "dv": 0}, "cations"),
 ]
 
 
@@ -165,12 +209,19 @@ def test_unusable_arguments():
         velorn.check(pd.Series(["ACGT", None, "ACGT"]).astype(object).fillna(float("nan")))
     with pytest.raises(ValueError, match="threads must be at least 1"):
         velorn.tm(["ACGT"], threads=0)
-    with pytest.raises(ValueError, match="table 'nearest' is not santalucia or breslauer"):
+    with pytest.raises(ValueError,
+                       match="table 'nearest' is not santalucia, santalucia2004 or breslauer"):
         velorn.tm("ACGT", table="nearest")
     with pytest.raises(ValueError, match="salt_correction 'x'"):
         velorn.tm("ACGT", salt_correction="x")
     with pytest.raises(ValueError, match="mode 'end3' is not any, end1 or end2"):
         velorn.dimer("ACGT", "ACGT", mode="end3")
+    for function in (velorn.hairpin, lambda seq, **k: velorn.dimer(seq, seq, **k)):
+        with pytest.raises(ValueError, match="rank 'energy' is not tm or dg"):
+            function("ACGT", rank="energy")
+    for anneal in (-300, 1000.5, float("nan")):
+        with pytest.raises(ValueError, match="^anneal: .* degrees C is outside -273.15 to 1000"):
+            velorn.check("ACGTACGT", anneal=anneal)
     for salt in (0, -1, float("nan"), float("inf")):
         with pytest.raises(ValueError, match="Bad salt concentration!"):
             velorn.oligo("ACGT", salt_mm=salt)
@@ -186,6 +237,9 @@ def test_unusable_arguments():
 def test_threads_give_the_same_results(rng):
     short = [random_bases(rng, 2, 40) for _ in range(50_000)]
     assert velorn.tm(short, threads=1) == velorn.tm(short) == velorn.tm(short, threads=5)
+    degenerate = [random_bases(rng, 2, 40, "ACGTACGTACGTACGTN") for _ in range(3000)]
+    assert velorn.tm_range(degenerate, threads=1) == velorn.tm_range(degenerate, threads=4)
+    assert velorn.tm(degenerate, threads=1) == velorn.tm(degenerate, threads=4)
     structures = [random_bases(rng, 2, 60) for _ in range(600)]
     assert velorn.check(structures, threads=1) == velorn.check(structures)
     assert [repr(h) for h in velorn.hairpin(structures, threads=1)] == [
@@ -298,26 +352,36 @@ def test_conditions_are_built_once_and_passed():
 def test_check_columns_make_a_dataframe():
     frame = pd.DataFrame(velorn.check(PRIMERS, names=["a", "b", "c", "d"]))
     assert list(frame.columns) == ["name", "seq", "len", "gc", "tm", "hairpin_dg", "hairpin_tm",
-                                   "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm"]
+                                   "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm",
+                                   "tm_min", "tm_max", "end_stability"]
     assert list(frame["name"]) == ["a", "b", "c", "d"]
     assert frame["tm"].dtype == np.float64 and frame["len"].dtype == np.int64
     # No hairpin forms in the last primer: NaN in the frame.
     assert math.isnan(frame["hairpin_dg"][3]) and not math.isnan(frame["hairpin_dg"][2])
     one = velorn.check("ACGTACGT", names="x")
-    assert one["name"] == "x" and pd.DataFrame([one]).shape == (1, 11)
+    assert one["name"] == "x" and pd.DataFrame([one]).shape == (1, 14)
+    # A degenerate primer: NaN but for its Tm range; bound only with anneal.
+    mixed = pd.DataFrame(velorn.check(["ACGTNACGTACGT", "ACGTACGTACGT"], anneal=55))
+    assert list(mixed.columns)[-1] == "bound" and mixed["bound"].dtype == np.float64
+    assert math.isnan(mixed["tm"][0]) and math.isnan(mixed["bound"][0])
+    assert mixed["tm_min"][0] < mixed["tm_max"][0] and not math.isnan(mixed["bound"][1])
 
 
 # --- Documentation -----------------------------------------------------------------
 
 
 @pytest.mark.parametrize("function,needles", [
-    ("tm", ["mM (default 50)", "nM (default 50)", "degrees C", "santalucia", "threads",
-            "SequenceError", "index"]),
-    ("hairpin", ["temp: temperature of dG, degrees C (default 37)", "None"]),
-    ("dimer", ["mode: 'any'", "end1"]),
-    ("check", ["pandas.DataFrame", "self_end_tm", "kcal/mol"]),
+    ("tm", ["mM, 0 to 5000 (default 50)", "nM, 0.001 to 1000000 (default 50)", "degrees C",
+            "santalucia2004", "threads", "SequenceError", "index", "tm_range", "IUPAC"]),
+    ("tm_range", ["tm_min", "4^10", "too degenerate"]),
+    ("hairpin", ["temp: temperature of dG, degrees C, 0 to 100 (default 37)", "None",
+                 "rank: 'tm'", "'dg'"]),
+    ("dimer", ["mode: 'any'", "end1", "10,000", "start2", "rank"]),
+    ("check", ["pandas.DataFrame", "self_end_tm", "kcal/mol", "end_stability", "bound",
+               "anneal", "below 0 C", "santalucia2004"]),
     ("oligo", ["salt_mm: salt concentration, mM (default 50)", "nM (default 250)"]),
     ("format_fixed", ["half away from zero"]),
+    ("design", ["Boulder-IO", "persist", "PRIMER_ERROR", "template", "threads"]),
 ])
 def test_docstrings_give_units_and_defaults(function, needles):
     text = getattr(velorn, function).__doc__

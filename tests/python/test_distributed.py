@@ -168,13 +168,13 @@ def test_dask_script_end_to_end(rng, tmp_path):
 def test_dask_script_reports_the_failing_piece(rng, tmp_path):
     pytest.importorskip("distributed", reason="python3-distributed is not installed")
     lines = [random_bases(rng, 10, 30) for _ in range(300)]
-    lines[250] = "ACGTNNACGT"
+    lines[250] = "ACGTXXACGT"
     done = subprocess.run(
         [sys.executable, str(EXAMPLES / "dask_design.py"), "--workers", "2", "--records", "100",
          "--velorn-calc", VELORN_CALC, "check"],
         input="".join(line + "\n" for line in lines).encode(), capture_output=True, check=False)
     assert done.returncode == 1 and done.stdout == b""
-    assert "records 201 to 300: velorn-calc: line 51: 'N' at position 5" in done.stderr.decode()
+    assert "records 201 to 300: velorn-calc: line 51: 'X' at position 5" in done.stderr.decode()
 
 
 PARALLEL_CASES = [c for c in CASES if "json" not in c[0]]
