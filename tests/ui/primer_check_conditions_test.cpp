@@ -31,8 +31,9 @@ void typeValue(QDoubleSpinBox& box, const QString& text) {
 }
 
 std::string tmOf(const std::string& bases, const thermo::Conditions& conditions,
-                 thermo::SaltCorrection correction = thermo::SaltCorrection::santalucia) {
-  return Fixed(thermo::DuplexTm(bases, conditions, thermo::NnTable::santalucia1998, correction).tm);
+                 thermo::SaltCorrection correction = thermo::SaltCorrection::santalucia,
+                 thermo::NnTable table = thermo::NnTable::santalucia1998) {
+  return Fixed(thermo::DuplexTm(bases, conditions, table, correction).tm);
 }
 
 std::vector<std::string> randomPrimers(int count) {
@@ -81,10 +82,10 @@ TEST_F(Conditions, AChangeRecomputesEveryFigureOfEveryRowAtOnce) {
   auto& correction = widget<QComboBox>("saltCorrection");
   correction.setFocus();
   QTest::keyClick(&correction, Qt::Key_Down);
-  ASSERT_EQ("Owczarzy 2004", correction.currentText());
+  ASSERT_EQ("Owczarzy 2004/2008", correction.currentText());
   EXPECT_EQ(tmOf(primers[0], expected, thermo::SaltCorrection::owczarzy),
             cell(0, Model::kTm).toStdString());
-  EXPECT_TRUE(widget<QLabel>("conditionsLine").text().contains("Owczarzy 2004 salt"));
+  EXPECT_TRUE(widget<QLabel>("conditionsLine").text().contains("Owczarzy 2004/2008 salt"));
 
   // Na+ and the oligo concentration reach the Oligo page's model, as mol/l.
   typeValue(widget<QDoubleSpinBox>("monovalent"), QStringLiteral("100"));
@@ -104,6 +105,43 @@ TEST_F(Conditions, AChangeRecomputesEveryFigureOfEveryRowAtOnce) {
   const thermo::Structure selfAt60 = thermo::Dimer(primers[0], primers[0], expected);
   EXPECT_EQ(thermo::Forms(selfAt60) ? Fixed(selfAt60.dg) : "\u2014",
             cell(0, Model::kSelfDg).toStdString());
+}
+
+TEST_F(Conditions, The2004TableGivesEveryRowsTmAndIsKeptBetweenTwoWindows) {
+  const std::vector<std::string> primers = {"GAAGGTGAAGGTCGGAGTC", "GAAGATGGTGATGGGATTTC",
+                                            "CCGGAATTCCGGATGACCATGATTACGCC"};
+  paste(asLines(primers));
+  const thermo::Conditions conditions;
+  ASSERT_EQ(tmOf(primers[0], conditions), cell(0, Model::kTm).toStdString());
+  auto& table = widget<QComboBox>("nnTable");
+  ASSERT_EQ("1998", table.currentText());
+  table.setFocus();
+  QTest::keyClick(&table, Qt::Key_Down);
+  ASSERT_EQ("2004", table.currentText());
+  const auto expectAll2004 = [&] {
+    for (int row = 0; row < 3; ++row) {
+      const std::string& bases = primers[static_cast<std::size_t>(row)];
+      const std::string tm2004 = tmOf(bases, conditions, thermo::SaltCorrection::santalucia,
+                                      thermo::NnTable::santaluciaHicks2004);
+      // The two tables differ for these primers, so the check can fail.
+      EXPECT_NE(tmOf(bases, conditions), tm2004) << row;
+      EXPECT_EQ(tm2004, cell(row, Model::kTm).toStdString()) << row;
+    }
+  };
+  expectAll2004();
+  EXPECT_TRUE(widget<QLabel>("conditionsLine").text().startsWith("Tm: SantaLucia 2004, "));
+
+  reopenWindow();
+  EXPECT_EQ("2004", widget<QComboBox>("nnTable").currentText());
+  EXPECT_EQ(thermo::NnTable::santaluciaHicks2004, model().settings().table);
+  const std::string stored = ReadBytes(settingsDir->path() / "Velorn" / "primer-check.ini");
+  EXPECT_NE(std::string::npos, stored.find("nn_table=santalucia2004")) << stored;
+  paste(asLines(primers));
+  expectAll2004();
+
+  QTest::mouseClick(&widget<QPushButton>("defaultsButton"), Qt::LeftButton);
+  EXPECT_EQ("1998", widget<QComboBox>("nnTable").currentText());
+  EXPECT_EQ(tmOf(primers[0], conditions), cell(0, Model::kTm).toStdString());
 }
 
 TEST_F(Conditions, ALargeTableIsRecomputedOffTheEventLoopWithoutAStaleFigure) {
@@ -230,11 +268,15 @@ TEST_F(Conditions, UnreadableStoredValuesKeepTheDefaults) {
     store.setValue("conditions/monovalent_mM", "fifty");
     store.setValue("conditions/divalent_mM", 2.0);
     store.setValue("conditions/salt_correction", "bogus");
+    // A table the core knows but the list does not offer.
+    store.setValue("conditions/nn_table", "breslauer");
   }
   reopenWindow();
   EXPECT_EQ(50, widget<QDoubleSpinBox>("monovalent").value());
   EXPECT_EQ(2, widget<QDoubleSpinBox>("divalent").value());
   EXPECT_EQ("SantaLucia 1998", widget<QComboBox>("saltCorrection").currentText());
+  EXPECT_EQ("1998", widget<QComboBox>("nnTable").currentText());
+  EXPECT_EQ(thermo::NnTable::santalucia1998, model().settings().table);
 }
 
 TEST_F(Conditions, TheLineUnderTheTableNamesTheModelsAndConditions) {

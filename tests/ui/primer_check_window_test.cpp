@@ -37,7 +37,7 @@ TEST_F(Keyboard, TabReachesEveryControlAndEachHasAnAccessibleName) {
       EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
     }
   }
-  ASSERT_EQ(28, expected.size()) << expected.join(u' ').toStdString();
+  ASSERT_EQ(29, expected.size()) << expected.join(u' ').toStdString();
   widget("monovalent").setFocus();
   QStringList visited;
   for (int i = 0; i < 3 * expected.size() && visited.size() < expected.size(); ++i) {

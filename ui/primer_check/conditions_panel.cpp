@@ -16,6 +16,7 @@
 namespace velorn::primer_check {
 namespace {
 
+using thermo::NnTable;
 using thermo::SaltCorrection;
 
 struct Range {
@@ -43,6 +44,10 @@ void prepare(QDoubleSpinBox* box, const Range& range) {
 
 QString number(double value) {
   return QString::number(value, 'g', 12);
+}
+
+QString asName(std::string_view name) {
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 const char* const kGroup = "conditions";
@@ -81,9 +86,22 @@ QString SaltCorrectionTitle(SaltCorrection correction) {
     case SaltCorrection::santalucia:
       return QStringLiteral("SantaLucia 1998");
     case SaltCorrection::owczarzy:
-      return QStringLiteral("Owczarzy 2004");
+      // With Mg2+ that weighs, the core takes Owczarzy 2008's equation.
+      return QStringLiteral("Owczarzy 2004/2008");
     case SaltCorrection::schildkraut:
       return QStringLiteral("Schildkraut 1965");
+  }
+  return {};
+}
+
+QString NnTableTitle(NnTable table) {
+  switch (table) {
+    case NnTable::santalucia1998:
+      return QStringLiteral("SantaLucia 1998");
+    case NnTable::santaluciaHicks2004:
+      return QStringLiteral("SantaLucia 2004");
+    case NnTable::breslauer1986:
+      return QStringLiteral("Breslauer 1986");
   }
   return {};
 }
@@ -105,6 +123,19 @@ ConditionsPanel::ConditionsPanel(const Controls& controls, QObject* parent)
         QString::fromLatin1(thermo::SaltCorrectionName(correction).data(),
                             static_cast<qsizetype>(thermo::SaltCorrectionName(correction).size())));
   }
+  controls_.table->clear();
+  // The 1986 table stays the Oligo page's own model, shown in its own column.
+  // By year only, to keep the panel within a 1024-pixel screen; the tooltip
+  // and the conditions line name the authors.
+  const struct {
+    NnTable table;
+    const char* year;
+  } tables[] = {{NnTable::santalucia1998, "1998"}, {NnTable::santaluciaHicks2004, "2004"}};
+  for (const auto& item : tables) {
+    controls_.table->addItem(QLatin1String(item.year), asName(thermo::NnTableName(item.table)));
+    controls_.table->setItemData(controls_.table->count() - 1, NnTableTitle(item.table),
+                                 Qt::ToolTipRole);
+  }
   showSettings(DefaultSettings());
 
   const auto emitChanged = [this] {
@@ -116,6 +147,7 @@ ConditionsPanel::ConditionsPanel(const Controls& controls, QObject* parent)
     connect(box, &QDoubleSpinBox::valueChanged, this, emitChanged);
   }
   connect(controls_.saltCorrection, &QComboBox::currentIndexChanged, this, emitChanged);
+  connect(controls_.table, &QComboBox::currentIndexChanged, this, emitChanged);
   connect(controls_.defaults, &QPushButton::clicked, this,
           [this] { setSettings(DefaultSettings()); });
 }
@@ -133,6 +165,8 @@ ThermoSettings ConditionsPanel::settings() const {
   const QByteArray name = controls_.saltCorrection->currentData().toString().toLatin1();
   thermo::ParseSaltCorrection(std::string_view(name.constData(), name.size()),
                               settings.saltCorrection);
+  const QByteArray table = controls_.table->currentData().toString().toLatin1();
+  thermo::ParseNnTable(std::string_view(table.constData(), table.size()), settings.table);
   return settings;
 }
 
@@ -155,6 +189,8 @@ void ConditionsPanel::showSettings(const ThermoSettings& settings) {
   const std::string_view name = thermo::SaltCorrectionName(settings.saltCorrection);
   controls_.saltCorrection->setCurrentIndex(controls_.saltCorrection->findData(
       QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
+  controls_.table->setCurrentIndex(
+      controls_.table->findData(asName(thermo::NnTableName(settings.table))));
   showing_ = false;
 }
 
@@ -177,6 +213,13 @@ void ConditionsPanel::load(QSettings& store) {
   const QByteArray name = store.value(QStringLiteral("salt_correction")).toString().toLatin1();
   thermo::ParseSaltCorrection(std::string_view(name.constData(), name.size()),
                               loaded.saltCorrection);
+  // Only the tables the list offers; anything else keeps the default.
+  const QByteArray table = store.value(QStringLiteral("nn_table")).toString().toLatin1();
+  NnTable stored = loaded.table;
+  if (thermo::ParseNnTable(std::string_view(table.constData(), table.size()), stored) &&
+      stored != NnTable::breslauer1986) {
+    loaded.table = stored;
+  }
   store.endGroup();
   setSettings(loaded);
 }
@@ -195,6 +238,7 @@ void ConditionsPanel::save(QSettings& store) const {
   const std::string_view name = thermo::SaltCorrectionName(current.saltCorrection);
   store.setValue(QStringLiteral("salt_correction"),
                  QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  store.setValue(QStringLiteral("nn_table"), asName(thermo::NnTableName(current.table)));
   store.endGroup();
 }
 
@@ -211,10 +255,11 @@ bool IsConditionsLine(const QString& text) {
 
 QString ConditionsLine(const ThermoSettings& settings) {
   const thermo::Conditions& c = settings.conditions;
-  QString line = QStringLiteral(
-                     "Tm: SantaLucia 1998, %1 salt; hairpins and dimers: "
-                     "SantaLucia & Hicks 2004; ")
-                     .arg(SaltCorrectionTitle(settings.saltCorrection));
+  QString line =
+      QStringLiteral(
+          "Tm: %1, %2 salt; hairpins and dimers: "
+          "SantaLucia & Hicks 2004; ")
+          .arg(NnTableTitle(settings.table), SaltCorrectionTitle(settings.saltCorrection));
   line += QStringLiteral("%1 mM Na\u207A, %2 mM Mg\u00B2\u207A, %3 mM dNTP, %4 nM oligo")
               .arg(number(c.monovalent), number(c.divalent), number(c.dntp), number(c.dna));
   if (c.dmso != 0) line += QStringLiteral(", %1 % DMSO").arg(number(c.dmso));

@@ -37,6 +37,7 @@ class ConditionsPanel : public QObject {
     QDoubleSpinBox* formamide;    // mol/l
     QDoubleSpinBox* temperature;  // °C
     QComboBox* saltCorrection;
+    QComboBox* table;  // nearest-neighbour table of the duplex Tm
     QPushButton* defaults;
   };
   ConditionsPanel(const Controls& controls, QObject* parent);
@@ -65,7 +66,7 @@ class ConditionsPanel : public QObject {
   bool showing_ = false;  // setting the controls from code: one changed() at the end
 };
 
-// "Tm: SantaLucia 1998, Owczarzy 2004 salt; structures: ...; 50 mM Na⁺, ...".
+// "Tm: SantaLucia 1998, Owczarzy 2004/2008 salt; structures: ...; 50 mM Na⁺, ...".
 QString ConditionsLine(const ThermoSettings& settings);
 
 // Whether a line of text is a conditions line as ConditionsLine writes it,
@@ -74,5 +75,9 @@ bool IsConditionsLine(const QString& text);
 
 // The salt correction as a reader meets it: "SantaLucia 1998", ...
 QString SaltCorrectionTitle(thermo::SaltCorrection correction);
+
+// The duplex Tm's table as a reader meets it: "SantaLucia 1998" or
+// "SantaLucia 2004" (SantaLucia & Hicks 2004).
+QString NnTableTitle(thermo::NnTable table);
 
 }  // namespace velorn::primer_check

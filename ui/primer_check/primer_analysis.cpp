@@ -34,7 +34,7 @@ bool operator==(const ThermoSettings& a, const ThermoSettings& b) {
   return x.monovalent == y.monovalent && x.divalent == y.divalent && x.dntp == y.dntp &&
          x.dna == y.dna && x.dmso == y.dmso && x.dmsoFactor == y.dmsoFactor &&
          x.formamide == y.formamide && x.temperature == y.temperature &&
-         a.saltCorrection == b.saltCorrection;
+         a.saltCorrection == b.saltCorrection && a.table == b.table;
 }
 
 ClampCheck CheckThreePrimeClamp(std::string_view bases) {
@@ -96,14 +96,13 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
     figures.problem = "Too short: a duplex needs at least 2 bases.";
     return figures;
   }
-  figures.tm = thermo::DuplexTm(bases, settings.conditions, thermo::NnTable::santalucia1998,
-                                settings.saltCorrection)
-                   .tm;
+  figures.tm =
+      thermo::DuplexTm(bases, settings.conditions, settings.table, settings.saltCorrection).tm;
   if (tail > 0) {
     auto wholeRead = thermo::ReadPlainSequence(whole);
     if (const auto* plain = std::get_if<thermo::PlainSequence>(&wholeRead)) {
-      figures.wholeTm = thermo::DuplexTm(plain->bases, settings.conditions,
-                                         thermo::NnTable::santalucia1998, settings.saltCorrection)
+      figures.wholeTm = thermo::DuplexTm(plain->bases, settings.conditions, settings.table,
+                                         settings.saltCorrection)
                             .tm;
     }
   }

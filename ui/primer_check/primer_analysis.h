@@ -18,6 +18,7 @@ namespace velorn::primer_check {
 struct ThermoSettings {
   thermo::Conditions conditions;
   thermo::SaltCorrection saltCorrection = thermo::SaltCorrection::santalucia;
+  thermo::NnTable table = thermo::NnTable::santalucia1998;  // of the duplex Tm
 };
 // Field by field: whether figures computed under one hold under the other.
 bool operator==(const ThermoSettings& a, const ThermoSettings& b);
@@ -37,7 +38,7 @@ struct PrimerFigures {
   std::string bases;  // the annealing part computed (A, C, G, T), empty when unreadable
   std::optional<int> length;
   std::optional<double> gcPercent;
-  std::optional<double> tm;           // duplex Tm, SantaLucia 1998, the chosen salt correction, °C
+  std::optional<double> tm;           // duplex Tm, the chosen table and salt correction, °C
   int tailLength = 0;                 // lower-case 5' tail, not part of `bases`
   std::optional<double> wholeTm;      // a tailed primer: Tm of the whole oligo, tail included, °C
   std::optional<double> oligoPageTm;  // the Oligo page's model (the 1986 model), °C

@@ -77,7 +77,7 @@ PrimerCheckWindow::PrimerCheckWindow(UserDialogs& dialogs, QWidget* parent)
   model_ = new PrimerTableModel(this);
   conditions_ = new ConditionsPanel(
       {ui_->monovalent, ui_->divalent, ui_->dntp, ui_->oligo, ui_->dmso, ui_->formamide,
-       ui_->temperature, ui_->saltCorrection, ui_->defaultsButton},
+       ui_->temperature, ui_->saltCorrection, ui_->nnTable, ui_->defaultsButton},
       this);
   structure_ = new StructureView(*ui_->structureText, *ui_->copyStructureButton, this);
   prepareTable();

@@ -147,7 +147,7 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
     switch (section) {
       case kTm:
         return QStringLiteral(
-            "Duplex Tm, SantaLucia 1998 with the chosen salt correction, "
+            "Duplex Tm, by the chosen table (SantaLucia 1998 or 2004) and salt correction, "
             "Mg\u00B2\u207A, dNTP, DMSO and formamide");
       case kWholeTm:
         return QStringLiteral(
