@@ -5,6 +5,7 @@
 #include "cli/thermo_commands.h"
 #include "core/numbers.h"
 #include "core/thermo/duplex.h"
+#include "core/thermo/primer_properties.h"
 
 namespace velorn::cli {
 namespace {
@@ -16,6 +17,7 @@ std::vector<std::string> checkColumns(const CheckOptions& options) {
                                       "self_any_tm", "self_end_dg",  "self_end_tm", "tm_min",
                                       "tm_max",      "end_stability"};
   if (options.anneal) columns.emplace_back("bound");
+  for (const char* amount : {"ext260", "nmol_per_od", "ug_per_od"}) columns.emplace_back(amount);
   return columns;
 }
 
@@ -40,7 +42,9 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckOptions& options) {
       "tm_min and tm_max, the Tm range of a degenerate primer (IUPAC letters; then the other "
       "figures are empty); end_stability, the dG at 37 C (kcal/mol) to melt the last five 3' "
       "bases (SantaLucia 1998, primer3's END_STABILITY); given an annealing temperature, bound: "
-      "the percentage of primer bound to its perfect target there.");
+      "the percentage of primer bound to its perfect target there; last ext260, the single "
+      "strand's extinction coefficient at 260 nm (l/(mol cm), nearest neighbours, Cantor et al. "
+      "1970), and nmol_per_od and ug_per_od, the amounts in one OD260 unit.");
   AddConditionOptions(*command, options);
   AddDuplexModelOptions(*command, options);
   command
@@ -88,6 +92,12 @@ bool CheckRow(const CheckOptions& options, const thermo::DuplexModel& model,
         TwoDecimals(100 * thermo::FractionBound(duplex, thermo::IsSelfComplementary(bases),
                                                 *options.anneal, c)));
   }
+  // The amounts the Primer check window shows: the coefficient is a whole
+  // number of l/(mol cm) by construction.
+  const thermo::OdAmounts od = thermo::AmountsPerOd260(bases);
+  fields.push_back(FormatFixed(thermo::ExtinctionCoefficient260(bases), 0));
+  fields.push_back(TwoDecimals(od.nmolPerOd));
+  fields.push_back(TwoDecimals(od.microgramsPerOd));
   return true;
 }
 

@@ -64,6 +64,7 @@ int RunCheck(const CheckOptions& options, int inputFd, std::FILE* out, std::FILE
 //            holds SEQ1 TAB SEQ2; JSON: forms after tm)
 //   check:   name seq len gc tm hairpin_dg hairpin_tm self_any_dg self_any_tm
 //            self_end_dg self_end_tm tm_min tm_max end_stability [bound]
+//            ext260 nmol_per_od ug_per_od
 // The overloads with a DuplexModel take it built once for the options.
 // `structure` is StructureOneLine, or for JSON the drawing's lines joined by LF.
 bool TmRow(const TmOptions& options, const InputRecord& record, std::vector<std::string>& fields,

@@ -24,6 +24,7 @@
 #include "core/oligo.h"
 #include "core/thermo/conditions.h"
 #include "core/thermo/duplex.h"
+#include "core/thermo/primer_properties.h"
 #include "core/thermo/structure.h"
 #include "python/arguments.h"
 #include "python/batch.h"
@@ -130,6 +131,8 @@ struct CheckFigures {
   std::string bases;
   bool plain = true;
   double gc = 0, tm = 0, tmMin = 0, tmMax = 0, endStability = 0, bound = 0;
+  double ext260 = 0;
+  thermo::OdAmounts od;
   Structure hairpin, selfAny, selfEnd;
 };
 
@@ -154,6 +157,8 @@ bool CheckRow(std::string_view typed, const Conditions& c, const thermo::DuplexM
   row.selfAny = self.any;
   row.selfEnd = self.end;
   row.endStability = thermo::EndStability(row.bases);
+  row.ext260 = thermo::ExtinctionCoefficient260(row.bases);
+  row.od = thermo::AmountsPerOd260(row.bases);
   if (anneal) {
     row.bound =
         100 * thermo::FractionBound(duplex, thermo::IsSelfComplementary(row.bases), *anneal, c);
@@ -684,7 +689,11 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
             "hairpin_tm", "self_any_dg", "self_any_tm",  "self_end_dg", "self_end_tm",
             "tm_min",     "tm_max",      "end_stability"};
         if (anneal) columns.push_back("bound");
-        auto value = [](const CheckFigures& row, std::size_t column) -> py::object {
+        for (const char* amount : {"ext260", "nmol_per_od", "ug_per_od"}) columns.push_back(amount);
+        // Without anneal there is no bound column: the amounts come at 13, their cases at 14.
+        const std::size_t amountsAt = anneal ? 14 : 13;
+        auto value = [amountsAt](const CheckFigures& row, std::size_t column) -> py::object {
+          if (column >= amountsAt) column += 14 - amountsAt;
           switch (column) {
             case 0:
               return py::str(row.bases);
@@ -712,8 +721,14 @@ mode: 'any' (anywhere, default), 'end1' or 'end2' (anchored at the 3' end of
               return py::float_(row.tmMax);
             case 12:
               return plainOrNone(row, row.endStability);
-            default:
+            case 13:
               return plainOrNone(row, row.bound);
+            case 14:
+              return plainOrNone(row, row.ext260);
+            case 15:
+              return plainOrNone(row, row.od.nmolPerOd);
+            default:
+              return plainOrNone(row, row.od.microgramsPerOd);
           }
         };
         py::dict result;
@@ -761,8 +776,10 @@ self_any_dg, self_any_tm, self_end_dg, self_end_tm (dG in kcal/mol at temp,
 Tm in degrees C; None where no structure forms or its Tm is below 0 C),
 tm_min, tm_max (the Tm range of a degenerate primer; both tm for a plain
 one), end_stability (dG at 37 C, kcal/mol, to melt the last five 3' bases,
-SantaLucia 1998) and, with anneal, bound (percent of primer bound to its
-perfect target at anneal). For a degenerate primer (IUPAC letters) every
+SantaLucia 1998), with anneal, bound (percent of primer bound to its
+perfect target at anneal), and last ext260 (the single strand's extinction
+coefficient at 260 nm, l/(mol cm), nearest neighbours, Cantor et al. 1970),
+nmol_per_od and ug_per_od (the amounts in one OD260 unit). For a degenerate primer (IUPAC letters) every
 column but seq, len, tm_min and tm_max is None. Each column is a list in
 input order; for one sequence (a str) each value is a scalar.
 

@@ -328,10 +328,10 @@ TEST(VelornCalcCheck, OneRowAgreesWithTheSeparateCommands) {
     SCOPED_TRACE(seq);
     const auto check = tsvRows(run("check" + conditions + seq).out);
     ASSERT_EQ(check.size(), 2u);
-    EXPECT_EQ(check[0],
-              (std::vector<std::string>{"name", "seq", "len", "gc", "tm", "hairpin_dg",
-                                        "hairpin_tm", "self_any_dg", "self_any_tm", "self_end_dg",
-                                        "self_end_tm", "tm_min", "tm_max", "end_stability"}));
+    EXPECT_EQ(check[0], (std::vector<std::string>{
+                            "name", "seq", "len", "gc", "tm", "hairpin_dg", "hairpin_tm",
+                            "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm", "tm_min",
+                            "tm_max", "end_stability", "ext260", "nmol_per_od", "ug_per_od"}));
     const auto tm = tsvRows(run("tm" + conditions + seq).out);
     const auto hairpin = tsvRows(run("hairpin" + conditions + seq).out);
     const std::string self = std::string(" ") + seq + " " + seq;
@@ -367,35 +367,35 @@ TEST(VelornCalcCheck, TheNewColumns) {
     std::vector<std::string> row;
   };
   const std::vector<std::string> header = {
-      "name",        "seq",        "len",         "gc",           "tm",
-      "hairpin_dg",  "hairpin_tm", "self_any_dg", "self_any_tm",  "self_end_dg",
-      "self_end_tm", "tm_min",     "tm_max",      "end_stability"};
+      "name",       "seq",           "len",         "gc",          "tm",          "hairpin_dg",
+      "hairpin_tm", "self_any_dg",   "self_any_tm", "self_end_dg", "self_end_tm", "tm_min",
+      "tm_max",     "end_stability", "ext260",      "nmol_per_od", "ug_per_od"};
   std::vector<std::string> withBound = header;
-  withBound.push_back("bound");
+  withBound.insert(withBound.end() - 3, "bound");
   const Case cases[] = {
       // ntthal gives the self-dimers Tm -43.18 and below: they do not form.
       {"a structure below 0 C is empty",
        "check GAAGGTGAAGGTCGGAGTC",
        header,
        {"", "GAAGGTGAAGGTCGGAGTC", "19", "57.89", "57.18", "", "", "", "", "", "", "57.18", "57.18",
-        "3.36"}},
+        "3.36", "197100", "5.07", "30.23"}},
       // primer3_core: END_STABILITY 3.8500; bound from mass action (50 at the Tm).
       {"end stability and bound",
        "check --anneal 63.728145 AGCTTGCATGCCTGCAGGTC",
        withBound,
        {"", "AGCTTGCATGCCTGCAGGTC", "20", "60.00", "63.73", "-1.82", "56.98", "-10.16", "32.81",
-        "-7.71", "24.35", "63.73", "63.73", "3.85", "50.00"}},
+        "-7.71", "24.35", "63.73", "63.73", "3.85", "50.00", "181900", "5.50", "33.58"}},
       {"a degenerate primer gives its range alone",
        "check --anneal 60 AGCTTGCATGNCTGCRGGTC",
        withBound,
-       {"", "AGCTTGCATGNCTGCRGGTC", "20", "", "", "", "", "", "", "", "", "60.96", "66.17", "",
-        ""}},
+       {"", "AGCTTGCATGNCTGCRGGTC", "20", "", "", "", "", "", "", "", "", "60.96", "66.17", "", "",
+        "", "", ""}},
       // End stability of ATTTT: -(-0.88 - 3 x 1.00 + 2 x 1.03).
       {"the 2004 table",
        "check --table santalucia2004 TTAAAATTTT",
        header,
        {"", "TTAAAATTTT", "10", "0.00", "7.04", "", "", "-4.82", "8.75", "-4.82", "8.75", "7.04",
-        "7.04", "1.82"}},
+        "7.04", "1.82", "99200", "10.08", "30.40"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -417,6 +417,39 @@ TEST(VelornCalcCheck, TheNewColumns) {
   EXPECT_EQ(velorn::FormatFixed(*std::min_element(tms.begin(), tms.end()), 2), "60.96");
   EXPECT_EQ(velorn::FormatFixed(*std::max_element(tms.begin(), tms.end()), 2), "66.17");
   EXPECT_NE(run("check --anneal abc ACGT").status, 0);
+}
+
+// The amounts by hand from Cantor, Warshaw & Shapiro (1970), l/(mol cm):
+//   AA 27400 AC 21200 AG 25000 AT 22800 CA 21200 CC 14600 CG 18000 CT 15200
+//   GA 25200 GC 17600 GG 21600 GT 20000 TA 23400 TC 16200 TG 19000 TT 16800
+//   A 15400 C 7400 G 11500 T 8700
+// and the mass 313.21 nA + 304.20 nT + 289.18 nC + 329.21 nG - 61.96 g/mol.
+TEST(VelornCalcCheck, AmountsPerOdFromTheNearestNeighbours) {
+  struct Case {
+    const char* args;
+    std::vector<std::string> amounts;  // ext260 nmol_per_od ug_per_od
+  };
+  const Case cases[] = {
+      // AC+CG+GT+TG+GG = 99800, less C+G+T+G = 39100: 60700; 10^6 / 60700 =
+      // 16.47 nmol; mass 1832.26, 16.4745 nmol x 1832.26 = 30.19 ug.
+      {"check ACGTGG", {"60700", "16.47", "30.19"}},
+      // TT+TA+3 AA+AT+3 TT = 195600, less 4 T+4 A = 96400: 99200; 10.08 nmol;
+      // mass 3016.08: 30.40 ug. U is read as T; bound comes before the amounts.
+      {"check --anneal 20 uuaaaauuuu", {"99200", "10.08", "30.40"}},
+      {"check ACGTNACGT", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = tsvRows(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_GE(rows[0].size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(rows[0].end() - 3, rows[0].end()),
+              (std::vector<std::string>{"ext260", "nmol_per_od", "ug_per_od"}));
+    ASSERT_EQ(rows[1].size(), rows[0].size());
+    EXPECT_EQ(std::vector<std::string>(rows[1].end() - 3, rows[1].end()), c.amounts);
+  }
 }
 
 }  // namespace

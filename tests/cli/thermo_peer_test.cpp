@@ -353,7 +353,7 @@ TEST(ThermoPeers, CheckEndStabilityEqualsPrimer3Core) {
     std::vector<std::string> fields;
     std::istringstream row(line);
     for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
-    ASSERT_EQ(fields.size(), 14u);
+    ASSERT_EQ(fields.size(), 17u);  // the amounts follow end_stability
     ASSERT_NE(stability[i], "none");
     EXPECT_EQ(fields[13], velorn::FormatFixed(std::stod(stability[i]), 2));
     // Every one of the sixteen steps occurs in some primer's last five bases.

@@ -192,14 +192,17 @@ def test_check_equals_check_command(rng, name, keywords, options, table, anneal)
     rows = calc_rows(["check", *options, "--table", table, *extra], seqs)
     table_ = velorn.check(seqs, table=table, anneal=anneal, **keywords)
     floats = CHECK_FLOATS + ([] if anneal is None else ["bound"])
-    assert list(table_) == ["seq", "len"] + floats
-    assert list(rows[0]) == ["name", "seq", "len"] + floats
+    amounts = ["nmol_per_od", "ug_per_od"]
+    assert list(table_) == ["seq", "len"] + floats + ["ext260"] + amounts
+    assert list(rows[0]) == ["name", "seq", "len"] + floats + ["ext260"] + amounts
     empty = 0
     for i, row in enumerate(rows):
         assert table_["seq"][i] == row["seq"]
         assert str(table_["len"][i]) == row["len"]
-        for column in floats:
+        for column in floats + amounts:
             assert cell(table_[column][i]) == row[column], (seqs[i], column)
+        ext = table_["ext260"][i]
+        assert ("" if ext is None else fixed(ext, 0)) == row["ext260"], seqs[i]
         empty += row["tm"] == "" or row["self_any_dg"] == ""
     assert empty > 100
 

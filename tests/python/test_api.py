@@ -353,17 +353,20 @@ def test_check_columns_make_a_dataframe():
     frame = pd.DataFrame(velorn.check(PRIMERS, names=["a", "b", "c", "d"]))
     assert list(frame.columns) == ["name", "seq", "len", "gc", "tm", "hairpin_dg", "hairpin_tm",
                                    "self_any_dg", "self_any_tm", "self_end_dg", "self_end_tm",
-                                   "tm_min", "tm_max", "end_stability"]
+                                   "tm_min", "tm_max", "end_stability", "ext260",
+                                   "nmol_per_od", "ug_per_od"]
     assert list(frame["name"]) == ["a", "b", "c", "d"]
     assert frame["tm"].dtype == np.float64 and frame["len"].dtype == np.int64
     # No hairpin forms in the last primer: NaN in the frame.
     assert math.isnan(frame["hairpin_dg"][3]) and not math.isnan(frame["hairpin_dg"][2])
     one = velorn.check("ACGTACGT", names="x")
-    assert one["name"] == "x" and pd.DataFrame([one]).shape == (1, 14)
+    assert one["name"] == "x" and pd.DataFrame([one]).shape == (1, 17)
     # A degenerate primer: NaN but for its Tm range; bound only with anneal.
     mixed = pd.DataFrame(velorn.check(["ACGTNACGTACGT", "ACGTACGTACGT"], anneal=55))
-    assert list(mixed.columns)[-1] == "bound" and mixed["bound"].dtype == np.float64
+    assert list(mixed.columns)[-4:] == ["bound", "ext260", "nmol_per_od", "ug_per_od"]
+    assert mixed["bound"].dtype == np.float64 and mixed["ext260"].dtype == np.float64
     assert math.isnan(mixed["tm"][0]) and math.isnan(mixed["bound"][0])
+    assert math.isnan(mixed["ext260"][0]) and math.isnan(mixed["ug_per_od"][0])
     assert mixed["tm_min"][0] < mixed["tm_max"][0] and not math.isnan(mixed["bound"][1])
 
 
@@ -378,6 +381,7 @@ def test_check_columns_make_a_dataframe():
                  "rank: 'tm'", "'dg'"]),
     ("dimer", ["mode: 'any'", "end1", "10,000", "start2", "rank"]),
     ("check", ["pandas.DataFrame", "self_end_tm", "kcal/mol", "end_stability", "bound",
+               "ext260", "nmol_per_od", "ug_per_od", "Cantor",
                "anneal", "below 0 C", "santalucia2004"]),
     ("oligo", ["salt_mm: salt concentration, mM (default 50)", "nM (default 250)"]),
     ("format_fixed", ["half away from zero"]),
