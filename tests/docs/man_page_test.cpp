@@ -124,7 +124,7 @@ TEST_F(VelornCalcManPage, EveryCommandHasASectionWithEveryOptionAndColumn) {
   }
 }
 
-TEST_F(VelornCalcManPage, TheParsersSeeTheSeededOptionsAndColumns) {
+TEST_F(VelornCalcManPage, TheParsersSeeThePagesOptionsAndColumns) {
   const std::set<std::string> oligoOptions = LongOptions(CaptureCommand(kCalc + " oligo --help"));
   for (const char* option : {"--salt", "--primer", "--range", "--format"}) {
     EXPECT_EQ(oligoOptions.count(option), 1u) << option;

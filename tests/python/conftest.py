@@ -38,5 +38,5 @@ def random_bases(rng, shortest, longest, alphabet="ACGT"):
 
 @pytest.fixture
 def rng():
-    # Seeded: a failure names its inputs and happens again.
+    # A fixed start: a failure names its inputs and happens again.
     return random.Random(20240617)
