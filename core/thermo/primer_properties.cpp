@@ -3,32 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
-#include "core/thermo/corrections.h"
 #include "core/thermo/duplex.h"
 #include "core/thermo/nn_tables.h"
 #include "core/units.h"
 
 namespace velorn::thermo {
 namespace {
-
-// SantaLucia J (1998) PNAS 95:1460-1465, Table 2, the unified dG37 column
-// (kcal/mol, 1 M NaCl), indexed as kSantaLucia1998Steps. The paper's own
-// dG37 figures, not dH - T dS of its rounded dH and dS (which differ by up
-// to 0.05 a step).
-constexpr std::array<double, 16> kSantaLucia1998StepDg37 = {
-    -1.00, -1.44, -1.28, -0.88,  // AA AC AG AT
-    -1.45, -1.84, -2.17, -1.28,  // CA CC CG CT
-    -1.30, -2.24, -1.84, -1.44,  // GA GC GG GT
-    -0.58, -1.30, -1.45, -1.00,  // TA TC TG TT
-};
-constexpr double kSantaLucia1998InitiationGcDg37 = 0.98;  // kcal/mol, terminal G.C
-constexpr double kSantaLucia1998InitiationAtDg37 = 1.03;  // kcal/mol, terminal A.T
-
-double initiationDg(char base) {
-  return base == 'G' || base == 'C' ? kSantaLucia1998InitiationGcDg37
-                                    : kSantaLucia1998InitiationAtDg37;
-}
 
 // Cantor, Warshaw & Shapiro (1970), l/(mol cm) at 260 nm, indexed as the
 // nearest-neighbour steps [4 * first + second], A = 0, C = 1, G = 2, T = 3.
@@ -44,18 +26,26 @@ constexpr std::array<double, 4> kCantorBases = {15400, 7400, 11500, 8700};  // A
 constexpr std::array<double, 4> kResidueMass = {313.21, 289.18, 329.21, 304.20};  // A C G T
 constexpr double kFivePrimeHydroxylCorrection = -61.96;
 
-}  // namespace
-
-double ThreePrimeEndStability(std::string_view bases, std::size_t count) {
-  if (bases.size() > count) bases.remove_prefix(bases.size() - count);
-  if (bases.size() < 2) return 0;
-  double dg = initiationDg(bases.front()) + initiationDg(bases.back());
-  for (std::size_t i = 0; i + 1 < bases.size(); ++i) {
-    dg += kSantaLucia1998StepDg37[static_cast<std::size_t>(4 * NnBaseIndex(bases[i]) +
-                                                           NnBaseIndex(bases[i + 1]))];
+// The duplex whose dH and dS give FractionBound, without DMSO and formamide.
+DuplexResult boundDuplex(std::string_view bases, const Conditions& conditions, NnTable table,
+                         SaltCorrection correction, bool& selfComplementary) {
+  Conditions plain = conditions;
+  plain.dmso = 0;
+  plain.formamide = 0;
+  DuplexResult duplex = DuplexTm(bases, plain, table, correction);
+  selfComplementary = IsSelfComplementary(bases);
+  if (correction != SaltCorrection::santalucia) {
+    // FractionBound is one half where its a = 2: K = 4/C, or 1/C for one
+    // self-complementary strand; dS such that K is that at the Tm.
+    const double strands = conditions.dna * units::kNanomolar;
+    const double half = selfComplementary ? 1 / strands : 4 / strands;
+    duplex.ds = 1000 * duplex.dh / (duplex.tm + units::kZeroCelsius) +
+                units::kGasConstantRounded * std::log(half);
   }
-  return dg;
+  return duplex;
 }
+
+}  // namespace
 
 int LongestRun(std::string_view bases) {
   int longest = 0;
@@ -81,24 +71,35 @@ int DinucleotideRepeats(std::string_view bases) {
   return most;
 }
 
-double BoundFractionTemperature(std::string_view bases, const Conditions& conditions,
-                                double fraction, SaltCorrection correction) {
-  // Tm without the additive shifts, and the strand concentration it counts.
-  Conditions plain = conditions;
-  plain.dmso = 0;
-  plain.formamide = 0;
-  const DuplexResult duplex = DuplexTm(bases, plain, NnTable::santalucia1998, correction);
-  const bool selfComplementary =
-      IsSelfComplementary(bases) && correction != SaltCorrection::schildkraut;
+double PrimerFractionBound(std::string_view bases, const Conditions& conditions, NnTable table,
+                           SaltCorrection correction, double celsius) {
+  bool selfComplementary = false;
+  const DuplexResult duplex = boundDuplex(bases, conditions, table, correction, selfComplementary);
+  return FractionBound(duplex, selfComplementary, celsius, conditions);
+}
+
+std::optional<double> BoundFractionTemperature(std::string_view bases, const Conditions& conditions,
+                                               NnTable table, SaltCorrection correction,
+                                               double fraction) {
+  bool selfComplementary = false;
+  const DuplexResult duplex = boundDuplex(bases, conditions, table, correction, selfComplementary);
+  // FractionBound's f = a (1 - f)^2 solved for a, then K from a.
+  const double a = fraction / ((1 - fraction) * (1 - fraction));
   const double strands = conditions.dna * units::kNanomolar;
-  const double counted = selfComplementary ? strands : strands / 4;
-  // At Tm, K counted = 1; the primer in excess needs K c = f / (1 - f).
-  // 1/T = (dS - R ln K) / dH: a larger K needed is a lower temperature.
-  const double shift = -units::kGasConstantRounded *
-                       (std::log(fraction / (1 - fraction) / strands) - std::log(1 / counted)) /
-                       (duplex.dh * 1000.0);
-  const double kelvin = 1.0 / (1.0 / (duplex.tm + units::kZeroCelsius) + shift);
-  return kelvin - units::kZeroCelsius + AdditiveShift(GcFraction(bases), conditions);
+  const double k = selfComplementary ? a / (2 * strands) : 2 * a / strands;
+  // ln K = -1000 dH / (R T) + dS / R.
+  const double denominator = duplex.ds - units::kGasConstantRounded * std::log(k);
+  const double kelvin = 1000 * duplex.dh / denominator;
+  if (!(duplex.dh < 0) || !(denominator < 0) || !std::isfinite(kelvin)) return std::nullopt;
+  // The closed form may land a rounding above the temperature sought.
+  double celsius = kelvin - units::kZeroCelsius;
+  double step = std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(celsius));
+  for (int i = 0;
+       i < 64 && FractionBound(duplex, selfComplementary, celsius, conditions) < fraction;
+       ++i, step *= 2) {
+    celsius -= step;
+  }
+  return celsius;
 }
 
 double ExtinctionCoefficient260(std::string_view bases) {

@@ -1,25 +1,18 @@
 #pragma once
 
 // Properties of a primer's sequence that primer designers check besides its
-// melting temperature: the stability of its 3' end, runs and repeats, the
-// temperature at which it binds most of its target, and its extinction
-// coefficient. Bases are plain (A, C, G, T).
+// melting temperature: runs and repeats, how much of it is bound to its
+// target and the temperature at which most of it is, and its extinction
+// coefficient. Bases are plain (A, C, G, T). The stability of its 3' end is
+// EndStability (duplex.h).
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "core/thermo/conditions.h"
 
 namespace velorn::thermo {
-
-// Free energy in kcal/mol at 37 °C of the duplex formed by the last `count`
-// bases of `bases` (all of them when shorter) with their complement: the
-// nearest-neighbour steps' and both ends' initiation dG37 of SantaLucia (1998)
-// Table 2, at 1 M NaCl. The more negative, the more readily the 3' end
-// anneals on its own and primes from a partial match; primer3's "end
-// stability" is the same figure with the sign changed (its default limit 9.0
-// is -9.0 here). 0 for fewer than 2 bases.
-double ThreePrimeEndStability(std::string_view bases, std::size_t count = 5);
 
 // The longest run of one base ("AAAAA" is 5); 0 for no bases.
 int LongestRun(std::string_view bases);
@@ -28,16 +21,28 @@ int LongestRun(std::string_view bases);
 // and a run of one base does not count ("AAAA" is 0).
 int DinucleotideRepeats(std::string_view bases);
 
-// The highest temperature in °C at which the primer, in excess at the
-// strand concentration of `conditions` (conditions.dna, nM), binds at least
-// `fraction` (0.5 to 1, exclusive) of a target strand, in the two-state model
-// with the duplex's own dH and dS (DuplexTm's, same table and salt
-// correction): the target's bound fraction is K c / (1 + K c), so
-//   1/T = 1/Tm' + R ln(f / ((1 - f) c)) / dH,   Tm' the Tm at which K c = 1,
-// and DMSO and formamide shift it as they shift the duplex Tm.
-// Preconditions: CheckConditions(conditions) is empty, bases plain, 2 or more.
-double BoundFractionTemperature(std::string_view bases, const Conditions& conditions,
-                                double fraction, SaltCorrection correction);
+// The fraction of a primer bound to its perfect target at `celsius`, 0 to 1:
+// FractionBound (duplex.h), the two-state mass-action equilibrium of primer
+// and target each at half the strand concentration conditions.dna, of the
+// duplex DuplexTm gives for this table and salt correction. The santalucia
+// correction is an entropy term, so its dH and dS are used as they are
+// (velorn-calc check's `bound`, bit for bit); the owczarzy and schildkraut
+// corrections correct the Tm itself, so dS is the one that puts the
+// half-bound point at that corrected Tm. Either way the fraction is exactly
+// one half at the Tm without DMSO and formamide, which do not enter.
+// Preconditions: CheckConditions(conditions) is empty; bases plain, 2 or more.
+double PrimerFractionBound(std::string_view bases, const Conditions& conditions, NnTable table,
+                           SaltCorrection correction, double celsius);
+
+// The highest temperature in °C at which PrimerFractionBound is at least
+// `fraction` (0 to 1, exclusive), from the two-state model solved for the
+// temperature and then checked against PrimerFractionBound itself, so the
+// fraction there is never below `fraction` by a rounding. Empty when no
+// temperature above absolute zero binds that much (a duplex whose dH is not
+// negative). Same preconditions.
+std::optional<double> BoundFractionTemperature(std::string_view bases, const Conditions& conditions,
+                                               NnTable table, SaltCorrection correction,
+                                               double fraction);
 
 // Extinction coefficient at 260 nm of the single strand in l/(mol cm), by
 // the nearest-neighbour method of Cantor, Warshaw & Shapiro (1970)

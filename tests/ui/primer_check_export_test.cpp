@@ -28,7 +28,7 @@ const QString kHeader = QStringLiteral(
     "Name|Sequence (5'\u21923')|Length|GC %|Tm \u00B0C|Whole-oligo Tm \u00B0C|"
     "Oligo-page Tm \u00B0C|Hairpin \u0394G|"
     "Hairpin Tm \u00B0C|Self-dimer \u0394G|Self-dimer Tm \u00B0C|3' self-dimer \u0394G|"
-    "3' self-dimer Tm \u00B0C|Flags");
+    "3' self-dimer Tm \u00B0C|3' end stability|Bound %|Flags");
 
 QString fixed(double value) {
   return QString::fromStdString(Fixed(value));
@@ -55,6 +55,11 @@ QStringList expectedFields(const QString& name, const std::string& bases) {
   addStructure(fields, thermo::Hairpin(bases, c));
   addStructure(fields, thermo::Dimer(bases, bases, c));
   addStructure(fields, thermo::Dimer(bases, bases, c, thermo::DimerMode::end1));
+  // velorn-calc check's end_stability and bound at the annealing temperature.
+  const thermo::DuplexResult duplex = thermo::DuplexTm(bases, c);
+  fields << fixed(thermo::EndStability(bases))
+         << fixed(100 * thermo::FractionBound(duplex, thermo::IsSelfComplementary(bases),
+                                              c.temperature, c));
   fields << QString();
   return fields;
 }
@@ -77,7 +82,7 @@ class ExportTest : public PrimerCheckAt37Test {
   QStringList badFields() {
     auto read = thermo::ReadPlainSequence("ACGTNACGT");
     QStringList fields{"bad", "ACGTNACGT"};
-    for (int i = 0; i < 11; ++i) fields << QString();
+    for (int i = 0; i < 13; ++i) fields << QString();
     fields << QString::fromStdString(std::get<thermo::SequenceError>(read).message);
     return fields;
   }
@@ -119,7 +124,7 @@ TEST_F(ExportTest, SaveAsCsvWritesTheSameColumnsAsUtf8WithCrLf) {
   const QString expected = QChar(0xFEFF) + QString(kHeader).replace(u'|', u',') +
                            QStringLiteral("\r\n") + expectedFields("F1", kForward).join(u',') +
                            QStringLiteral("\r\n") + expectedFields("R1", kReverse).join(u',') +
-                           QStringLiteral("\r\n") + QStringList(badFields().mid(0, 13)).join(u',') +
+                           QStringLiteral("\r\n") + QStringList(badFields().mid(0, 15)).join(u',') +
                            u',' + u'"' + badFields().last() + QStringLiteral("\"\r\n") + u'"' +
                            line + QStringLiteral("\"\r\n");
   EXPECT_EQ(expected.toUtf8().toStdString(), ReadBytes(target));

@@ -438,7 +438,7 @@ TEST_F(Display, ColumnsHoldTheirTitleWithTheSortArrowAndAFlaggedFigureWithItsIco
       title = std::max(title, titles.horizontalAdvance(line));
     }
     EXPECT_GE(header.sectionSize(column), title + arrow) << column;
-    if (column >= Model::kLength && column <= Model::kSelfEndTm) {
+    if (column >= Model::kLength && column <= Model::kBound) {
       EXPECT_GE(header.sectionSize(column), 16 + cells.horizontalAdvance("-138.76") + 6) << column;
     }
   }

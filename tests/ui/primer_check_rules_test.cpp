@@ -4,6 +4,8 @@
 // difference, the recommended annealing temperature and the amounts.
 
 #include <QApplication>
+#include <QColor>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -12,7 +14,10 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +25,10 @@
 #include "core/thermo/duplex.h"
 #include "core/thermo/primer_properties.h"
 #include "core/thermo/structure.h"
+#include "files.h"
 #include "primer_check_fixture.h"
 #include "ui/primer_check/conditions_panel.h"
+#include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/resuspend_dialog.h"
 
 namespace velorn::testing {
@@ -31,6 +38,24 @@ using Rules = PrimerCheckTest;
 
 QStringList flagWords(const QString& cell) {
   return cell.isEmpty() ? QStringList() : cell.split(QStringLiteral(", "));
+}
+
+// The highest temperature at which thermo::PrimerFractionBound, the Bound %
+// column's function, is at least 90 %, found by bisection on the function.
+double bisect90(const std::string& bases, const primer_check::ThermoSettings& settings) {
+  const auto bound = [&](double celsius) {
+    return thermo::PrimerFractionBound(bases, settings.conditions, settings.table,
+                                       settings.saltCorrection, celsius);
+  };
+  double low = -200;  // bound enough
+  double high = 250;  // not
+  EXPECT_GE(bound(low), 0.9) << bases;
+  EXPECT_LT(bound(high), 0.9) << bases;
+  while (high - low > 1e-10) {
+    const double middle = (low + high) / 2;
+    (bound(middle) >= 0.9 ? low : high) = middle;
+  }
+  return low;
 }
 
 TEST_F(Rules, AFreshWindowAnnealsAt60AndStatesItsRules) {
@@ -99,6 +124,14 @@ TEST_F(Rules, TheFlagRulesDialogChangesTheThresholdsAndTheyAreKept) {
   QTest::mouseClick(&widget<QPushButton>("flagRulesButton"), Qt::LeftButton);
   ASSERT_TRUE(seen);
   EXPECT_TRUE(cell(0, Model::kFlags).contains("3' stable")) << cell(0, Model::kFlags).toStdString();
+  // The 3' end stability cell shows the figure the rule is on (velorn-calc
+  // check's end_stability), marked; the reason gives its dG, the sign changed.
+  const QModelIndex end = model().index(0, Model::kEndStability);
+  EXPECT_EQ("6.86", cell(0, Model::kEndStability));
+  EXPECT_EQ(primer_check::kFlagColour, end.data(Qt::BackgroundRole).value<QColor>());
+  EXPECT_TRUE(end.data(Qt::ToolTipRole).toString().contains(QStringLiteral("\u22126.86 kcal/mol")))
+      << end.data(Qt::ToolTipRole).toString().toStdString();
+  EXPECT_FALSE(model().index(1, Model::kEndStability).data(Qt::BackgroundRole).isValid());
   EXPECT_TRUE(
       widget<QLabel>("flagsLegend").text().contains(QStringLiteral("Tm outside 60\u201380")));
   EXPECT_TRUE(
@@ -155,16 +188,16 @@ TEST_F(Rules, APairTooFarApartIsMarkedAndTheRecommendedAnnealingIsNamed) {
   EXPECT_TRUE(
       pair.contains(QStringLiteral("Tm difference: 8.21 \u00B0C  \u26A0 more than 5 \u00B0C")))
       << pair.toStdString();
-  thermo::Conditions conditions;
-  conditions.temperature = 60;
-  const double t90 = std::min(thermo::BoundFractionTemperature(forward, conditions, 0.9,
-                                                               thermo::SaltCorrection::santalucia),
-                              thermo::BoundFractionTemperature(reverse, conditions, 0.9,
-                                                               thermo::SaltCorrection::santalucia));
+  primer_check::ThermoSettings settings;
+  settings.conditions.temperature = 60;
+  const double t90 =
+      std::floor(std::min(bisect90(forward, settings), bisect90(reverse, settings)) * 100) / 100;
   const QString selection = widget<QLabel>("selectionText").text();
   EXPECT_TRUE(selection.startsWith(
       QStringLiteral("Recommended annealing: %1 \u00B0C, the highest temperature at which each "
-                     "selected primer binds at least 90 % of its target")
+                     "selected primer binds at least 90 % of its target (the Bound % column's "
+                     "model: two-state equilibrium, primer and target each at half of 50 nM; "
+                     "DMSO and formamide do not enter)")
           .arg(QString::fromStdString(Fixed(t90)))))
       << selection.toStdString();
   const thermo::OdAmounts od = thermo::AmountsPerOd260(reverse);
@@ -176,6 +209,124 @@ TEST_F(Rules, APairTooFarApartIsMarkedAndTheRecommendedAnnealingIsNamed) {
       << selection.toStdString();
   selectRows({1});
   EXPECT_TRUE(widget<QLabel>("selectionText").text().contains("at which the primer binds"));
+}
+
+TEST_F(Rules, TheRecommendedAnnealingIsWhereEverySelectedPrimerIs90PercentBoundByTheChosenTable) {
+  const std::vector<std::string> primers = {
+      "GCTGACCTGCTGGATTACATCGAG",
+      "GCTGACCTGCTGGATTAC",
+      "GAAGGTGAAGGTCGGAGTC",
+      "AATTATATTAATATTAATTAAG",
+      "GACGTCAATTGACGTC",  // self-complementary: the whole concentration pairs
+      "CCGGAATTCCGGATGACCATGATTACGCC"};
+  QString pasted;
+  for (const std::string& bases : primers) pasted += QString::fromStdString(bases) + u'\n';
+  paste(pasted);
+  ASSERT_EQ(static_cast<int>(primers.size()), model().primerCount());
+  struct Run {
+    const char* what;
+    std::function<void(Rules&)> change;  // applied on top of the runs before
+    thermo::NnTable table;
+    thermo::SaltCorrection correction;
+  };
+  const std::vector<Run> runs = {
+      {"defaults", [](Rules&) {}, thermo::NnTable::santalucia1998,
+       thermo::SaltCorrection::santalucia},
+      {"table 2004",
+       [](Rules& test) {
+         auto& box = test.widget<QComboBox>("nnTable");
+         box.setFocus();
+         QTest::keyClick(&box, Qt::Key_Down);
+       },
+       thermo::NnTable::santaluciaHicks2004, thermo::SaltCorrection::santalucia},
+      {"250 nM, 3 mM Mg",
+       [](Rules& test) {
+         test.widget<QDoubleSpinBox>("oligo").setValue(250);
+         test.widget<QDoubleSpinBox>("divalent").setValue(3);
+       },
+       thermo::NnTable::santaluciaHicks2004, thermo::SaltCorrection::santalucia},
+      {"Owczarzy", [](Rules& test) { test.widget<QComboBox>("saltCorrection").setCurrentIndex(1); },
+       thermo::NnTable::santaluciaHicks2004, thermo::SaltCorrection::owczarzy},
+      {"5 % DMSO (does not enter)",
+       [](Rules& test) { test.widget<QDoubleSpinBox>("dmso").setValue(5); },
+       thermo::NnTable::santaluciaHicks2004, thermo::SaltCorrection::owczarzy},
+      {"Schildkraut, table 1998",
+       [](Rules& test) {
+         test.widget<QComboBox>("saltCorrection").setCurrentIndex(2);
+         auto& box = test.widget<QComboBox>("nnTable");
+         box.setFocus();
+         QTest::keyClick(&box, Qt::Key_Up);
+       },
+       thermo::NnTable::santalucia1998, thermo::SaltCorrection::schildkraut},
+  };
+  const std::vector<std::vector<int>> selections = {{0, 1}, {2}, {4}, {0, 1, 2, 3, 4, 5}};
+  std::vector<double> previous;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    run.change(*this);
+    const primer_check::ThermoSettings& settings = model().settings();
+    ASSERT_EQ(run.table, settings.table);
+    ASSERT_EQ(run.correction, settings.saltCorrection);
+    std::vector<double> shownNow;
+    for (const std::vector<int>& selection : selections) {
+      SCOPED_TRACE(::testing::PrintToString(selection));
+      table().clearSelection();
+      for (int row : selection) {
+        table().selectionModel()->select(model().index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+      double lowest = 1000;
+      for (int row : selection) {
+        lowest = std::min(lowest, bisect90(primers[static_cast<std::size_t>(row)], settings));
+      }
+      // Shown rounded down, so at that temperature every primer is bound enough.
+      const double shown = std::floor(lowest * 100) / 100;
+      const QString text = widget<QLabel>("selectionText").text();
+      EXPECT_TRUE(text.startsWith(QStringLiteral("Recommended annealing: %1 \u00B0C, ")
+                                      .arg(QString::fromStdString(Fixed(shown)))))
+          << text.toStdString();
+      EXPECT_TRUE(
+          text.contains(QStringLiteral("each at half of %1 nM").arg(settings.conditions.dna)))
+          << text.toStdString();
+      bool someoneBelow = false;
+      for (int row : selection) {
+        const std::string& bases = primers[static_cast<std::size_t>(row)];
+        const auto bound = [&](double celsius) {
+          return thermo::PrimerFractionBound(bases, settings.conditions, settings.table,
+                                             settings.saltCorrection, celsius);
+        };
+        EXPECT_GE(bound(shown), 0.9) << bases;
+        someoneBelow = someoneBelow || bound(shown + 0.01) < 0.9;
+      }
+      EXPECT_TRUE(someoneBelow) << "0.01 above is still bound enough";
+      shownNow.push_back(shown);
+      // velorn-calc check --anneal at that temperature: 90 % or more each.
+      if (settings.saltCorrection != thermo::SaltCorrection::santalucia) continue;
+      std::string command = std::string(VELORN_CALC) + " check --anneal " + Fixed(shown) +
+                            " --table " + std::string(thermo::NnTableName(settings.table)) +
+                            " --dna " + std::to_string(settings.conditions.dna) + " --dv " +
+                            std::to_string(settings.conditions.divalent);
+      for (int row : selection) command += " " + primers[static_cast<std::size_t>(row)];
+      std::istringstream lines(CaptureCommand(command));
+      std::string line;
+      ASSERT_TRUE(std::getline(lines, line));
+      const QStringList header = QString::fromStdString(line).split(u'\t');
+      const qsizetype boundColumn = header.indexOf(QStringLiteral("bound"));
+      ASSERT_GE(boundColumn, 0) << line;
+      while (std::getline(lines, line)) {
+        EXPECT_GE(QString::fromStdString(line).split(u'\t')[boundColumn].toDouble(), 90.0) << line;
+      }
+    }
+    // Each change but DMSO moves the temperature: the table and conditions are used.
+    if (!previous.empty()) {
+      if (std::string(run.what).find("DMSO") != std::string::npos) {
+        EXPECT_EQ(previous, shownNow);
+      } else {
+        EXPECT_NE(previous, shownNow);
+      }
+    }
+    previous = shownNow;
+  }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -123,7 +125,7 @@ TEST_F(Table, TypingIntoTheEmptyLastRowAddsAPrimerFromTheKeyboard) {
   EXPECT_EQ("", cell(0, Model::kFlags));
   // Figures right-aligned, text left-aligned.
   for (int column = 0; column < Model::kColumnCount; ++column) {
-    const bool figure = column >= Model::kLength && column <= Model::kSelfEndTm;
+    const bool figure = column >= Model::kLength && column <= Model::kBound;
     const auto alignment =
         Qt::Alignment(table().model()->index(0, column).data(Qt::TextAlignmentRole).toInt());
     EXPECT_EQ(figure, bool(alignment & Qt::AlignRight)) << column;
@@ -395,6 +397,101 @@ TEST_F(Table, RowsEqualVelornCalcCheck) {
       ++row;
     }
     EXPECT_EQ(static_cast<int>(sequences.size()), row);
+  }
+}
+
+// The 3' end stability and bound columns against velorn-calc check --anneal
+// at the annealing temperature, under several conditions and both tables;
+// then sorted by each.
+TEST_F(Table, EndStabilityAndBoundEqualVelornCalcCheckAtTheAnnealingTemperature) {
+  struct Primer {
+    const char* typed;  // as pasted, a 5' tail in small letters
+    const char* bases;  // what check is given: the part that anneals
+  };
+  const std::vector<Primer> primers = {
+      {"GAAGGTGAAGGTCGGAGTC", "GAAGGTGAAGGTCGGAGTC"},
+      {"CCGGAATTCCGGATGACCATGATTACGCC", "CCGGAATTCCGGATGACCATGATTACGCC"},
+      {"AAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAA"},
+      {"GACGTCAATTGACGTC", "GACGTCAATTGACGTC"},  // self-complementary
+      {"ACGT", "ACGT"},  // shorter than five, self-complementary: the symmetry term
+      {"GCGCGCATATGCGCGGGCCC", "GCGCGCATATGCGCGGGCCC"},
+      {"ccggaattcATGACCATGATTACGCC", "ATGACCATGATTACGCC"},
+      {"TTATTTTTGACACCAGACC", "TTATTTTTGACACCAGACC"},
+  };
+  QString pasted;
+  for (const Primer& primer : primers) pasted += QString::fromLatin1(primer.typed) + u'\n';
+  paste(pasted);
+  ASSERT_EQ(static_cast<int>(primers.size()), model().primerCount());
+  struct Setting {
+    const char* box;
+    double value;
+  };
+  struct Run {
+    std::vector<Setting> settings;  // on top of the runs before
+    bool table2004;
+    const char* options;  // the same for velorn-calc check
+  };
+  const std::vector<Run> runs = {
+      {{{"temperature", 60}}, false, "--temp 60 --anneal 60"},
+      {{{"temperature", 55},
+        {"monovalent", 20},
+        {"divalent", 3},
+        {"dntp", 0.2},
+        {"oligo", 250},
+        {"dmso", 2},
+        {"formamide", 0.3}},
+       false,
+       "--temp 55 --anneal 55 --mv 20 --dv 3 --dntp 0.2 --dna 250 --dmso 2 --formamide 0.3"},
+      {{{"temperature", 48}, {"oligo", 2}},
+       true,
+       "--temp 48 --anneal 48 --mv 20 --dv 3 --dntp 0.2 --dna 2 --dmso 2 --formamide 0.3 "
+       "--table santalucia2004"},
+  };
+  std::string arguments;
+  for (const Primer& primer : primers) arguments += std::string(" ") + primer.bases;
+  for (const Run& run : runs) {
+    for (const Setting& setting : run.settings) {
+      widget<QDoubleSpinBox>(setting.box).setValue(setting.value);
+    }
+    if (run.table2004) widget<QComboBox>("nnTable").setCurrentIndex(1);
+    SCOPED_TRACE(run.options);
+    ASSERT_EQ(
+        run.table2004 ? thermo::NnTable::santaluciaHicks2004 : thermo::NnTable::santalucia1998,
+        model().settings().table);
+    std::istringstream lines(
+        CaptureCommand(std::string(VELORN_CALC) + " check " + run.options + arguments));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const QStringList header = QString::fromStdString(line).split(u'\t');
+    const qsizetype endColumn = header.indexOf(QStringLiteral("end_stability"));
+    const qsizetype boundColumn = header.indexOf(QStringLiteral("bound"));
+    ASSERT_TRUE(endColumn >= 0 && boundColumn >= 0) << line;
+    int row = 0;
+    std::set<QString> bounds;
+    while (std::getline(lines, line)) {
+      ASSERT_LT(row, model().primerCount());
+      const QStringList fields = QString::fromStdString(line).split(u'\t');
+      EXPECT_EQ(fields[endColumn], cell(row, Model::kEndStability)) << primers[row].typed;
+      EXPECT_EQ(fields[boundColumn], cell(row, Model::kBound)) << primers[row].typed;
+      bounds.insert(fields[boundColumn]);
+      ++row;
+    }
+    EXPECT_EQ(static_cast<int>(primers.size()), row);
+    // Figures that differ, so the comparison can fail.
+    EXPECT_LE(4u, bounds.size());
+  }
+  // Sorted by each column as figures, not as text ("100.00" after "99.87").
+  for (const int column :
+       {static_cast<int>(Model::kEndStability), static_cast<int>(Model::kBound)}) {
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+      table().sortByColumn(column, order);
+      for (int row = 1; row < model().primerCount(); ++row) {
+        const double before = cell(row - 1, column).toDouble();
+        const double after = cell(row, column).toDouble();
+        EXPECT_TRUE(order == Qt::AscendingOrder ? before <= after : before >= after)
+            << column << " row " << row << ": " << before << " then " << after;
+      }
+    }
   }
 }
 

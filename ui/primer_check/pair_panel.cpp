@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <variant>
 #include "core/numbers.h"
@@ -91,31 +92,38 @@ double ExtinctionOfWholeOligo(const QString& sequence) {
   return thermo::ExtinctionCoefficient260(wholeBases(sequence));
 }
 
+std::optional<double> RecommendedAnnealing(const QList<SelectedPrimer>& primers,
+                                           const ThermoSettings& settings) {
+  if (primers.isEmpty() || !thermo::CheckConditions(settings.conditions).empty()) return {};
+  std::optional<double> lowest;
+  for (const SelectedPrimer& primer : primers) {
+    if (!primer.figures || primer.figures->bases.size() < 2) return {};
+    const std::optional<double> t =
+        thermo::BoundFractionTemperature(primer.figures->bases, settings.conditions, settings.table,
+                                         settings.saltCorrection, kBoundFraction);
+    if (!t) return {};
+    lowest = lowest ? std::min(*lowest, *t) : *t;
+  }
+  // Rounded down: at the temperature shown every primer is bound that much.
+  return std::floor(*lowest * 100) / 100;
+}
+
 QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings& settings) {
   QStringList lines;
-  std::optional<double> annealing;
-  bool all = !primers.isEmpty() && thermo::CheckConditions(settings.conditions).empty();
   for (const SelectedPrimer& primer : primers) {
-    if (!primer.figures || primer.figures->bases.size() < 2) {
-      all = false;
-      continue;
-    }
-    const std::string& bases = primer.figures->bases;
-    if (all) {
-      const double t = thermo::BoundFractionTemperature(bases, settings.conditions, kBoundFraction,
-                                                        settings.saltCorrection);
-      annealing = annealing ? std::min(*annealing, t) : t;
-    }
+    if (!primer.figures || primer.figures->bases.size() < 2) continue;
     const thermo::OdAmounts od = AmountsOfWholeOligo(primer.sequence);
     lines << QStringLiteral(
                  "%1: \u03B5260 %2 l/(mol\u00B7cm); %3 nmol, %4 \u00B5g per OD\u2082\u2086\u2080")
                  .arg(primer.name, QString::number(ExtinctionOfWholeOligo(primer.sequence), 'f', 0),
                       fixed(od.nmolPerOd), fixed(od.microgramsPerOd));
   }
-  if (all && annealing) {
+  if (const std::optional<double> annealing = RecommendedAnnealing(primers, settings)) {
     lines.prepend(
         QStringLiteral("Recommended annealing: %1 \u00B0C, the highest temperature at which %2 "
-                       "binds at least 90 % of its target (two-state, primer in excess at %3 nM)")
+                       "binds at least 90 % of its target (the Bound % column's model: two-state "
+                       "equilibrium, primer and target each at half of %3 nM; DMSO and formamide "
+                       "do not enter)")
             .arg(fixed(*annealing),
                  primers.size() == 1 ? QStringLiteral("the primer")
                                      : QStringLiteral("each selected primer"),

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <QList>
+#include <optional>
 
 #include "core/thermo/primer_properties.h"
 #include "ui/primer_check/primer_analysis.h"
@@ -24,9 +25,8 @@ PairSummary SummarisePair(const QString& first, const QString& second, const Pai
                           double temperature, const FlagRules& rules = {});
 
 // Below the pair: for the selected primers, the recommended annealing
-// temperature (the highest at which each binds at least 90 % of its target,
-// thermo::BoundFractionTemperature) and, for each, its amounts: the
-// extinction coefficient at 260 nm and the nmol and µg per OD260.
+// temperature and, for each, its amounts: the extinction coefficient at 260
+// nm and the nmol and µg per OD260.
 struct SelectedPrimer {
   QString name;
   const PrimerFigures* figures;
@@ -37,6 +37,13 @@ struct SelectedPrimer {
 thermo::OdAmounts AmountsOfWholeOligo(const QString& sequence);
 double ExtinctionOfWholeOligo(const QString& sequence);
 inline constexpr double kBoundFraction = 0.9;
+// The highest temperature in °C, rounded down to 0.01, at which every one of
+// `primers` is at least kBoundFraction bound to its target by
+// thermo::PrimerFractionBound (the Bound % column's model) under the chosen
+// table, salt correction and oligo concentration. Empty when a primer has no
+// figures or the conditions cannot be used.
+std::optional<double> RecommendedAnnealing(const QList<SelectedPrimer>& primers,
+                                           const ThermoSettings& settings);
 QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings& settings);
 
 }  // namespace velorn::primer_check

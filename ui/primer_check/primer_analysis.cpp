@@ -85,7 +85,7 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   figures.clamp = CheckThreePrimeClamp(bases);
   figures.longestRun = thermo::LongestRun(bases);
   figures.dinucleotideRepeats = thermo::DinucleotideRepeats(bases);
-  if (bases.size() >= 2) figures.endStability = thermo::ThreePrimeEndStability(bases);
+  if (bases.size() >= 2) figures.endStability = thermo::EndStability(bases);
 
   const std::string badConditions = thermo::CheckConditions(settings.conditions);
   if (!badConditions.empty()) {
@@ -98,6 +98,9 @@ PrimerFigures ComputePrimer(std::string_view sequence, const ThermoSettings& set
   }
   figures.tm =
       thermo::DuplexTm(bases, settings.conditions, settings.table, settings.saltCorrection).tm;
+  figures.boundPercent =
+      100 * thermo::PrimerFractionBound(bases, settings.conditions, settings.table,
+                                        settings.saltCorrection, settings.conditions.temperature);
   if (tail > 0) {
     auto wholeRead = thermo::ReadPlainSequence(whole);
     if (const auto* plain = std::get_if<thermo::PlainSequence>(&wholeRead)) {

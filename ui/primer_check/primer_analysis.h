@@ -47,10 +47,15 @@ struct PrimerFigures {
   std::optional<thermo::Structure> selfAny;  // self-dimer anywhere
   std::optional<thermo::Structure> selfEnd;  // self-dimer anchored at the 3' end
   ClampCheck clamp;
-  int longestRun = 0;                  // bases of one kind in a row
-  int dinucleotideRepeats = 0;         // copies of one dinucleotide in a row
-  std::optional<double> endStability;  // kcal/mol at 37 °C, the last five bases
-  std::string problem;                 // empty when every figure was computed
+  int longestRun = 0;           // bases of one kind in a row
+  int dinucleotideRepeats = 0;  // copies of one dinucleotide in a row
+  // thermo::EndStability, velorn-calc check's end_stability: the dG in
+  // kcal/mol at 37 °C to melt the last five bases (bigger is more stable).
+  std::optional<double> endStability;
+  // thermo::PrimerFractionBound at the annealing temperature, in %: with the
+  // santalucia correction velorn-calc check's bound.
+  std::optional<double> boundPercent;
+  std::string problem;  // empty when every figure was computed
 };
 
 // Structures melt as duplexes do: DMSO and formamide shift their Tm by the

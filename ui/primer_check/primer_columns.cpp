@@ -62,7 +62,7 @@ bool IsStructureColumn(int column) {
 }
 
 bool IsFigureColumn(int column) {
-  return column >= PrimerTableModel::kLength && column <= PrimerTableModel::kSelfEndTm;
+  return column >= PrimerTableModel::kLength && column <= PrimerTableModel::kBound;
 }
 
 const std::optional<thermo::Structure>& StructureOfColumn(const PrimerFigures& figures,
@@ -97,6 +97,10 @@ std::optional<double> FigureOfColumn(const PrimerFigures& figures, int column) {
       return figures.wholeTm;
     case PrimerTableModel::kOligoPageTm:
       return figures.oligoPageTm;
+    case PrimerTableModel::kEndStability:
+      return figures.endStability;
+    case PrimerTableModel::kBound:
+      return figures.boundPercent;
     default:
       break;
   }
@@ -122,10 +126,11 @@ bool FlagMarks(FlagKind kind, int column) {
       return column == PrimerTableModel::kSelfEndDg || column == PrimerTableModel::kSelfEndTm;
     case FlagKind::primerTm:
       return column == PrimerTableModel::kTm;
+    case FlagKind::endStability:
+      return column == PrimerTableModel::kEndStability;
     case FlagKind::clamp:
     case FlagKind::run:
     case FlagKind::repeat:
-    case FlagKind::endStability:
       return column == PrimerTableModel::kSequence;
   }
   return false;

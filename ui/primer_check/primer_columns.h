@@ -31,7 +31,7 @@ const QIcon& FlagIcon();
 const QIcon& ProblemIcon();
 
 bool IsStructureColumn(int column);  // hairpin and dimer dG and Tm
-bool IsFigureColumn(int column);     // right-aligned numbers: length to the last Tm
+bool IsFigureColumn(int column);     // right-aligned numbers: length to the bound %
 bool IsDgColumn(int column);
 
 // The structure behind a structure column.

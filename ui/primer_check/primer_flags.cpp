@@ -93,9 +93,10 @@ std::vector<PrimerFlag> FlagsOf(const PrimerFigures& figures, double temperature
                        "A dinucleotide repeated " + std::to_string(figures.dinucleotideRepeats) +
                            " times (" + std::to_string(rules.repeats) + " or more are flagged)."});
     }
-    if (figures.endStability && *figures.endStability < rules.endStabilityDg) {
+    // The rule is on the dG to form the duplex, the end stability's sign changed.
+    if (figures.endStability && -*figures.endStability < rules.endStabilityDg) {
       flags.push_back({FlagKind::endStability, "3' stable",
-                       "The last five bases' \xCE\x94G " + signedFigure(*figures.endStability, 2) +
+                       "The last five bases' \xCE\x94G " + signedFigure(-*figures.endStability, 2) +
                            " kcal/mol at 37 " + kDegrees + " is below " +
                            signedFigure(rules.endStabilityDg, 1) +
                            " kcal/mol: the 3' end may prime on its own."});

@@ -115,6 +115,10 @@ QString PrimerTableModel::columnTitle(int column) {
       return QStringLiteral("3' self-dimer \u0394G");
     case kSelfEndTm:
       return QStringLiteral("3' self-dimer Tm \u00B0C");
+    case kEndStability:
+      return QStringLiteral("3' end stability");
+    case kBound:
+      return QStringLiteral("Bound %");
     case kFlags:
       return QStringLiteral("Flags");
   }
@@ -141,6 +145,10 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
       title.replace(QStringLiteral(" Tm"), QStringLiteral("\nTm"));
       title.replace(QStringLiteral(" \u0394G"), QStringLiteral("\n\u0394G"));
     }
+    if (section == kEndStability) {
+      title.replace(QStringLiteral(" stability"), QStringLiteral("\nstability"));
+    }
+    if (section == kBound) title.replace(QStringLiteral(" %"), QStringLiteral("\n%"));
     return title;
   }
   if (role == Qt::ToolTipRole) {
@@ -163,6 +171,19 @@ QVariant PrimerTableModel::headerData(int section, Qt::Orientation orientation, 
         return QStringLiteral("kcal/mol at the annealing temperature; \u2014 when none forms");
       case kSelfEndTm:
         return QStringLiteral("Tm of the self-dimer anchored at the 3' end");
+      case kEndStability:
+        return QStringLiteral(
+            "kcal/mol at 37 \u00B0C to melt the last five 3' bases from their complement "
+            "(SantaLucia 1998; primer3's end stability, velorn-calc check's end_stability): "
+            "the bigger, the more readily the 3' end primes on its own. The 3' stable flag "
+            "is on its \u0394G, this figure with the sign changed.");
+      case kBound:
+        return QStringLiteral(
+            "Percentage of the primer bound to its perfect target at the annealing "
+            "temperature: two-state equilibrium of primer and target, each at half the oligo "
+            "concentration, from the duplex's \u0394H and \u0394S (the chosen table and salt "
+            "correction; 50 % at the Tm without DMSO and formamide, which do not enter). "
+            "With the SantaLucia salt correction, velorn-calc check --anneal gives the same.");
       case kFlags:
         return QStringLiteral("What needs a look; the reasons are in the tooltips");
       default:

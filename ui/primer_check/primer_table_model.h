@@ -44,6 +44,8 @@ class PrimerTableModel : public QAbstractTableModel {
     kSelfTm,
     kSelfEndDg,
     kSelfEndTm,
+    kEndStability,
+    kBound,
     kFlags,
     kColumnCount
   };

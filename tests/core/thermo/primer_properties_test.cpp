@@ -1,12 +1,16 @@
 // Primer properties besides the Tm: 3' end stability (the paper's dG37 and
-// primer3's figure), runs and repeats, the 90 %-bound temperature, and the
-// nearest-neighbour extinction coefficient with the amounts per OD260.
+// primer3's figure), runs and repeats, the fraction bound and the 90 %-bound
+// temperature, and the nearest-neighbour extinction coefficient with the
+// amounts per OD260.
 
 #include "core/thermo/primer_properties.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,7 @@ namespace {
 TEST(EndStability, WorkedFromTheTableAndLikePrimer3) {
   struct Case {
     const char* bases;
-    double expected;  // kcal/mol, summed by hand from SantaLucia 1998 Table 2
+    double expected;  // kcal/mol, summed by hand from SantaLucia 1998 Table 2: the dG to form
   };
   const std::vector<Case> cases = {
       // GA -1.30, AG -1.28, GT -1.44, TC -1.30, two G.C ends +0.98 each
@@ -29,11 +33,12 @@ TEST(EndStability, WorkedFromTheTableAndLikePrimer3) {
       // TA -0.58, AT -0.88, TA, AT, two A.T ends +1.03 each
       {"GGGGTATAT", -0.86},
       {"AC", -1.44 + 0.98 + 1.03},
-      {"A", 0},
   };
+  // EndStability is the dG to melt it: the sign changed.
   for (const Case& c : cases) {
-    EXPECT_NEAR(c.expected, ThreePrimeEndStability(c.bases), 1e-9) << c.bases;
+    EXPECT_NEAR(-c.expected, EndStability(c.bases), 1e-9) << c.bases;
   }
+  EXPECT_THROW(EndStability("A"), std::invalid_argument);
 }
 
 TEST(EndStability, EqualsPrimer3sEndStabilityWithTheSignChanged) {
@@ -52,7 +57,7 @@ TEST(EndStability, EqualsPrimer3sEndStabilityWithTheSignChanged) {
     const std::size_t at = output.find(key);
     ASSERT_NE(std::string::npos, at) << bases << "\n" << output;
     const double peer = std::stod(output.substr(at + key.size()));
-    EXPECT_NEAR(-peer, ThreePrimeEndStability(bases), 0.005) << bases;
+    EXPECT_NEAR(peer, EndStability(bases), 0.005) << bases;
   }
 }
 
@@ -73,21 +78,96 @@ TEST(RunsAndRepeats, Table) {
   }
 }
 
-TEST(BoundFraction, NinetyPercentBoundLiesBelowTheTmAndFollowsTheTwoStateModel) {
-  const Conditions conditions;
-  for (const std::string bases : {"GAAGGTGAAGGTCGGAGTC", "GAAGATGGTGATGGGATTTC"}) {
-    const DuplexResult duplex = DuplexTm(bases, conditions);
-    const double t90 = BoundFractionTemperature(bases, conditions, 0.9, SaltCorrection::santalucia);
-    EXPECT_LT(t90, duplex.tm) << bases;
-    // At that temperature K c = 9, with K from the same dH and dS.
-    const double kelvin = t90 + 273.15;
-    const double k = std::exp(-(duplex.dh * 1000 - kelvin * duplex.ds) / (1.987 * kelvin));
-    EXPECT_NEAR(9.0, k * conditions.dna * 1e-9, 1e-6) << bases;
-    // DMSO shifts it as it shifts the Tm.
-    Conditions dmso = conditions;
-    dmso.dmso = 5;
-    EXPECT_NEAR(t90 - 3.0, BoundFractionTemperature(bases, dmso, 0.9, SaltCorrection::santalucia),
-                1e-9);
+// Random primers under random solutions, each table and salt correction.
+struct BoundCase {
+  std::string bases;
+  Conditions conditions;
+  NnTable table;
+  SaltCorrection correction;
+};
+
+std::vector<BoundCase> boundCases() {
+  std::mt19937 random(2021);
+  std::uniform_int_distribution<int> length(8, 40), base(0, 3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<BoundCase> cases;
+  const NnTable tables[] = {NnTable::santalucia1998, NnTable::santaluciaHicks2004};
+  const SaltCorrection corrections[] = {SaltCorrection::santalucia, SaltCorrection::owczarzy,
+                                        SaltCorrection::schildkraut};
+  for (int i = 0; i < 300; ++i) {
+    BoundCase c;
+    const int n = length(random);
+    for (int k = 0; k < n; ++k) c.bases.push_back("ACGT"[base(random)]);
+    // Some self-complementary ones: the whole strand concentration pairs.
+    if (i % 7 == 0) c.bases = "GACGTC" + std::string(i % 2 ? "AATT" : "") + "GACGTC";
+    c.conditions.monovalent = 5 + 200 * unit(random);
+    c.conditions.divalent = i % 3 == 0 ? 0 : 6 * unit(random);
+    c.conditions.dntp = i % 3 == 1 ? 0 : 1.5 * unit(random);
+    c.conditions.dna = std::pow(10, 4 * unit(random));  // 1 nM to 10 uM
+    c.conditions.dmso = i % 4 == 0 ? 5 : 0;
+    c.conditions.formamide = i % 5 == 0 ? 0.5 : 0;
+    c.table = tables[i % 2];
+    c.correction = corrections[(i / 2) % 3];
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::string describe(const BoundCase& c) {
+  return c.bases + " " + std::string(NnTableName(c.table)) + " " +
+         std::string(SaltCorrectionName(c.correction)) + " dna " +
+         std::to_string(c.conditions.dna) + " nM";
+}
+
+TEST(BoundFraction, IsOneHalfAtTheTmOfEveryTableAndCorrectionAndIsCheckFigureWithSantaLucia) {
+  for (const BoundCase& c : boundCases()) {
+    SCOPED_TRACE(describe(c));
+    ASSERT_TRUE(CheckConditions(c.conditions).empty());
+    Conditions plain = c.conditions;
+    plain.dmso = 0;
+    plain.formamide = 0;
+    const double tm = DuplexTm(c.bases, plain, c.table, c.correction).tm;
+    EXPECT_NEAR(0.5, PrimerFractionBound(c.bases, c.conditions, c.table, c.correction, tm), 1e-9);
+    // More is bound below the Tm, less above.
+    EXPECT_GT(PrimerFractionBound(c.bases, c.conditions, c.table, c.correction, tm - 5), 0.5);
+    EXPECT_LT(PrimerFractionBound(c.bases, c.conditions, c.table, c.correction, tm + 5), 0.5);
+    // DMSO and formamide do not enter.
+    EXPECT_EQ(PrimerFractionBound(c.bases, plain, c.table, c.correction, tm - 3),
+              PrimerFractionBound(c.bases, c.conditions, c.table, c.correction, tm - 3));
+    if (c.correction != SaltCorrection::santalucia) continue;
+    // velorn-calc check's bound: FractionBound of the row's own duplex, bit for bit.
+    const DuplexResult duplex = DuplexTm(c.bases, c.conditions, c.table);
+    for (double celsius : {20.0, 45.5, 60.0, 72.25}) {
+      EXPECT_EQ(FractionBound(duplex, IsSelfComplementary(c.bases), celsius, c.conditions),
+                PrimerFractionBound(c.bases, c.conditions, c.table, c.correction, celsius))
+          << celsius;
+    }
+  }
+}
+
+TEST(BoundFraction, TheTemperatureIsTheHighestAtWhichThatFractionIsBound) {
+  for (const BoundCase& c : boundCases()) {
+    SCOPED_TRACE(describe(c));
+    Conditions plain = c.conditions;
+    plain.dmso = 0;
+    plain.formamide = 0;
+    const double tm = DuplexTm(c.bases, plain, c.table, c.correction).tm;
+    const auto bound = [&c](double celsius) {
+      return PrimerFractionBound(c.bases, c.conditions, c.table, c.correction, celsius);
+    };
+    for (double fraction : {0.5, 0.9, 0.99}) {
+      const std::optional<double> t =
+          BoundFractionTemperature(c.bases, c.conditions, c.table, c.correction, fraction);
+      ASSERT_TRUE(t.has_value()) << fraction;
+      // At least that much bound there, never a rounding below; less just above.
+      EXPECT_GE(bound(*t), fraction) << fraction;
+      EXPECT_LT(bound(*t + 1e-6), fraction) << fraction;
+      if (fraction == 0.5) {
+        EXPECT_NEAR(tm, *t, 1e-6);
+      } else {
+        EXPECT_LT(*t, tm);
+      }
+    }
   }
 }
 
