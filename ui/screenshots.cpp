@@ -97,7 +97,7 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   }
   if (!window) return false;
   // The size a desktop gives it; the offscreen screen is smaller.
-  window->resize(primer_check::kPreferredWidth, primer_check::kPreferredHeight);
+  window->resize(window->preferredSize());
   primer_check::PrimerTableModel& model = window->model();
   auto* table = window->findChild<QTableView*>(QStringLiteral("primers"));
   // Primers with 5' tails in small letters: the Tm of the part that anneals

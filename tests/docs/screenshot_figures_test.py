@@ -17,7 +17,8 @@ import re
 import subprocess
 import sys
 
-# The table's column titles and the check columns they show.
+# The table's column titles and the check columns they show (bound at the
+# pictured annealing temperature).
 COLUMNS = {
     "Length": "len",
     "GC %": "gc",
@@ -28,6 +29,8 @@ COLUMNS = {
     "Self-dimer Tm °C": "self_any_tm",
     "3' self-dimer ΔG": "self_end_dg",
     "3' self-dimer Tm °C": "self_end_tm",
+    "3' end stability": "end_stability",
+    "Bound %": "bound",
 }
 NO_STRUCTURE = "—"
 
@@ -64,7 +67,7 @@ def check_file(rows_file, binary):
     if missing:
         failures.append(f"{rows_file.name}: no column {missing}")
     fasta = "".join(f">{row['Name']}\n{row[titles[1]]}\n" for row in rows)
-    checked = calc(binary, "check", "--temp", temp, stdin=fasta)
+    checked = calc(binary, "check", "--temp", temp, "--anneal", temp, stdin=fasta)
     figures = 0
     for row, want in zip(rows, checked):
         for title, column in COLUMNS.items():

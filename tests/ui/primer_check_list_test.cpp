@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <atomic>
@@ -442,6 +443,26 @@ TEST_F(Display, ColumnsHoldTheirTitleWithTheSortArrowAndAFlaggedFigureWithItsIco
       EXPECT_GE(header.sectionSize(column), 16 + cells.horizontalAdvance("-138.76") + 6) << column;
     }
   }
+}
+
+// On a screen with room, the window opens wide enough for every column, the
+// 3' end stability and bound ones at the right end included.
+TEST_F(Display, AtItsPreferredSizeEveryColumnIsInView) {
+  paste(QStringLiteral("GAAGGTGAAGGTCGGAGTC\nCCGGAATTCCGGATGACCATGATTACGCC\n"));
+  const QSize preferred = window->preferredSize();
+  EXPECT_GE(preferred.width(), primer_check::kPreferredWidth);
+  EXPECT_EQ(primer_check::kPreferredHeight, preferred.height());
+  window->resize(preferred);
+  QApplication::processEvents();
+  ASSERT_EQ(preferred, window->size());
+  const QHeaderView& header = *table().horizontalHeader();
+  const int shown = table().viewport()->width();
+  for (int column = 0; column < Model::kColumnCount; ++column) {
+    EXPECT_FALSE(header.isSectionHidden(column)) << column;
+    EXPECT_GE(header.sectionViewportPosition(column), 0) << column;
+    EXPECT_LE(header.sectionViewportPosition(column) + header.sectionSize(column), shown) << column;
+  }
+  EXPECT_EQ(0, table().horizontalScrollBar()->maximum());
 }
 
 }  // namespace

@@ -195,9 +195,9 @@ TEST_F(Rules, APairTooFarApartIsMarkedAndTheRecommendedAnnealingIsNamed) {
   const QString selection = widget<QLabel>("selectionText").text();
   EXPECT_TRUE(selection.startsWith(
       QStringLiteral("Recommended annealing: %1 \u00B0C, the highest temperature at which each "
-                     "selected primer binds at least 90 % of its target (the Bound % column's "
-                     "model: two-state equilibrium, primer and target each at half of 50 nM; "
-                     "DMSO and formamide do not enter)")
+                     "selected primer binds at least 90 % of its target (two-state, as Bound %: "
+                     "primer and target each at half of 50 nM; DMSO and formamide do not "
+                     "enter)")
           .arg(QString::fromStdString(Fixed(t90)))))
       << selection.toStdString();
   const thermo::OdAmounts od = thermo::AmountsPerOd260(reverse);

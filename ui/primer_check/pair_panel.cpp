@@ -119,15 +119,14 @@ QString SelectionText(const QList<SelectedPrimer>& primers, const ThermoSettings
                       fixed(od.nmolPerOd), fixed(od.microgramsPerOd));
   }
   if (const std::optional<double> annealing = RecommendedAnnealing(primers, settings)) {
-    lines.prepend(
-        QStringLiteral("Recommended annealing: %1 \u00B0C, the highest temperature at which %2 "
-                       "binds at least 90 % of its target (the Bound % column's model: two-state "
-                       "equilibrium, primer and target each at half of %3 nM; DMSO and formamide "
-                       "do not enter)")
-            .arg(fixed(*annealing),
-                 primers.size() == 1 ? QStringLiteral("the primer")
-                                     : QStringLiteral("each selected primer"),
-                 QString::number(settings.conditions.dna, 'g', 12)));
+    lines.prepend(QStringLiteral(
+                      "Recommended annealing: %1 \u00B0C, the highest temperature at which %2 "
+                      "binds at least 90 % of its target (two-state, as Bound %: primer and target "
+                      "each at half of %3 nM; DMSO and formamide do not enter)")
+                      .arg(fixed(*annealing),
+                           primers.size() == 1 ? QStringLiteral("the primer")
+                                               : QStringLiteral("each selected primer"),
+                           QString::number(settings.conditions.dna, 'g', 12)));
   }
   return lines.join(u'\n');
 }

@@ -131,14 +131,25 @@ void PrimerCheckWindow::restoreWindow(QSettings* store) {
   }
 }
 
+QSize PrimerCheckWindow::preferredSize() const {
+  const QTableView& table = *ui_->primers;
+  const QMargins outer = layout()->contentsMargins();
+  const QMargins pane = ui_->tablePane->layout()->contentsMargins();
+  // Every column, the row numbers, the frame and room for the scroll bar of a long list.
+  const int columns = table.horizontalHeader()->length() +
+                      table.verticalHeader()->sizeHint().width() + 2 * table.frameWidth() +
+                      table.verticalScrollBar()->sizeHint().width();
+  const int width = columns + outer.left() + outer.right() + pane.left() + pane.right();
+  return {std::max(kPreferredWidth, width), kPreferredHeight};
+}
+
 void PrimerCheckWindow::fitToScreen() {
   const QRect available = screen()->availableGeometry();
   // The window manager's frame is not known before the window is shown:
   // leave room for a usual one.
   const QSize frame(16, 48);
-  const QSize size = QSize(kPreferredWidth, kPreferredHeight)
-                         .boundedTo(available.size() - frame)
-                         .expandedTo(minimumSizeHint());
+  const QSize size =
+      preferredSize().boundedTo(available.size() - frame).expandedTo(minimumSizeHint());
   resize(size);
   move(available.x() + (available.width() - size.width() - frame.width()) / 2,
        available.y() + (available.height() - size.height() - frame.height()) / 2);

@@ -54,7 +54,8 @@ class DimerMatrixWindow;
 class PrimerTableModel;
 class StructureView;
 
-// The size the window opens at when the screen has room for it.
+// The size the window opens at when the screen has room for it, at least:
+// wider when its table needs more to show every column.
 inline constexpr int kPreferredWidth = 1400;
 inline constexpr int kPreferredHeight = 760;
 
@@ -75,6 +76,9 @@ class PrimerCheckWindow : public QWidget {
   PrimerTableModel& model() { return *model_; }
   // The dimer matrix window, once Dimer matrix… opened it.
   DimerMatrixWindow* dimerMatrix() { return dimerMatrix_.get(); }
+  // The size it opens at on a screen with room: kPreferredWidth and
+  // kPreferredHeight, wider if every column of the table needs it.
+  QSize preferredSize() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
