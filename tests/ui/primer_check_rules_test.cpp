@@ -135,7 +135,11 @@ TEST_F(Rules, TheFlagRulesDialogChangesTheThresholdsAndTheyAreKept) {
   EXPECT_TRUE(
       widget<QLabel>("flagsLegend").text().contains(QStringLiteral("Tm outside 60\u201380")));
   EXPECT_TRUE(
-      widget<QLabel>("flagsLegend").text().contains(QStringLiteral("below \u22126.0 kcal/mol")));
+      widget<QLabel>("flagsLegend")
+          .text()
+          .contains(QStringLiteral("below \u22126.0 kcal/mol (3' end stability above 6.0)")))
+      << widget<QLabel>("flagsLegend").text().toStdString();
+  EXPECT_TRUE(end.data(Qt::ToolTipRole).toString().contains("(3' end stability 6.86) is below"));
   reopenWindow();
   EXPECT_TRUE(cell(0, Model::kFlags).contains("3' stable")) << cell(0, Model::kFlags).toStdString();
 

@@ -97,7 +97,8 @@ std::vector<PrimerFlag> FlagsOf(const PrimerFigures& figures, double temperature
     if (figures.endStability && -*figures.endStability < rules.endStabilityDg) {
       flags.push_back({FlagKind::endStability, "3' stable",
                        "The last five bases' \xCE\x94G " + signedFigure(-*figures.endStability, 2) +
-                           " kcal/mol at 37 " + kDegrees + " is below " +
+                           " kcal/mol at 37 " + kDegrees + " (3' end stability " +
+                           FormatFixed(*figures.endStability, 2) + ") is below " +
                            signedFigure(rules.endStabilityDg, 1) +
                            " kcal/mol: the 3' end may prime on its own."});
     }
@@ -118,7 +119,8 @@ std::string FlagLegend(const FlagRules& rules, double temperature) {
          " G/C in the last five or none in the last two; runs of " +
          std::to_string(rules.runLength) + "+, " + std::to_string(rules.repeats) +
          "+ dinucleotide repeats; last five bases' \xCE\x94G below " +
-         signedFigure(rules.endStabilityDg, 1) + " kcal/mol; a pair's Tm " +
+         signedFigure(rules.endStabilityDg, 1) + " kcal/mol (3' end stability above " +
+         FormatFixed(-rules.endStabilityDg, 1) + "); a pair's Tm " +
          FormatFixed(rules.pairTmDifference, 0) + " " + kDegrees + " apart.";
 }
 
