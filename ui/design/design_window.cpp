@@ -149,6 +149,11 @@ DesignWindow::DesignWindow(UserDialogs& dialogs, QWidget* parent)
       QStringLiteral("The stretch selected in the text or on the map must lie inside the product"));
   excludedButton_->setToolTip(
       QStringLiteral("No primer may cover the stretch selected in the text or on the map"));
+  pasteButton->setObjectName(QStringLiteral("pasteButton"));
+  openButton->setObjectName(QStringLiteral("openButton"));
+  targetButton_->setObjectName(QStringLiteral("targetButton"));
+  excludedButton_->setObjectName(QStringLiteral("excludedButton"));
+  clearButton_->setObjectName(QStringLiteral("clearMarksButton"));
   connect(pasteButton, &QPushButton::clicked, this, &DesignWindow::pasteClick);
   connect(openButton, &QPushButton::clicked, this, &DesignWindow::openClick);
   auto* templateButtons = new QHBoxLayout;
@@ -206,6 +211,10 @@ DesignWindow::DesignWindow(UserDialogs& dialogs, QWidget* parent)
   copyButton_ = new QPushButton(QStringLiteral("Cop&y as TSV"));
   saveBoulderButton_ = new QPushButton(QStringLiteral("Save as &Boulder-IO\u2026"));
   saveCsvButton_ = new QPushButton(QStringLiteral("Save as CS&V\u2026"));
+  sendButton_->setObjectName(QStringLiteral("sendButton"));
+  copyButton_->setObjectName(QStringLiteral("copyButton"));
+  saveBoulderButton_->setObjectName(QStringLiteral("saveBoulderButton"));
+  saveCsvButton_->setObjectName(QStringLiteral("saveCsvButton"));
   sendButton_->setToolTip(QStringLiteral("Adds the selected pairs to the Primer check window"));
   copyButton_->setToolTip(QStringLiteral("The selected pairs (all when none is selected)"));
   saveBoulderButton_->setToolTip(
@@ -251,6 +260,13 @@ QWidget* DesignWindow::makeFields() {
   pairs_ = intBox(1, 100, d.pairs, QStringLiteral("Number of pairs"));
   internal_ = new QCheckBox(QStringLiteral("Pick an &internal oligo"));
   internal_->setAccessibleName(QStringLiteral("Pick an internal oligo"));
+  internal_->setObjectName(QStringLiteral("internalOligo"));
+  const std::pair<QWidget*, const char*> names[] = {
+      {productMin_, "productMin"}, {productMax_, "productMax"}, {sizeMin_, "sizeMin"},
+      {sizeOpt_, "sizeOpt"},       {sizeMax_, "sizeMax"},       {tmMin_, "tmMin"},
+      {tmOpt_, "tmOpt"},           {tmMax_, "tmMax"},           {gcMin_, "gcMin"},
+      {gcOpt_, "gcOpt"},           {gcMax_, "gcMax"},           {pairs_, "pairs"}};
+  for (const auto& [field, name] : names) field->setObjectName(QLatin1String(name));
   grid->addWidget(new QLabel(QStringLiteral("Min")), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Opt")), 0, 2);
   grid->addWidget(new QLabel(QStringLiteral("Max")), 0, 3);
@@ -285,6 +301,7 @@ QWidget* DesignWindow::makeConditions() {
   };
   primer_check::ConditionsPanel::Controls c{};
   c.monovalent = spin(QStringLiteral("Monovalent cations, mM"));
+  c.monovalent->setObjectName(QStringLiteral("monovalent"));
   c.divalent = spin(QStringLiteral("Mg2+, mM"));
   c.dntp = spin(QStringLiteral("dNTP, mM"));
   c.oligo = spin(QStringLiteral("Oligo, nM"));
@@ -589,9 +606,17 @@ std::shared_ptr<DesignOutcome> DesignWindow::currentOutcome() {
   return shown_;
 }
 
+bool DesignWindow::designReady() {
+  if (!templateProblem_.isEmpty()) {
+    showProblem(templateProblem_);
+    return false;
+  }
+  // Its reason, when it cannot run, is on show.
+  return currentOutcome()->errors.empty();
+}
+
 void DesignWindow::sendClick() {
-  if (!templateProblem_.isEmpty()) return showProblem(templateProblem_);
-  currentOutcome();
+  if (!designReady()) return;
   const QList<int> rows = selectedRanks();
   if (rows.isEmpty()) {
     message_->setText(QStringLiteral("Select the pairs to send to Primer check."));
@@ -618,8 +643,7 @@ void DesignWindow::sendClick() {
 }
 
 void DesignWindow::copyClick() {
-  if (!templateProblem_.isEmpty()) return showProblem(templateProblem_);
-  currentOutcome();
+  if (!designReady()) return;
   QList<int> rows = selectedRanks();
   std::vector<PairRow> chosen;
   if (rows.isEmpty()) {
@@ -645,7 +669,7 @@ bool DesignWindow::confirmReplace(const std::string& path) {
 }
 
 void DesignWindow::saveBoulderClick() {
-  if (!templateProblem_.isEmpty()) return showProblem(templateProblem_);
+  if (!designReady()) return;
   if (!dialogs_.chooseSaveFile(boulderDialog_)) return;
   const std::string path = boulderDialog_.fileName;
   if (!confirmReplace(path)) return;
@@ -664,11 +688,10 @@ void DesignWindow::saveBoulderClick() {
 }
 
 void DesignWindow::saveCsvClick() {
-  if (!templateProblem_.isEmpty()) return showProblem(templateProblem_);
+  if (!designReady()) return;
   if (!dialogs_.chooseSaveFile(csvDialog_)) return;
   const std::string path = csvDialog_.fileName;
   if (!confirmReplace(path)) return;
-  currentOutcome();
   QStringList lines;
   for (const std::string& line : CsvLines(rows_, fields_.pickInternal)) lines << fromUtf8(line);
   try {

@@ -118,6 +118,8 @@ class DesignWindow : public QWidget {
   QList<int> selectedRanks() const;
   // The outcome of what the window shows now, designed here if need be.
   std::shared_ptr<DesignOutcome> currentOutcome();
+  // Whether the design of what the window shows ran; if not, its reason is shown.
+  bool designReady();
   bool confirmReplace(const std::string& path);
   void loadSettings();
   void saveSettings();
