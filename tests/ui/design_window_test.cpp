@@ -214,6 +214,47 @@ TEST_F(DesignTest, ADragOnTheMapSelectsTheStretchAndAClickSelectsThePair) {
   EXPECT_EQ(2, selected.front().row());
 }
 
+TEST_F(DesignTest, DraggingATargetAlongTheMapDesignsAtEveryStep) {
+  setTemplate(QString::fromStdString(RandomBases(5000, 17)));
+  window->resize(1200, 800);
+  QTest::qWait(50);
+  window->markTarget({1000, 40});
+  waitForDesign();
+  ASSERT_FALSE(window->rows().empty());
+  design_window::TemplateMap& map = window->map();
+  const int y = map.markTrack().center().y();
+  const int grabbed = map.baseAtX(map.xOfBase(1020));
+  QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(map.xOfBase(1020), y));
+  int shown = 0;
+  QObject::connect(window.get(), &DesignWindow::designShown, window.get(), [&] { ++shown; });
+  for (int base = 1200; base <= 3000; base += 600) {
+    QTest::mouseMove(&map, QPoint(map.xOfBase(base), y));
+    // The old pairs go at once; the new ones come for this place of the mark.
+    EXPECT_TRUE(window->rows().empty());
+    EXPECT_TRUE(window->designing());
+    QTest::qWait(20);
+  }
+  QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(map.xOfBase(3000), y));
+  waitForDesign();
+  EXPECT_GE(shown, 1);
+  ASSERT_EQ(1u, window->designTemplate().targets.size());
+  const design::Interval target = window->designTemplate().targets[0];
+  EXPECT_EQ(map.baseAtX(map.xOfBase(3000)) - (grabbed - 1000), target.start);
+  EXPECT_EQ(40, target.length);
+  ASSERT_FALSE(window->rows().empty());
+  for (const auto& row : window->rows()) {
+    EXPECT_LE(row.left.last, target.start);
+    EXPECT_GE(row.right.first, target.start + target.length + 1);
+  }
+  // A press beside every mark selects instead of moving.
+  const design::Interval before = target;
+  QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(map.xOfBase(200), y));
+  QTest::mouseMove(&map, QPoint(map.xOfBase(300), y));
+  QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(map.xOfBase(300), y));
+  EXPECT_EQ(before.start, window->designTemplate().targets[0].start);
+  EXPECT_EQ(map.baseAtX(map.xOfBase(200)), map.selection().start);
+}
+
 TEST_F(DesignTest, TheNewestRequestWinsAndNoOlderResultIsShown) {
   setTemplate(QString::fromStdString(RandomBases(5000, 4)));
   int shown = 0;

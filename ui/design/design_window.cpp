@@ -357,6 +357,14 @@ void DesignWindow::connectHandlers() {
     map_->setSelection(stretch_);
   });
   connect(map_, &TemplateMap::stretchSelected, this, &DesignWindow::selectStretch);
+  // A mark dragged along the map: the design follows at every step.
+  connect(map_, &TemplateMap::markMoved, this,
+          [this](bool target, int index, design::Interval stretch) {
+            auto& marks = target ? templ_.targets : templ_.excluded;
+            if (index < 0 || index >= static_cast<int>(marks.size())) return;
+            marks[static_cast<std::size_t>(index)] = stretch;
+            requestDesign();
+          });
   connect(map_, &TemplateMap::pairClicked, this, [this](int index) {
     table_->selectRow(index);
     table_->scrollTo(model_->index(index, 0));

@@ -289,21 +289,52 @@ void TemplateMap::paintEvent(QPaintEvent*) {
 void TemplateMap::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || length_ <= 0) return QWidget::mousePressEvent(event);
   pressedAt_ = event->position().toPoint();
+  const int base = baseAtX(pressedAt_.x());
+  if (markTrack().contains(pressedAt_)) {
+    // Targets are drawn over excluded stretches: they are taken first.
+    for (bool target : {true, false}) {
+      const auto& marks = target ? targets_ : excluded_;
+      for (int i = static_cast<int>(marks.size()) - 1; i >= 0; --i) {
+        const design::Interval& mark = marks[static_cast<std::size_t>(i)];
+        if (base >= mark.start && base < mark.start + mark.length) {
+          moving_ = {target, i, base - mark.start};
+          return;
+        }
+      }
+    }
+  }
   dragging_ = true;
-  dragFrom_ = baseAtX(pressedAt_.x());
+  dragFrom_ = base;
 }
 
 void TemplateMap::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  if (moving_.index >= 0) {
+    auto& marks = moving_.target ? targets_ : excluded_;
+    design::Interval& mark = marks[static_cast<std::size_t>(moving_.index)];
+    const int start =
+        std::clamp(baseAtX(at.x()) - moving_.grab, 0, std::max(0, length_ - mark.length));
+    if (start != mark.start) {
+      mark.start = start;
+      update();
+      emit markMoved(moving_.target, moving_.index, mark);
+    }
+    return;
+  }
   if (dragging_ && (at - pressedAt_).manhattanLength() >= 4) {
     const int here = baseAtX(at.x());
     const int start = std::min(dragFrom_, here);
     setSelection({start, std::max(dragFrom_, here) - start + 1});
   }
+  setCursor(markTrack().contains(at) ? Qt::SizeHorCursor : Qt::ArrowCursor);
   QWidget::mouseMoveEvent(event);
 }
 
 void TemplateMap::mouseReleaseEvent(QMouseEvent* event) {
+  if (moving_.index >= 0 && event->button() == Qt::LeftButton) {
+    moving_ = {};
+    return;
+  }
   if (!dragging_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   dragging_ = false;
   const QPoint at = event->position().toPoint();

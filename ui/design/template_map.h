@@ -66,6 +66,8 @@ class TemplateMap : public QWidget {
   void pairClicked(int index);
   // A drag selected a stretch of the template (0-based start and length).
   void stretchSelected(design::Interval stretch);
+  // A mark dragged along the track, at every step of the drag.
+  void markMoved(bool target, int index, design::Interval stretch);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -88,6 +90,11 @@ class TemplateMap : public QWidget {
   int selectedPair_ = -1;
   design::Interval selection_;
   bool dragging_ = false;
+  struct MovingMark {
+    bool target = true;
+    int index = -1;  // -1: no mark is being moved
+    int grab = 0;    // bases from the mark's start to where it was taken
+  } moving_;
   int dragFrom_ = 0;
   QPoint pressedAt_;
 };
