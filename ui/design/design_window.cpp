@@ -458,6 +458,9 @@ void DesignWindow::clearMarks() {
 }
 
 void DesignWindow::marksChanged() {
+  // The stretch is a mark now: the selection would hide its colour.
+  stretch_ = {};
+  map_->setSelection({});
   map_->setMarks(templ_.targets, templ_.excluded);
   requestDesign();
 }

@@ -235,9 +235,11 @@ void TemplateMap::paintEvent(QPaintEvent*) {
   painter.drawRect(gc.adjusted(0, 0, -1, -1));
   painter.setPen(text);
   painter.drawText(QRect(0, gc.top(), gc.left() - 4, metrics.height()),
-                   Qt::AlignRight | Qt::AlignTop, QStringLiteral("GC"));
+                   Qt::AlignRight | Qt::AlignTop, QStringLiteral("100%"));
+  painter.drawText(QRect(0, gc.top(), gc.left() - 4, gc.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("GC"));
   painter.drawText(QRect(0, gc.bottom() - metrics.height(), gc.left() - 4, metrics.height()),
-                   Qt::AlignRight | Qt::AlignBottom, QStringLiteral("%1%").arg(kGcWindow));
+                   Qt::AlignRight | Qt::AlignBottom, QStringLiteral("0%"));
   QPainterPath curve;
   for (int x = gc.left(); x <= gc.right(); ++x) {
     const int base = baseAtX(x);

@@ -55,6 +55,7 @@ class TemplateMap : public QWidget {
   // Where things are drawn, for the window's tests and the tooltips.
   int xOfBase(double base) const;  // base: 0-based, may be fractional
   int baseAtX(int x) const;
+  int plotLeft() const { return plotArea().left(); }
   QRect markTrack() const;  // the band of targets and excluded stretches
   QRect pairRow(int index) const;
   int pairAt(QPoint point) const;  // -1: none
