@@ -149,7 +149,10 @@ TEST_F(DesignScreen, MarkingATargetShowsItsBandAndThePairsAroundIt) {
   waitForDesign();
   ASSERT_GE(window->rows().size(), 3u);
   const QImage shown = onScreen(map);
-  if (const char* shot = std::getenv("VELORN_SCREEN_SHOT")) shown.save(shot);
+  if (const char* shot = std::getenv("VELORN_SCREEN_SHOT")) {
+    shown.save(QString::fromLocal8Bit(shot) + QStringLiteral("-map.png"));
+    onScreen(*window).save(QString::fromLocal8Bit(shot) + QStringLiteral("-window.png"));
+  }
   // The band in the target's colour, all of it.
   EXPECT_EQ(band.width() * band.height(), count(shown, band, design_window::kTargetColour));
   // Each pair's arrows where its primers are, and nothing of them elsewhere on its row.

@@ -1,5 +1,6 @@
 #include "ui/design/design_window.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -127,8 +128,11 @@ DesignWindow::DesignWindow(UserDialogs& dialogs, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(form->sizeHint().width() + 20);
-  scroll->setMaximumWidth(form->sizeHint().width() + 20);
+  // The fields keep their smallest width: the map and the table take the rest.
+  for (QAbstractSpinBox* box : form->findChildren<QAbstractSpinBox*>()) {
+    box->setMaximumWidth(box->minimumSizeHint().width() + fontMetrics().averageCharWidth() * 3);
+  }
+  scroll->setFixedWidth(form->minimumSizeHint().width() + 20);
 
   // The template: its text, and the buttons that fill and mark it.
   templateEdit_ = new QPlainTextEdit;

@@ -236,8 +236,10 @@ void TemplateMap::paintEvent(QPaintEvent*) {
   painter.setPen(text);
   painter.drawText(QRect(0, gc.top(), gc.left() - 4, metrics.height()),
                    Qt::AlignRight | Qt::AlignTop, QStringLiteral("100%"));
-  painter.drawText(QRect(0, gc.top(), gc.left() - 4, gc.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("GC"));
+  painter.setPen(kGcColour);
+  painter.drawText(gc.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("GC, %1-base window").arg(kGcWindow));
+  painter.setPen(text);
   painter.drawText(QRect(0, gc.bottom() - metrics.height(), gc.left() - 4, metrics.height()),
                    Qt::AlignRight | Qt::AlignBottom, QStringLiteral("0%"));
   QPainterPath curve;
