@@ -87,19 +87,20 @@ void TemplateMap::setSelection(design::Interval selection) {
 }
 
 QSize TemplateMap::sizeHint() const {
-  return {600, kRulerHeight + kTrackHeight + kGcHeight + 3 * kGap + 2 * kMargin +
-                   std::max(5, pairCount()) * kMaxRowHeight};
+  return {600, kRulerHeight + kTrackHeight + kGcHeight + 4 * kGap + 2 * kMargin +
+                   fontMetrics().height() + std::max(5, pairCount()) * kMaxRowHeight};
 }
 
 QSize TemplateMap::minimumSizeHint() const {
-  return {200,
-          kRulerHeight + kTrackHeight + kGcHeight + 3 * kGap + 2 * kMargin + 5 * kMinRowHeight};
+  return {200, kRulerHeight + kTrackHeight + kGcHeight + 4 * kGap + 2 * kMargin +
+                   fontMetrics().height() + 5 * kMinRowHeight};
 }
 
 QRect TemplateMap::plotArea() const {
   const int labelRoom = fontMetrics().horizontalAdvance(QStringLiteral("100%")) + kMargin;
+  // The legend takes a line at the bottom.
   return rect().adjusted(labelRoom, kMargin, -kMargin - fontMetrics().horizontalAdvance(u'0') * 3,
-                         -kMargin);
+                         -kMargin - fontMetrics().height() - kGap);
 }
 
 int TemplateMap::xOfBase(double base) const {
@@ -283,6 +284,25 @@ void TemplateMap::paintEvent(QPaintEvent*) {
     painter.drawText(
         QRect(area.right() + 2, row.top(), this->width() - area.right() - 2, row.height()),
         Qt::AlignLeft | Qt::AlignVCenter, QString::number(i + 1));
+  }
+  // Legend: what each colour means.
+  {
+    int x = area.left();
+    const int height = metrics.height();
+    const int y = this->height() - kMargin - height;
+    const auto entry = [&](const QColor& colour, bool hatched, const QString& label) {
+      const QRect swatch(x, y + height / 4, height, height / 2);
+      painter.fillRect(swatch, colour);
+      if (hatched) painter.fillRect(swatch, QBrush(Qt::white, Qt::BDiagPattern));
+      painter.setPen(text);
+      painter.drawText(QPoint(x + height + 4, y + metrics.ascent()), label);
+      x += height + 4 + metrics.horizontalAdvance(label) + 2 * height;
+    };
+    entry(kTargetColour, false, tr("Target"));
+    entry(kExcludedColour, true, tr("Excluded"));
+    entry(kPrimerColour, false, tr("Primers"));
+    entry(kSelectedColour, false, tr("Selected pair"));
+    entry(kProductColour, false, tr("Product"));
   }
   if (hasFocus()) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
