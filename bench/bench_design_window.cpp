@@ -3,8 +3,9 @@
 //   BM_MarkDesign: what the worker does for one mark, on one thread: the
 //     window's record written, read, designed and its output written (the
 //     very run of velorn-calc design). Goal: under 100 ms at 5,000 bases.
-//   BM_MarkToShown: the window, offscreen: a target marked until its pairs
-//     are in the table and on the map (worker and event loop included).
+//   BM_MarkToShown: the window, offscreen: one step of a target dragged
+//     along the map until its pairs are in the table and on the map (worker
+//     and event loop included).
 //     Counter longest_stall_ms: the longest gap between two ticks of a 1 ms
 //     timer on the GUI thread meanwhile.
 
@@ -23,6 +24,7 @@
 #include "ui/application.h"
 #include "ui/design/design_record.h"
 #include "ui/design/design_window.h"
+#include "ui/design/template_map.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -71,6 +73,7 @@ void BM_MarkToShown(benchmark::State& state) {
   window.show();
   const int length = static_cast<int>(state.range(0));
   window.templateEdit().setPlainText(QString::fromStdString(randomBases(length)));
+  window.markTarget({length / 4, 30});
   while (window.designing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   double longest = 0;
   int step = 0;
@@ -82,10 +85,10 @@ void BM_MarkToShown(benchmark::State& state) {
       longest = std::max(longest, tick.nsecsElapsed() / 1e6);
       tick.restart();
     });
-    window.clearMarks();
     tick.start();
     timer.start();
-    window.markTarget({length / 4 + (step++ % 50) * (length / 100), 30});
+    // One step of a target dragged along the map.
+    emit window.map().markMoved(true, 0, {length / 4 + (step++ % 50) * (length / 100), 30});
     while (window.designing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     timer.stop();
   }
