@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolTip>
 #include <map>
 #include <memory>
 #include <random>
@@ -253,6 +255,33 @@ TEST_F(DesignTest, DraggingATargetAlongTheMapDesignsAtEveryStep) {
   QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(map.xOfBase(300), y));
   EXPECT_EQ(before.start, window->designTemplate().targets[0].start);
   EXPECT_EQ(map.baseAtX(map.xOfBase(200)), map.selection().start);
+}
+
+TEST_F(DesignTest, HoveringAPairShowsItsFiguresAndNoFitSaysWhy) {
+  setTemplate(QString::fromStdString(RandomBases(1200, 18)));
+  window->resize(1200, 800);
+  QTest::qWait(50);
+  ASSERT_FALSE(window->rows().empty());
+  design_window::TemplateMap& map = window->map();
+  const auto& best = window->rows()[0];
+  const QPoint at(map.xOfBase((best.left.last + best.right.first) / 2.0),
+                  map.pairRow(0).center().y());
+  QHelpEvent help(QEvent::ToolTip, at, map.mapToGlobal(at));
+  QApplication::sendEvent(&map, &help);
+  const QString tip = QToolTip::text();
+  EXPECT_TRUE(tip.startsWith(QStringLiteral("Pair 1, penalty "))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QString::fromStdString(best.left.sequence)));
+  EXPECT_TRUE(tip.contains(QString::fromStdString(best.right.sequence)));
+  EXPECT_TRUE(tip.contains(QStringLiteral("product %1 bp").arg(best.productSize)));
+  QToolTip::hideText();
+  // Limits no pair meets: the window says so with primer3's counts.
+  window->findChild<QDoubleSpinBox*>(QStringLiteral("tmMin"))->setValue(75);
+  window->findChild<QDoubleSpinBox*>(QStringLiteral("tmOpt"))->setValue(76);
+  window->findChild<QDoubleSpinBox*>(QStringLiteral("tmMax"))->setValue(77);
+  waitForDesign();
+  EXPECT_TRUE(window->rows().empty());
+  EXPECT_TRUE(message().startsWith(QStringLiteral("No pair meets the limits.")))
+      << message().toStdString();
 }
 
 TEST_F(DesignTest, TheNewestRequestWinsAndNoOlderResultIsShown) {
