@@ -280,7 +280,9 @@ TEST_F(DesignTest, HoveringAPairShowsItsFiguresAndNoFitSaysWhy) {
   window->findChild<QDoubleSpinBox*>(QStringLiteral("tmMax"))->setValue(77);
   waitForDesign();
   EXPECT_TRUE(window->rows().empty());
-  EXPECT_TRUE(message().startsWith(QStringLiteral("No pair meets the limits.")))
+  EXPECT_TRUE(message().contains(QStringLiteral("low tm")));
+  EXPECT_TRUE(
+      message().startsWith(QStringLiteral("No pair meets the limits. Left primers: considered ")))
       << message().toStdString();
 }
 

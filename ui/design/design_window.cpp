@@ -585,9 +585,12 @@ void DesignWindow::showOutcome(const DesignOutcome& outcome) {
                                      .arg(rows_.size())
                                      .arg(rows_.size() == 1 ? QStringLiteral("pair")
                                                             : QStringLiteral("pairs"));
-  if (rows_.empty() && outcome.result.pairsWanted) {
-    text += QStringLiteral(" Pairs considered: %1.")
-                .arg(fromUtf8(design::ExplainText(outcome.result.pairCounts)));
+  if (rows_.empty()) {
+    // Why, in primer3's counts: which limit each candidate failed.
+    text += QStringLiteral(" Left primers: %1; right primers: %2; pairs: %3.")
+                .arg(fromUtf8(design::ExplainText(outcome.result.leftCounts)),
+                     fromUtf8(design::ExplainText(outcome.result.rightCounts)),
+                     fromUtf8(design::ExplainText(outcome.result.pairCounts)));
   }
   if (!outcome.warnings.empty()) text += QStringLiteral(" Note: %1.").arg(joined(outcome.warnings));
   message_->setText(text);
