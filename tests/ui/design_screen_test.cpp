@@ -8,9 +8,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +32,8 @@
 #include "ui/application.h"
 #include "ui/design/design_window.h"
 #include "ui/design/template_map.h"
+#include "ui/velorn.h"
+#include "window_fixture.h"
 #include "x_session.h"
 
 namespace velorn::testing {
@@ -185,6 +189,33 @@ TEST_F(DesignScreen, MarkingATargetShowsItsBandAndThePairsAroundIt) {
                    QPoint(map.xOfBase(second.left.last), y + 2));
   EXPECT_GT(count(selected, left, design_window::kSelectedColour), 0);
   EXPECT_EQ(0, count(selected, left, design_window::kPrimerColour));
+}
+
+// Ctrl+D on X11, where the line edits' key map (the X11 scheme's
+// emacs-like keys) could take it for "delete the next character".
+class ShortcutOnX : public WindowTest {
+ protected:
+  void SetUp() override {
+    if (!unavailable().empty()) GTEST_SKIP() << "no X display with openbox: " << unavailable();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(settingsDir.path().string()));
+    WindowTest::SetUp();
+  }
+  TempDir settingsDir;
+};
+
+TEST_F(ShortcutOnX, CtrlDInTheSequenceFieldOpensTheDesignWindowAndDeletesNothing) {
+  auto& seq = edit("seq");
+  type(seq, QStringLiteral("ACGTACGT"));
+  seq.setCursorPosition(2);
+  pressCtrl(seq, Qt::Key_D);
+  DesignWindow* opened = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* w = qobject_cast<DesignWindow*>(top)) opened = w;
+  }
+  ASSERT_NE(nullptr, opened);
+  EXPECT_TRUE(opened->isVisible());
+  EXPECT_EQ("ACGTACGT", text("seq"));
 }
 
 }  // namespace

@@ -622,6 +622,8 @@ TEST_F(DesignMenuTest, DesignPrimersFollowsPrimerCheckAndCtrlDOpensOneWindow) {
   EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_D), actions[check + 1]->shortcut());
   auto& seq = edit("seq");
   type(seq, QStringLiteral("ACGT"));
+  // Ctrl+D deletes forward in some editors' key maps: the menu takes it here.
+  seq.setCursorPosition(1);
   pressCtrl(seq, Qt::Key_D);
   DesignWindow* design = opened<DesignWindow>();
   ASSERT_NE(nullptr, design);
