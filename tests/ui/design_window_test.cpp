@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
@@ -581,6 +582,31 @@ TEST_F(DesignTest, TheConditionsAreThoseOfPrimerCheck) {
   window->close();
   primer_check::PrimerCheckWindow check(dialogs);
   EXPECT_EQ(40, check.findChild<QDoubleSpinBox*>(QStringLiteral("monovalent"))->value());
+}
+
+TEST_F(DesignTest, TheFieldsAndTheSplitterComeBackInTheNextRun) {
+  window->findChild<QSpinBox*>(QStringLiteral("productMin"))->setValue(150);
+  window->findChild<QSpinBox*>(QStringLiteral("productMax"))->setValue(250);
+  window->findChild<QSpinBox*>(QStringLiteral("pairs"))->setValue(8);
+  window->findChild<QDoubleSpinBox*>(QStringLiteral("tmOpt"))->setValue(61.5);
+  window->findChild<QCheckBox*>(QStringLiteral("internalOligo"))->setChecked(true);
+  auto* splitter = window->findChild<QSplitter*>(QStringLiteral("mapSplitter"));
+  QList<int> sizes = splitter->sizes();
+  sizes[0] += 40;
+  sizes[2] -= 40;
+  splitter->setSizes(sizes);
+  sizes = splitter->sizes();
+  window->close();
+  window = std::make_unique<DesignWindow>(dialogs);
+  window->show();
+  EXPECT_EQ(150, window->fields().productMin);
+  EXPECT_EQ(250, window->fields().productMax);
+  EXPECT_EQ(8, window->fields().pairs);
+  EXPECT_EQ(61.5, window->fields().tmOpt);
+  EXPECT_TRUE(window->fields().pickInternal);
+  EXPECT_EQ(sizes, window->findChild<QSplitter*>(QStringLiteral("mapSplitter"))->sizes());
+  EXPECT_NE(std::string::npos, window->recordText().find("PRIMER_PRODUCT_SIZE_RANGE=150-250\n"));
+  EXPECT_NE(std::string::npos, window->recordText().find("PRIMER_OPT_TM=61.5\n"));
 }
 
 // The main window's Tools menu.
