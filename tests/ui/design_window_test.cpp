@@ -478,6 +478,68 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTemplate{"ShorterThanTheTarget", RandomBases(300, 11),
                                   "TARGET beyond end of sequence"}));
 
+TEST_F(DesignTest, LimitsOutOfOrderAreSaidOnTheirFieldsAndTheDesignWaits) {
+  setTemplate(QString::fromStdString(RandomBases(1000, 19)));
+  ASSERT_FALSE(window->rows().empty());
+  const struct {
+    const char* field;
+    double value;
+    const char* says;
+    std::vector<const char*> marked;
+  } cases[] = {
+      {"productMin",
+       400,
+       "Product size: the minimum (400) is above the maximum (300).",
+       {"productMin", "productMax"}},
+      {"sizeMin",
+       22,
+       "Primer size: the minimum (22) is above the optimum (20).",
+       {"sizeMin", "sizeOpt"}},
+      {"sizeMax",
+       19,
+       "Primer size: the optimum (20) is above the maximum (19).",
+       {"sizeOpt", "sizeMax"}},
+      {"tmOpt",
+       64,
+       "Primer Tm: the optimum (64.0) is above the maximum (63.0).",
+       {"tmOpt", "tmMax"}},
+      {"gcMin",
+       55,
+       "Primer GC: the minimum (55.0) is above the optimum (50.0).",
+       {"gcMin", "gcOpt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    auto* box = window->findChild<QAbstractSpinBox*>(QLatin1String(c.field));
+    ASSERT_NE(nullptr, box);
+    const QString before = box->text();
+    if (auto* whole = qobject_cast<QSpinBox*>(box)) {
+      whole->setValue(static_cast<int>(c.value));
+    } else {
+      qobject_cast<QDoubleSpinBox*>(box)->setValue(c.value);
+    }
+    waitForDesign();
+    EXPECT_EQ(QString::fromUtf8(c.says), message());
+    EXPECT_TRUE(window->rows().empty());
+    for (QAbstractSpinBox* field : window->findChildren<QAbstractSpinBox*>()) {
+      const bool expected = std::find_if(c.marked.begin(), c.marked.end(), [&](const char* name) {
+                              return field->objectName() == QLatin1String(name);
+                            }) != c.marked.end();
+      EXPECT_EQ(expected, !field->accessibleDescription().isEmpty())
+          << field->objectName().toStdString();
+    }
+    // Put back: the marks go and the pairs come back.
+    if (auto* whole = qobject_cast<QSpinBox*>(box)) {
+      whole->setValue(before.toInt());
+    } else {
+      qobject_cast<QDoubleSpinBox*>(box)->setValue(before.toDouble());
+    }
+    waitForDesign();
+    EXPECT_FALSE(window->rows().empty()) << message().toStdString();
+    EXPECT_TRUE(box->accessibleDescription().isEmpty());
+  }
+}
+
 TEST_F(DesignTest, OpenReadsFastaAndABadFileIsRefusedWithTheTextKept) {
   const std::string bases = RandomBases(1000, 13);
   const std::filesystem::path good = files.path() / "good.fa";

@@ -39,6 +39,7 @@
 #include "ui/design/template_map.h"
 #include "ui/design/template_text.h"
 #include "ui/primer_check/conditions_panel.h"
+#include "ui/primer_check/primer_columns.h"
 #include "ui/primer_check/primer_export.h"
 #include "ui/primer_check/primer_list.h"
 #include "ui/user_dialogs.h"
@@ -422,6 +423,7 @@ void DesignWindow::fieldsChanged() {
   f.pickInternal = internal_->isChecked();
   f.conditions = conditions_->settings();
   fields_ = f;
+  checkFields();
   conditions_->showProblem(thermo::CheckConditions(f.conditions.conditions));
   note_->setText(TableIsKept(f.conditions)
                      ? QString()
@@ -430,6 +432,53 @@ void DesignWindow::fieldsChanged() {
   note_->setVisible(!note_->text().isEmpty());
   saveTimer_.start();
   requestDesign();
+}
+
+void DesignWindow::checkFields() {
+  // Each limit in order, said in the window's words and marked on its fields
+  // (the design would refuse it in primer3's).
+  struct Triple {
+    const char* what;
+    QAbstractSpinBox *min, *opt, *max;
+    double a, b, c;
+  };
+  const Triple triples[] = {
+      {"Product size", productMin_, nullptr, productMax_, double(fields_.productMin), 0,
+       double(fields_.productMax)},
+      {"Primer size", sizeMin_, sizeOpt_, sizeMax_, double(fields_.sizeMin),
+       double(fields_.sizeOpt), double(fields_.sizeMax)},
+      {"Primer Tm", tmMin_, tmOpt_, tmMax_, fields_.tmMin, fields_.tmOpt, fields_.tmMax},
+      {"Primer GC", gcMin_, gcOpt_, gcMax_, fields_.gcMin, fields_.gcOpt, fields_.gcMax}};
+  QStringList problems;
+  for (const Triple& t : triples) {
+    QList<QAbstractSpinBox*> marked;
+    QString problem;
+    const auto text = [](QAbstractSpinBox* box) { return box->text(); };
+    if (t.opt && t.a > t.b) {
+      problem = QStringLiteral("%1: the minimum (%2) is above the optimum (%3)")
+                    .arg(QLatin1String(t.what), text(t.min), text(t.opt));
+      marked = {t.min, t.opt};
+    } else if (t.opt && t.b > t.c) {
+      problem = QStringLiteral("%1: the optimum (%2) is above the maximum (%3)")
+                    .arg(QLatin1String(t.what), text(t.opt), text(t.max));
+      marked = {t.opt, t.max};
+    } else if (t.a > t.c) {
+      problem = QStringLiteral("%1: the minimum (%2) is above the maximum (%3)")
+                    .arg(QLatin1String(t.what), text(t.min), text(t.max));
+      marked = {t.min, t.max};
+    }
+    for (QAbstractSpinBox* box : {t.min, t.opt, t.max}) {
+      if (!box) continue;
+      const bool bad = marked.contains(box);
+      QPalette palette = box->palette();
+      palette.setColor(QPalette::Base, bad ? primer_check::kFlagColour
+                                           : QApplication::palette(box).color(QPalette::Base));
+      box->setPalette(palette);
+      box->setAccessibleDescription(bad ? problem : QString());
+    }
+    if (!problem.isEmpty()) problems << problem;
+  }
+  fieldsProblem_ = problems.isEmpty() ? QString() : problems.join(QStringLiteral("; ")) + u'.';
 }
 
 void DesignWindow::markSelection(bool target) {
@@ -491,9 +540,9 @@ void DesignWindow::requestDesign() {
   ++generation_;
   shown_.reset();
   clearResults();
-  if (!templateProblem_.isEmpty()) {
+  if (const QString problem = inputProblem(); !problem.isEmpty()) {
     pending_.reset();
-    showProblem(templateProblem_);
+    showProblem(problem);
     return;
   }
   message_->setText(QStringLiteral("Designing\u2026"));
@@ -624,9 +673,13 @@ std::shared_ptr<DesignOutcome> DesignWindow::currentOutcome() {
   return shown_;
 }
 
+QString DesignWindow::inputProblem() const {
+  return fieldsProblem_.isEmpty() ? templateProblem_ : fieldsProblem_;
+}
+
 bool DesignWindow::designReady() {
-  if (!templateProblem_.isEmpty()) {
-    showProblem(templateProblem_);
+  if (const QString problem = inputProblem(); !problem.isEmpty()) {
+    showProblem(problem);
     return false;
   }
   // Its reason, when it cannot run, is on show.

@@ -120,6 +120,9 @@ class DesignWindow : public QWidget {
   std::shared_ptr<DesignOutcome> currentOutcome();
   // Whether the design of what the window shows ran; if not, its reason is shown.
   bool designReady();
+  void checkFields();
+  // What keeps the design from running, the fields first; empty when it can.
+  QString inputProblem() const;
   bool confirmReplace(const std::string& path);
   void loadSettings();
   void saveSettings();
@@ -147,6 +150,7 @@ class DesignWindow : public QWidget {
   DesignFields fields_;
   DesignTemplate templ_;
   QString templateProblem_;
+  QString fieldsProblem_;     // limits out of order, in the window's words
   design::Interval stretch_;  // the last stretch selected, in the text or on the map
   std::vector<PairRow> rows_;
 
