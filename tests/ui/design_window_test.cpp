@@ -275,6 +275,16 @@ TEST_F(DesignTest, HoveringAPairShowsItsFiguresAndNoFitSaysWhy) {
   EXPECT_TRUE(tip.contains(QString::fromStdString(best.right.sequence)));
   EXPECT_TRUE(tip.contains(QStringLiteral("product %1 bp").arg(best.productSize)));
   QToolTip::hideText();
+  // From the keyboard: Down and Up go from pair to pair, the table follows.
+  map.setFocus();
+  QTest::keyClick(&map, Qt::Key_Down);
+  EXPECT_EQ(0, map.selectedPair());
+  QTest::keyClick(&map, Qt::Key_Down);
+  QTest::keyClick(&map, Qt::Key_Down);
+  QTest::keyClick(&map, Qt::Key_Up);
+  EXPECT_EQ(1, map.selectedPair());
+  ASSERT_EQ(1, window->table().selectionModel()->selectedRows().size());
+  EXPECT_EQ(1, window->table().selectionModel()->selectedRows().front().row());
   // Limits no pair meets: the window says so with primer3's counts.
   window->findChild<QDoubleSpinBox*>(QStringLiteral("tmMin"))->setValue(75);
   window->findChild<QDoubleSpinBox*>(QStringLiteral("tmOpt"))->setValue(76);

@@ -1,6 +1,7 @@
 #include "ui/design/template_map.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -308,6 +309,17 @@ void TemplateMap::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+}
+
+void TemplateMap::keyPressEvent(QKeyEvent* event) {
+  const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+  if (step == 0 || event->modifiers() != Qt::NoModifier || pairs_.empty()) {
+    return QWidget::keyPressEvent(event);
+  }
+  const int next = selectedPair_ < 0 ? (step > 0 ? 0 : pairCount() - 1)
+                                     : std::clamp(selectedPair_ + step, 0, pairCount() - 1);
+  setSelectedPair(next);
+  emit pairClicked(next);
 }
 
 void TemplateMap::mousePressEvent(QMouseEvent* event) {
