@@ -2,6 +2,7 @@
 // each for the run.
 
 #include "ui/design/design_window.h"
+#include "ui/primer_check/conditions_panel.h"
 #include "ui/primer_check/primer_check_window.h"
 #include "ui/primer_check/primer_table_model.h"
 #include "ui/velorn.h"
@@ -26,12 +27,13 @@ void TForm1::Primercheck1Click() {
     primerCheck_->setOligoPageSource([this] {
       return primer_check::PrimerInput{ui_->name->text(), ui_->seq->text()};
     });
+    shareConditions();
   }
   bringToFront(*primerCheck_);
 }
 
 // The same for the Design window; the pairs it sends go to the end of
-// Primer check's list, selected, with that window in front.
+// Primer check's list, with that window in front.
 void TForm1::Design1Click() {
   if (!design_) {
     design_ = std::make_unique<design_window::DesignWindow>(dialogs_);
@@ -39,8 +41,17 @@ void TForm1::Design1Click() {
       Primercheck1Click();
       primerCheck_->model().appendPrimers(primers);
     });
+    shareConditions();
   }
   bringToFront(*design_);
+}
+
+// Both windows open: one buffer for both, as their settings file keeps one.
+void TForm1::shareConditions() {
+  if (!primerCheck_ || !design_) return;
+  if (auto* panel = primerCheck_->findChild<primer_check::ConditionsPanel*>()) {
+    design_->shareConditionsWith(*panel);
+  }
 }
 
 }  // namespace velorn

@@ -150,6 +150,7 @@ class TForm1 : public QMainWindow {
   // Tools menu (tools_menu.cpp).
   void Primercheck1Click();
   void Design1Click();
+  void shareConditions();
 
   void connectHandlers();
   void prepareFields();

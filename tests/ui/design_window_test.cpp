@@ -740,6 +740,27 @@ TEST_F(DesignMenuTest, DesignPrimersFollowsPrimerCheckAndCtrlDOpensOneWindow) {
   EXPECT_EQ(nullptr, opened<DesignWindow>());
 }
 
+TEST_F(DesignMenuTest, BothWindowsOpenKeepOneBuffer) {
+  form->findChild<QAction*>(QStringLiteral("Primercheck1"))->trigger();
+  auto* check = opened<primer_check::PrimerCheckWindow>();
+  ASSERT_NE(nullptr, check);
+  auto* checkSalt = check->findChild<QDoubleSpinBox*>(QStringLiteral("monovalent"));
+  checkSalt->setValue(65);
+  // Opened after a change Primer check has not written yet: it takes the change.
+  form->findChild<QAction*>(QStringLiteral("Design1"))->trigger();
+  DesignWindow* design = opened<DesignWindow>();
+  ASSERT_NE(nullptr, design);
+  auto* designSalt = design->findChild<QDoubleSpinBox*>(QStringLiteral("monovalent"));
+  EXPECT_EQ(65, designSalt->value());
+  // Either way, while both are open.
+  checkSalt->setValue(80);
+  EXPECT_EQ(80, designSalt->value());
+  EXPECT_NE(std::string::npos, design->recordText().find("PRIMER_SALT_MONOVALENT=80\n"));
+  designSalt->setValue(45);
+  EXPECT_EQ(45, checkSalt->value());
+  EXPECT_EQ(45, check->model().settings().conditions.monovalent);
+}
+
 TEST_F(DesignMenuTest, SendToPrimerCheckAddsTheSelectedPairs) {
   form->findChild<QAction*>(QStringLiteral("Design1"))->trigger();
   DesignWindow* design = opened<DesignWindow>();

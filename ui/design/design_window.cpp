@@ -481,6 +481,15 @@ void DesignWindow::checkFields() {
   fieldsProblem_ = problems.isEmpty() ? QString() : problems.join(QStringLiteral("; ")) + u'.';
 }
 
+void DesignWindow::shareConditionsWith(primer_check::ConditionsPanel& other) {
+  // setSettings emits only on a change, so one round trip ends it.
+  connect(&other, &primer_check::ConditionsPanel::changed, conditions_,
+          [this, &other] { conditions_->setSettings(other.settings()); });
+  connect(conditions_, &primer_check::ConditionsPanel::changed, &other,
+          [this, &other] { other.setSettings(conditions_->settings()); });
+  conditions_->setSettings(other.settings());
+}
+
 void DesignWindow::markSelection(bool target) {
   if (stretch_.length <= 0) {
     message_->setText(

@@ -63,6 +63,9 @@ class DesignWindow : public QWidget {
   ~DesignWindow() override;
 
   void setPrimerCheckSink(PrimerCheckSink sink) { sendToPrimerCheck_ = std::move(sink); }
+  // Keeps this window's conditions and `other`'s (the Primer check window's
+  // panel) the same while both are open, in both directions.
+  void shareConditionsWith(primer_check::ConditionsPanel& other);
 
   // For the tests and the pictures.
   QPlainTextEdit& templateEdit() { return *templateEdit_; }
