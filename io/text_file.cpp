@@ -702,7 +702,12 @@ void TextFileWriter::discard() noexcept {
 void TextFileWriter::writeLine(std::string_view line) {
   if (fd_ < 0) ThrowFileError(EBADF);
   buffer_.append(line);
-  buffer_.append("\r\n");
+  writeBytes("\r\n");
+}
+
+void TextFileWriter::writeBytes(std::string_view bytes) {
+  if (fd_ < 0) ThrowFileError(EBADF);
+  buffer_.append(bytes);
   // Appending, and in place without a temporary file, everything is written
   // at close(), where a failure can still be undone.
   int sink = -1;

@@ -178,6 +178,9 @@ class TextFileWriter {
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
   void writeLine(std::string_view line);
+  // Bytes as they are, no line end added (a format of its own line ends,
+  // such as Boulder-IO's LF).
+  void writeBytes(std::string_view bytes);
   // Finishes the file; for Mode::replace this is the moment the old file is
   // replaced, for Mode::append the moment the lines are added (all of them or,
   // on failure, none: the file is then byte for byte as before, its Ctrl-Z

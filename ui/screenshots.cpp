@@ -11,14 +11,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <random>
 
 #include "dialogs/dialog_screenshots.h"
+#include "ui/design/design_window.h"
 #include "ui/primer_check/dimer_matrix_window.h"
 #include "ui/primer_check/paste_parser.h"
 #include "ui/primer_check/primer_check_window.h"
@@ -139,6 +142,48 @@ bool grabPrimerCheck(TForm1& form, const QDir& dir) {
   return ok;
 }
 
+// Tools > Design primers on a template of 900 evenly mixed bases (the same
+// every run), a target in the middle and three pairs around it. Beside the
+// picture: the template as FASTA and the design as Save as Boulder-IO
+// writes it, so that the README's example can be followed and run again.
+bool grabDesign(TForm1& form, const QDir& dir) {
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  form.findChild<QAction*>(QStringLiteral("Design1"))->trigger();
+  design_window::DesignWindow* window = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<design_window::DesignWindow*>(top)) window = found;
+  }
+  if (!window) return false;
+  window->resize(1280, 800);
+  std::mt19937 random(2024);
+  QString fasta = QStringLiteral(">example-900 900 mixed bases\n");
+  for (int i = 0; i < 900; ++i) {
+    fasta += QLatin1Char("ACGT"[random() % 4]);
+    if (i % 60 == 59) fasta += QLatin1Char('\n');
+  }
+  window->findChild<QSpinBox*>(QStringLiteral("pairs"))->setValue(3);
+  window->templateEdit().setPlainText(fasta);
+  window->markTarget({420, 40});
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!window->designing()) loop.quit();
+  });
+  poll.start(10);
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  loop.exec();
+  window->table().selectRow(0);
+  bool ok = grab(*window, dir, "14-design-map");
+  QFile templateFile(dir.filePath(QStringLiteral("14-design-map.fa")));
+  ok = templateFile.open(QIODevice::WriteOnly) && templateFile.write(fasta.toLatin1()) > 0 && ok;
+  QFile record(dir.filePath(QStringLiteral("14-design-map.boulder")));
+  ok = record.open(QIODevice::WriteOnly) &&
+       record.write(design_window::RunRecord(window->recordText()).output.c_str()) > 0 && ok;
+  window->close();
+  return ok;
+}
+
 }  // namespace
 
 bool WriteScreenshots(TForm1& form, const QString& directory) {
@@ -171,6 +216,7 @@ bool WriteScreenshots(TForm1& form, const QString& directory) {
   // The Options, Information and About windows, children of the main window.
   ok = WriteDialogScreenshots(form, directory) && ok;
   ok = grabPrimerCheck(form, dir) && ok;
+  ok = grabDesign(form, dir) && ok;
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/u_options.h"
 #include "io/documents.h"
 #include "io/settings.h"
+#include "ui/design/design_window.h"
 #include "ui/platform_loader.h"
 #include "ui/primer_check/primer_check_window.h"
 #include "ui/selection_colours.h"
@@ -193,6 +194,7 @@ void TForm1::connectHandlers() {
   connect(ui_->About1, &QAction::triggered, this, [this] { run(&TForm1::About1Click); });
   connect(ui_->Primercheck1, &QAction::triggered, this,
           [this] { run(&TForm1::Primercheck1Click); });
+  connect(ui_->Design1, &QAction::triggered, this, [this] { run(&TForm1::Design1Click); });
   connect(ui_->Button7, &QPushButton::clicked, this, [this] { run(&TForm1::Button7Click); });
   connect(ui_->Button8, &QPushButton::clicked, this, [this] { run(&TForm1::Button8Click); });
 }

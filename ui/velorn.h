@@ -13,7 +13,8 @@
 //   probe_page.cpp    Probe analysis
 //   revcomp_page.cpp  Rev. comp.
 //   edit_menu.cpp     Edit > Copy, Cut, Paste and their keys
-//   tools_menu.cpp    Tools > Primer check, a window of its own (ui/primer_check/)
+//   tools_menu.cpp    Tools > Primer check and Design primers, windows of their own
+//                     (ui/primer_check/, ui/design/)
 
 #include <QMainWindow>
 #include <functional>
@@ -41,6 +42,9 @@ namespace velorn {
 
 namespace primer_check {
 class PrimerCheckWindow;
+}
+namespace design_window {
+class DesignWindow;
 }
 class TAboutBox;
 class Tinfo;
@@ -145,6 +149,8 @@ class TForm1 : public QMainWindow {
 
   // Tools menu (tools_menu.cpp).
   void Primercheck1Click();
+  void Design1Click();
+  void shareConditions();
 
   void connectHandlers();
   void prepareFields();
@@ -186,6 +192,7 @@ class TForm1 : public QMainWindow {
 
   // Made at its first opening; it reads the Oligo page through a callback only.
   std::unique_ptr<primer_check::PrimerCheckWindow> primerCheck_;
+  std::unique_ptr<design_window::DesignWindow> design_;
 
   PrintTargetFactory makePrintTarget_;
   SoundOutputFactory makeSoundOutput_;

@@ -140,6 +140,7 @@ TEST_F(MainWindowTest, MenuInDisplayOrder) {
                          "  Options1=Options",
                          "Tools1=Tools",
                          "  Primercheck1=Primer check… Ctrl+K",
+                         "  Design1=Design primers… Ctrl+D",
                          "Help1=Help",
                          "  informations=Informations",
                          "  N5",
