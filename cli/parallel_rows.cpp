@@ -383,7 +383,11 @@ class Run {
     };
     const std::size_t left = reader_.bytesLeft();
     const std::size_t known = left > 0 ? forChunks(chunks_ + left / chunkBytes) : 0;
-    return onThreads(std::move(read), settings_.threads, chunk,
+    // No more threads, nor chunks in flight for them, than the input's size
+    // pays for.
+    const auto wanted = static_cast<unsigned>(
+        known > 0 ? std::min<std::size_t>(settings_.threads, known) : settings_.threads);
+    return onThreads(std::move(read), wanted, chunk,
                      [&](std::size_t chunks) { return known > 0 ? known : forChunks(chunks); });
   }
 
@@ -396,6 +400,9 @@ class Run {
   // one alone: on short work they lose.
   std::size_t byWork() {
     const unsigned cores = CoresToRunOn();
+    // A regular file tells the work to come by its size; from a pipe, the
+    // work seen so far is the guess of what comes.
+    const bool sized = reader_.bytesLeft() > 0;
     auto job = std::make_unique<Job>();
     std::int64_t spent = 0;  // CPU time of the chunks worked here
     std::size_t bytes = 0;   // and their input
@@ -408,24 +415,26 @@ class Run {
       workHere(*job);
       spent += threadCpuNanoseconds() - start;
       bytes += job->chunk.size();
-      // The work left when the input's size is known; else, from a pipe,
-      // the work seen so far is the guess of what comes.
-      const std::size_t left = reader_.bytesLeft();
-      const double perByte =
-          static_cast<double>(spent) / static_cast<double>(std::max<std::size_t>(bytes, 1));
-      const double work =
-          left > 0 ? perByte * static_cast<double>(left) : static_cast<double>(spent);
       auto worth = [&](double nanoseconds) {
         return static_cast<std::size_t>(std::min<double>(cores, nanoseconds / kWorkPerThread));
       };
-      if (worth(work) < 2) continue;
-      const std::size_t chunk = job->chunk.capacity();
       const double perChunk = static_cast<double>(spent) / static_cast<double>(chunks_);
-      std::vector<std::unique_ptr<Job>> read;
-      return onThreads(std::move(read), cores, chunk, [&, left](std::size_t chunks) {
-        if (left > 0) return worth(work);
-        return std::max<std::size_t>(2, worth(perChunk * static_cast<double>(chunks)));
-      });
+      std::function<std::size_t(std::size_t)> forChunks;
+      unsigned wanted = cores;
+      if (sized) {
+        const std::size_t left = reader_.bytesLeft();
+        const double work =
+            static_cast<double>(spent) / static_cast<double>(bytes) * static_cast<double>(left);
+        if (worth(work) < 2) continue;
+        wanted = static_cast<unsigned>(worth(work));
+        forChunks = [wanted](std::size_t) { return wanted; };
+      } else {
+        if (worth(static_cast<double>(spent)) < 1) continue;
+        forChunks = [&, perChunk](std::size_t chunks) {
+          return std::max<std::size_t>(2, worth(perChunk * static_cast<double>(chunks)));
+        };
+      }
+      return onThreads({}, wanted, job->chunk.capacity(), forChunks);
     }
     return writer_.rows();
   }
@@ -537,7 +546,7 @@ class Run {
   static constexpr std::size_t kInlineChunk = 1 << 22;  // bytes: a chunk this big is a long line
   static constexpr std::size_t kChunksPerThread = 4;
   static constexpr std::size_t kFlightBytes = 2 * 9 * (std::size_t{1} << 17);
-  static constexpr double kWorkPerThread = 20e6;  // nanoseconds of CPU time
+  static constexpr double kWorkPerThread = 40e6;  // nanoseconds of CPU time
 
   ChunkReader& reader_;
   bool records_;

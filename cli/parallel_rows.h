@@ -50,9 +50,9 @@ struct RunSettings {
 //     than its target (a very long line) is worked in the calling thread
 //     straight into the stream, after the chunks before it are written.
 //     With kThreadsByWork the calling thread works the chunks itself, and
-//     measures their CPU time, until the work left (from the input's size,
-//     or from a pipe the work seen so far) pays for two threads of 20 ms
-//     each; then as many as it pays for, up to every core;
+//     measures their CPU time, until the work left pays for two threads of
+//     40 ms each (from a pipe: until it has done 40 ms); then as many as it
+//     pays for, up to every core;
 //   - writing: by the worker that finishes the oldest chunk in flight, which
 //     writes it and every finished chunk after it, so that no thread wakes
 //     per chunk only to write.
