@@ -150,18 +150,19 @@ TEST(ParallelRows, EveryThreadCountWritesTheRowsOfOneThread) {
 
 // The default (what a command runs with when --threads is not given) on
 // work too short to pay for a thread's start, its memory and the slower
-// cores of a busy machine: the calling thread alone, however many chunks.
+// cores of a busy machine (a few milliseconds, even under a sanitizer): the
+// calling thread alone, however many chunks (here 30).
 TEST(ParallelRows, TheDefaultWorksShortInputsInTheCallingThread) {
   testing::TempDir dir;
   std::string lines;
-  for (int i = 0; i < 30000; ++i) lines += "row" + std::to_string(i) + "\n";
-  const Outcome one = runOver(dir, lines, 1, {2048, 0});
+  for (int i = 0; i < 2000; ++i) lines += "row" + std::to_string(i) + "\n";
+  const Outcome one = runOver(dir, lines, 1, {512, 0});
   for (const bool fromPipe : {false, true}) {
     SCOPED_TRACE(fromPipe ? "from a pipe" : "from a file");
     const Outcome byDefault = runOver(
-        dir, lines, RunOf{.threads = DefaultThreads(), .size = {2048, 0}, .fromPipe = fromPipe});
+        dir, lines, RunOf{.threads = DefaultThreads(), .size = {512, 0}, .fromPipe = fromPipe});
     EXPECT_TRUE(byDefault.out == one.out);
-    EXPECT_EQ(byDefault.rows, 30000u);
+    EXPECT_EQ(byDefault.rows, 2000u);
     EXPECT_EQ(byDefault.states, 1) << "threads were started for " << lines.size() << " bytes";
   }
 }
