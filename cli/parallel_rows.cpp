@@ -429,9 +429,12 @@ class Run {
         wanted = static_cast<unsigned>(worth(work));
         forChunks = [wanted](std::size_t) { return wanted; };
       } else {
+        // A pipe that brought this much is likely to bring several times
+        // more: threads for four times the work seen, growing as it comes.
         if (worth(static_cast<double>(spent)) < 1) continue;
         forChunks = [&, perChunk](std::size_t chunks) {
-          return std::max<std::size_t>(2, worth(perChunk * static_cast<double>(chunks)));
+          return std::max<std::size_t>(2,
+                                       worth(kPipeAhead * perChunk * static_cast<double>(chunks)));
         };
       }
       return onThreads({}, wanted, job->chunk.capacity(), forChunks);
@@ -547,6 +550,7 @@ class Run {
   static constexpr std::size_t kChunksPerThread = 4;
   static constexpr std::size_t kFlightBytes = 2 * 9 * (std::size_t{1} << 17);
   static constexpr double kWorkPerThread = 40e6;  // nanoseconds of CPU time
+  static constexpr double kPipeAhead = 4;
 
   ChunkReader& reader_;
   bool records_;
