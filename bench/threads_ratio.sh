@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
 # velorn-calc's threads against one thread, in the same run: each case is
 # timed with the default --threads (or a given count) and with --threads 1
-# in interleaved rounds, best of the rounds, and printed as the ratio of
-# one thread's time to the other's (above 1: faster than one thread), with
-# a check that both wrote the same bytes.
+# in interleaved rounds, with a check that both wrote the same bytes.
 #   bench/threads_ratio.sh [BUILD_DIR] [ROUNDS]
-# Cases: oligo on 10, 1,000, 100,000 and 10,000,000 random 20-mers with the
-# default threads (a short run must not lose to one thread); check,
-# hairpin and dimer on 2,000 random 60-mers with 8 threads (every core on a
-# typical primer set).
+# For each case it prints the best wall time of each side and their ratio
+# (one thread's time over the other's: above 1, faster than one thread),
+# the median CPU time (user + sys of the whole process) of each side and
+# the CPU ratio (the other's over one thread's: the cost of the threads),
+# the threads the run started and the load average. On a machine that
+# other work keeps busy the wall ratio says little (the kernel shares the
+# cores between sessions, not threads); the CPU ratio and the serial part
+# say what the threads would give on idle cores.
+# Cases: oligo and tm on 10, 1,000, 100,000 and 10,000,000 random 20-mers
+# with the default threads (a short run must not lose to one thread), oligo
+# on 10,000,000 with 8 threads; check, hairpin and dimer on 2,000 random
+# 60-mers with 8 threads and by default (every core on a typical primer
+# set). Then, where perf may sample, the share of CPU time of each thread
+# of one run with 8 threads (the calling thread reads; it is the serial
+# part).
 set -euo pipefail
 build=${1:-build/bench}
 rounds=${2:-5}
 calc="$build/cli/velorn-calc"
+[ -x "$calc" ] || { echo "build velorn-calc first (./dev bench)" >&2; exit 1; }
 dir=${TMPDIR:-/tmp}/velorn-bench-threads
 mkdir -p "$dir"
 
 make_input() {  # NAME COUNT LENGTH PAIRS
   local file=$dir/$1
   [ -s "$file" ] && return 0
-  python3 - "$2" "$3" "$4" > "$file" <<'PY'
+  python3 - "$2" "$3" "$4" > "$file.part" <<'PY'
 import random, sys
 count, length, pairs = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3] == "1"
 random.seed(count * 7 + length)
@@ -29,6 +39,7 @@ out = sys.stdout
 for _ in range(count):
     out.write(seq() + ("\t" + seq() if pairs else "") + "\n")
 PY
+  mv "$file.part" "$file"
 }
 
 make_input oligo-10 10 20 0
@@ -37,17 +48,6 @@ make_input oligo-100k 100000 20 0
 make_input oligo-10m 10000000 20 0
 make_input primers-2k 2000 60 0
 make_input pairs-2k 2000 60 1
-
-# Seconds of wall time for one run, output to /dev/null.
-seconds() {  # INPUT ARGS...
-  local input=$1
-  shift
-  local start end
-  start=$(date +%s%N)
-  "$calc" "$@" < "$input" > /dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
 
 case_ratio() {  # LABEL INPUT THREADS ARGS...
   local label=$1 input=$dir/$2 threads=$3
@@ -58,26 +58,77 @@ case_ratio() {  # LABEL INPUT THREADS ARGS...
     echo "$label: the outputs differ" >&2
     return 1
   fi
-  local best_one=0 best_many=0 t r
-  for ((r = 0; r < rounds; r++)); do
-    t=$(seconds "$input" "$@" --threads 1)
-    if [ "$best_one" -eq 0 ] || [ "$t" -lt "$best_one" ]; then best_one=$t; fi
-    t=$(seconds "$input" "$@" "${other[@]}")
-    if [ "$best_many" -eq 0 ] || [ "$t" -lt "$best_many" ]; then best_many=$t; fi
-  done
-  awk -v label="$label" -v one="$best_one" -v many="$best_many" -v threads="${threads:-default}" \
-    'BEGIN { printf "%-32s --threads 1 %10.1f ms, %-7s %10.1f ms: %5.2fx\n",
-             label, one / 1000, threads, many / 1000, one / many }'
+  local started=-
+  if command -v strace > /dev/null; then
+    strace -f -e trace=clone3,clone -o "$dir/strace.txt" "$calc" "$@" "${other[@]}" \
+      < "$input" > /dev/null 2>&1
+    started=$(grep -c 'clone' "$dir/strace.txt" || true)
+    rm -f "$dir/strace.txt"
+  fi
+  python3 - "$label" "$input" "$rounds" "${threads:-default}" "$started" "$calc" "$@" -- \
+    "${other[@]}" <<'PY'
+import os, statistics, sys, time
+label, path, rounds, name, started, calc = sys.argv[1:7]
+rest = sys.argv[7:]
+cut = rest.index("--")
+args, other = rest[:cut], rest[cut + 1:]
+def run(command):
+    source = os.open(path, os.O_RDONLY)
+    sink = os.open("/dev/null", os.O_WRONLY)
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os.dup2(source, 0)
+        os.dup2(sink, 1)
+        os.execv(command[0], command)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - start
+    os.close(source)
+    os.close(sink)
+    if status != 0:
+        sys.exit(f"{label}: exit status {status}")
+    return wall * 1e3, (usage.ru_utime + usage.ru_stime) * 1e3
+one, many = [], []
+load = os.getloadavg()[0]
+for _ in range(int(rounds)):
+    one.append(run([calc] + args + ["--threads", "1"]))
+    many.append(run([calc] + args + other))
+load = max(load, os.getloadavg()[0])
+w1, wn = min(w for w, _ in one), min(w for w, _ in many)
+c1, cn = statistics.median(c for _, c in one), statistics.median(c for _, c in many)
+print(f"{label:<27} wall 1: {w1:8.1f} ms, {name:>7}: {w1 / wn if wn else 0:5.2f}x"
+      f" ({wn:7.1f} ms) | CPU 1: {c1:8.1f} ms, {name}: {cn / c1 if c1 else 0:4.2f}x"
+      f" | {started:>2} threads started, load {load:.1f}")
+PY
 }
 
-echo "velorn-calc threads against --threads 1 ($(nproc) cores here, best of $rounds)"
+echo "velorn-calc threads against --threads 1 ($(nproc) cores here, best wall and median CPU of $rounds rounds)"
 case_ratio "oligo, 10 rows" oligo-10 "" oligo
 case_ratio "oligo, 1,000 rows" oligo-1k "" oligo
 case_ratio "oligo, 100,000 rows" oligo-100k "" oligo
 case_ratio "oligo, 10,000,000 rows" oligo-10m "" oligo
 case_ratio "oligo, 10,000,000 rows" oligo-10m 8 oligo
+case_ratio "tm, 10 rows" oligo-10 "" tm
+case_ratio "tm, 1,000 rows" oligo-1k "" tm
 case_ratio "tm, 100,000 rows" oligo-100k "" tm
+case_ratio "tm, 10,000,000 rows" oligo-10m "" tm
 case_ratio "check, 2,000 60-mers" primers-2k 8 check
 case_ratio "hairpin, 2,000 60-mers" primers-2k 8 hairpin
 case_ratio "dimer, 2,000 60-mer pairs" pairs-2k 8 dimer
 case_ratio "check, 2,000 60-mers" primers-2k "" check
+
+# The serial part: each thread's share of the samples of one run on 8
+# threads (the first is the calling thread, which reads the input).
+if command -v perf > /dev/null && perf record -q -o /dev/null -- true 2> /dev/null; then
+  for spec in "oligo-10m oligo" "primers-2k check"; do
+    set -- $spec
+    data=$(mktemp "${TMPDIR:-/tmp}/velorn-bench-perf.XXXXXX")
+    perf record -q -F 4999 -o "$data" -- "$calc" "$2" --threads 8 < "$dir/$1" > /dev/null 2>&1
+    perf report -i "$data" --no-children --sort pid --stdio -g none 2> /dev/null |
+      awk '/^ *[0-9.]+%/ { split($2, id, ":"); print id[1], $1 }' | sort -n |
+      awk -v what="$2 on 8 threads" '
+        { line = line " " $2 }
+        END { print what ", CPU share by thread (the calling thread first):" line }'
+    rm -f "$data"
+  done
+fi

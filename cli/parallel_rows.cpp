@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -25,6 +27,10 @@
 namespace velorn::cli {
 
 unsigned DefaultThreads() {
+  return kThreadsByWork;
+}
+
+unsigned CoresToRunOn() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) == 0) {
@@ -94,36 +100,80 @@ struct Job {
   RowBuffer out;
   std::size_t rows = 0;
   std::exception_ptr error;
-  bool taken = false;
   bool done = false;
+};
+
+// Writes the jobs in input order, one at a time, and holds what the run
+// learnt of its output.
+class Writer {
+ public:
+  Writer(std::FILE* out, std::size_t separatorBytes) : out_(out), separatorBytes_(separatorBytes) {}
+
+  // One job's rows. A chunk's rows start with a separator when rows came
+  // before, which it cannot know on a thread. Throws what the job threw,
+  // after its rows.
+  void write(Job& job) {
+    std::string_view bytes = job.out.view();
+    if (!job.place.first && !wroteRows_ && bytes.size() >= separatorBytes_) {
+      bytes.remove_prefix(separatorBytes_);
+    }
+    writeOut(out_, bytes);
+    if (!bytes.empty()) wroteRows_ = true;
+    if (job.error) std::rethrow_exception(job.error);
+    rows_ += job.rows;
+    if (job.chunk.size() > 0) {
+      outPerIn_.store(job.out.size() / job.chunk.size() + 1, std::memory_order_relaxed);
+    }
+    job.out.clear();
+    job.rows = 0;
+    job.done = false;
+  }
+  // What the calling thread wrote straight into the stream.
+  void wrote(std::size_t rows) {
+    rows_ += rows;
+    if (rows > 0) wroteRows_ = true;
+  }
+  bool wroteRows() const { return wroteRows_; }
+  std::size_t rows() const { return rows_; }
+  // About how many bytes of rows a byte of input makes (0: not known yet):
+  // a job's rows get their room at once instead of growing into it.
+  std::size_t outPerIn() const { return outPerIn_.load(std::memory_order_relaxed); }
+
+ private:
+  std::FILE* out_;
+  std::size_t separatorBytes_;
+  std::size_t rows_ = 0;
+  bool wroteRows_ = false;
+  std::atomic<std::size_t> outPerIn_{0};
 };
 
 // The chunks in flight, in input order, and the storage of those written,
 // for the reader to fill again: the run allocates for the chunks in flight
-// once, however long the input.
+// once, however long the input. The worker that finishes the oldest job
+// writes it, and every finished one after it, so no thread wakes per chunk
+// to write; the reader, once it found no room, sleeps until half the jobs
+// are written.
 class JobQueue {
  public:
-  explicit JobQueue(std::size_t limit) : limit_(limit) {}
+  JobQueue(std::size_t limit, Writer& writer)
+      : limit_(limit), resume_(limit / 2), writer_(writer) {}
 
-  // For the reader.
-  bool full() {
-    std::lock_guard lock(mutex_);
-    return jobs_.size() >= limit_;
-  }
-  bool empty() {
-    std::lock_guard lock(mutex_);
-    return jobs_.empty();
-  }
-  // Waits until there is room for one more job; false once writing stopped.
+  // For the reader. Waits for room for one more job; false once writing
+  // stopped.
   bool waitForRoom() {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return jobs_.size() < limit_ || stopped_; });
+    if (jobs_.size() < limit_ || stopped_) return !stopped_;
+    readerWaits_ = true;
+    room_.wait(lock, [&] { return jobs_.size() <= resume_ || stopped_; });
+    readerWaits_ = false;
     return !stopped_;
   }
   // Waits until every job is written; false once writing stopped.
   bool waitUntilWritten() {
     std::unique_lock lock(mutex_);
+    readerWaits_ = true;
     room_.wait(lock, [&] { return (jobs_.empty() && !writing_) || stopped_; });
+    readerWaits_ = false;
     return !stopped_;
   }
   std::unique_ptr<Job> spare() {
@@ -143,50 +193,72 @@ class JobQueue {
     spare_.clear();
   }
   void push(std::unique_ptr<Job> job) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
+      wake = idleWorkers_ > 0;
     }
-    work_.notify_one();
+    if (wake) work_.notify_one();
   }
-  // No more jobs come.
-  void end() {
+  // Stops writing: nothing more is written (a failed write, a job that
+  // threw); the first error is kept.
+  void stop(std::exception_ptr error) {
     {
       std::lock_guard lock(mutex_);
-      ended_ = true;
-    }
-    done_.notify_all();
-  }
-  // Writing failed: nothing more is written.
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
+      if (!error_) error_ = std::move(error);
       stopped_ = true;
     }
-    done_.notify_all();
     room_.notify_all();
+  }
+  std::exception_ptr error() {
+    std::lock_guard lock(mutex_);
+    return error_;
   }
 
   // For a worker: the next job to work on, or nullptr once closed.
   Job* take() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (closed_) return nullptr;
-      for (auto& job : jobs_) {
-        if (!job->taken) {
-          job->taken = true;
-          return job.get();
-        }
-      }
+      if (closed_ || stopped_) return nullptr;
+      if (taken_ < jobs_.size()) return jobs_[taken_++].get();
+      ++idleWorkers_;
       work_.wait(lock);
+      --idleWorkers_;
     }
   }
+  // A worker has done a job: when no one is writing, it writes the oldest
+  // jobs for as long as they are done.
   void finished(Job* job) {
-    {
-      std::lock_guard lock(mutex_);
-      job->done = true;
+    std::unique_lock lock(mutex_);
+    job->done = true;
+    if (writing_) return;  // the thread writing sees it when it gets there
+    writing_ = true;
+    while (!stopped_ && !jobs_.empty() && jobs_.front()->done) {
+      std::unique_ptr<Job> next = std::move(jobs_.front());
+      jobs_.pop_front();
+      --taken_;
+      lock.unlock();
+      try {
+        writer_.write(*next);
+      } catch (...) {
+        // Stopped before another worker may take up the writing.
+        lock.lock();
+        if (!error_) error_ = std::current_exception();
+        stopped_ = true;
+        writing_ = false;
+        spare_.push_back(std::move(next));
+        lock.unlock();
+        room_.notify_all();
+        work_.notify_all();
+        return;
+      }
+      lock.lock();
+      spare_.push_back(std::move(next));
+      if (readerWaits_ && jobs_.size() <= resume_) room_.notify_one();
     }
-    done_.notify_all();
+    writing_ = false;
+    if (readerWaits_ && jobs_.empty()) room_.notify_one();
   }
   void close() {
     {
@@ -196,47 +268,31 @@ class JobQueue {
     work_.notify_all();
   }
 
-  // For the writer: the oldest job once it is done; nullptr once no more
-  // jobs come or writing stopped.
-  std::unique_ptr<Job> popDone() {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return stopped_ || (jobs_.empty() ? ended_ : jobs_.front()->done); });
-    if (stopped_ || jobs_.empty()) return nullptr;
-    std::unique_ptr<Job> job = std::move(jobs_.front());
-    jobs_.pop_front();
-    writing_ = true;
-    return job;
-  }
-  // The writer has written a job: its storage is spare, and there is room.
-  void written(std::unique_ptr<Job> job) {
-    {
-      std::lock_guard lock(mutex_);
-      writing_ = false;
-      spare_.push_back(std::move(job));
-    }
-    room_.notify_all();
-  }
-
  private:
   std::mutex mutex_;
   std::condition_variable work_;
-  std::condition_variable done_;
   std::condition_variable room_;
   std::deque<std::unique_ptr<Job>> jobs_;
   std::vector<std::unique_ptr<Job>> spare_;
   std::size_t limit_;
+  std::size_t resume_;
+  Writer& writer_;
+  std::exception_ptr error_;
+  std::size_t taken_ = 0;  // the jobs from the front a worker has taken
+  std::size_t idleWorkers_ = 0;
+  bool readerWaits_ = false;
   bool closed_ = false;
-  bool ended_ = false;
   bool stopped_ = false;
-  bool writing_ = false;  // a job taken by the writer is being written
+  bool writing_ = false;  // a worker is writing the oldest jobs
 };
 
 // Threads that work the queue's jobs until it closes: as many as asked and
 // as could be started, none when no thread can be.
 class Workers {
  public:
-  Workers(JobQueue& queue, const std::function<ChunkWork()>& makeWork)
-      : queue_(queue), makeWork_(makeWork) {}
+  Workers(JobQueue& queue, Writer& writer, std::size_t reserveCap,
+          const std::function<ChunkWork()>& makeWork)
+      : queue_(queue), writer_(writer), reserveCap_(reserveCap), makeWork_(makeWork) {}
   // Starts threads until `count` run, or no more can be started.
   void growTo(std::size_t count) {
     while (!exhausted_ && threads_.size() < count) {
@@ -269,6 +325,9 @@ class Workers {
     while (Job* job = queue_.take()) {
       try {
         if (setupError) std::rethrow_exception(setupError);
+        if (const std::size_t ratio = writer_.outPerIn(); ratio > 0) {
+          job->out.reserve(std::min(job->chunk.size() * ratio, reserveCap_));
+        }
         job->rows = work(job->chunk, job->place, job->out);
       } catch (...) {
         job->error = std::current_exception();
@@ -278,10 +337,19 @@ class Workers {
   }
 
   JobQueue& queue_;
+  Writer& writer_;
+  std::size_t reserveCap_;  // of the room reserved ahead for a job's rows
   const std::function<ChunkWork()>& makeWork_;
   std::vector<std::thread> threads_;
   bool exhausted_ = false;
 };
+
+// The CPU time this thread has used, in nanoseconds.
+std::int64_t threadCpuNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 class Run {
  public:
@@ -290,11 +358,12 @@ class Run {
       : reader_(reader),
         records_(records),
         settings_(settings),
-        out_(out),
         makeWork_(makeWork),
+        writer_(out, settings.separatorBytes),
         direct_(out) {}
 
   std::size_t go() {
+    if (settings_.threads == kThreadsByWork) return byWork();
     std::vector<std::unique_ptr<Job>> read;
     read.push_back(std::make_unique<Job>());
     if (!this->read(*read[0])) return 0;
@@ -303,12 +372,76 @@ class Run {
     read.push_back(std::make_unique<Job>());
     if (!this->read(*read[1])) {
       workHere(*read[0]);
-      return rows_;
+      return writer_.rows();
     }
-    return onThreads(std::move(read));
+    const std::size_t chunk = read[0]->chunk.capacity();
+    const std::size_t chunkBytes = std::max<std::size_t>(read[0]->chunk.size(), 1);
+    // Each thread is started for a few chunks' work, all at once when the
+    // input's size tells how many chunks come, else as they are read.
+    auto forChunks = [](std::size_t chunks) {
+      return std::max<std::size_t>(1, chunks / kChunksPerThread);
+    };
+    const std::size_t left = reader_.bytesLeft();
+    const std::size_t known = left > 0 ? forChunks(chunks_ + left / chunkBytes) : 0;
+    // No more threads, nor chunks in flight for them, than the input's size
+    // pays for.
+    const auto wanted = static_cast<unsigned>(
+        known > 0 ? std::min<std::size_t>(settings_.threads, known) : settings_.threads);
+    return onThreads(std::move(read), wanted, chunk,
+                     [&](std::size_t chunks) { return known > 0 ? known : forChunks(chunks); });
   }
 
  private:
+  // The default: the calling thread works the chunks, timing them, until
+  // the work left is worth more threads than one; then as many threads as
+  // it is worth (each for kWorkPerThread of CPU time at least), up to every
+  // core. A thread costs its start, its arena and the first touch of its
+  // chunks' memory, and two threads on a busy machine each run slower than
+  // one alone: on short work they lose.
+  std::size_t byWork() {
+    const unsigned cores = CoresToRunOn();
+    // A regular file tells the work to come by its size; from a pipe, the
+    // work seen so far is the guess of what comes.
+    const bool sized = reader_.bytesLeft() > 0;
+    auto job = std::make_unique<Job>();
+    std::int64_t spent = 0;  // CPU time of the chunks worked here
+    std::size_t bytes = 0;   // and their input
+    while (this->read(*job)) {
+      if (cores <= 1) {
+        workHere(*job);
+        continue;
+      }
+      const std::int64_t start = threadCpuNanoseconds();
+      workHere(*job);
+      spent += threadCpuNanoseconds() - start;
+      bytes += job->chunk.size();
+      auto worth = [&](double nanoseconds) {
+        return static_cast<std::size_t>(std::min<double>(cores, nanoseconds / kWorkPerThread));
+      };
+      const double perChunk = static_cast<double>(spent) / static_cast<double>(chunks_);
+      std::function<std::size_t(std::size_t)> forChunks;
+      unsigned wanted = cores;
+      if (sized) {
+        const std::size_t left = reader_.bytesLeft();
+        const double work =
+            static_cast<double>(spent) / static_cast<double>(bytes) * static_cast<double>(left);
+        if (worth(work) < 2) continue;
+        wanted = static_cast<unsigned>(worth(work));
+        forChunks = [wanted](std::size_t) { return wanted; };
+      } else {
+        // A pipe that brought this much is likely to bring several times
+        // more: threads for four times the work seen, growing as it comes.
+        if (worth(static_cast<double>(spent)) < 1) continue;
+        forChunks = [&, perChunk](std::size_t chunks) {
+          return std::max<std::size_t>(2,
+                                       worth(kPipeAhead * perChunk * static_cast<double>(chunks)));
+        };
+      }
+      return onThreads({}, wanted, job->chunk.capacity(), forChunks);
+    }
+    return writer_.rows();
+  }
+
   // The reader: the next chunk and its place.
   bool read(Job& job) {
     if (!reader_.next(job.chunk, records_)) return false;
@@ -323,7 +456,7 @@ class Run {
   void workHere(Job& job) {
     if (!local_) local_ = makeWork_();
     ChunkPlace place = job.place;
-    place.first = !wroteRows_;
+    place.first = !writer_.wroteRows();
     std::size_t rows = 0;
     try {
       rows = local_(job.chunk, place, direct_);
@@ -333,8 +466,7 @@ class Run {
     }
     direct_.flush();
     if (direct_.failed()) throw std::runtime_error(OutputErrorText(direct_.error()));
-    rows_ += rows;
-    if (rows > 0) wroteRows_ = true;
+    writer_.wrote(rows);
   }
 
   // The calling thread alone, from the chunks already read.
@@ -342,111 +474,55 @@ class Run {
     for (auto& job : read) workHere(*job);
     Job& job = *read.front();
     while (this->read(job)) workHere(job);
-    return rows_;
+    return writer_.rows();
   }
 
-  // The writer: one job's rows, in input order. A chunk's rows start with a
-  // separator when rows came before, which it cannot know on a thread.
-  void write(Job& job) {
-    std::string_view bytes = job.out.view();
-    if (!job.place.first && !wroteRows_ && bytes.size() >= settings_.separatorBytes) {
-      bytes.remove_prefix(settings_.separatorBytes);
-    }
-    writeOut(out_, bytes);
-    if (!bytes.empty()) wroteRows_ = true;
-    if (job.error) std::rethrow_exception(job.error);
-    rows_ += job.rows;
-    job.out.clear();
-    job.rows = 0;
-    job.taken = job.done = false;
-  }
-  bool writeOne(JobQueue& queue) {
-    std::unique_ptr<Job> job = queue.popDone();
-    if (!job) return false;
-    write(*job);
-    queue.written(std::move(job));
-    return true;
-  }
-
-  std::size_t onThreads(std::vector<std::unique_ptr<Job>> read) {
-    // Two chunks in flight per worker, each with its rows: about eight
-    // times its input for the widest rows.
-    const std::size_t chunk = std::max(read[0]->chunk.capacity(), std::size_t{1} << 12);
-    unsigned threads = ThreadsWithinLimits(settings_.threads, 2 * 9 * chunk);
-    // A thread costs its start and its arena: each is started for a few
-    // chunks' work, all at once when the input's size tells how many
-    // chunks come, else as they are read.
-    auto forChunks = [&](std::size_t chunks) {
-      return std::min<std::size_t>(threads, std::max<std::size_t>(1, chunks / kChunksPerThread));
+  // The chunks already `read` and the rest of the input on worker threads,
+  // at most `wanted` and `forChunks(chunks read)` of them, the calling
+  // thread reading. `chunk`: the capacity a chunk takes.
+  std::size_t onThreads(std::vector<std::unique_ptr<Job>> read, unsigned wanted, std::size_t chunk,
+                        const std::function<std::size_t(std::size_t)>& forChunks) {
+    chunk = std::max(chunk, std::size_t{1} << 12);
+    // The chunks in flight, with their rows (about eight times the input for
+    // the widest), hold about kFlightBytes a thread: two chunks of the
+    // largest kind, more of small ones, so that a thread slow on the oldest
+    // chunk stops the others later.
+    const std::size_t perThread = std::clamp<std::size_t>(kFlightBytes / (9 * chunk), 2, 8);
+    const unsigned threads = ThreadsWithinLimits(wanted, perThread * 9 * chunk);
+    auto count = [&](std::size_t chunks) {
+      return std::min<std::size_t>(threads, forChunks(chunks));
     };
-    const std::size_t left = reader_.bytesLeft();
-    if (left > 0) {
-      threads = static_cast<unsigned>(
-          forChunks(chunks_ + left / std::max<std::size_t>(read[0]->chunk.size(), 1)));
-    }
-    JobQueue queue(2 * static_cast<std::size_t>(std::max(threads, 1u)));
-    Workers workers(queue, makeWork_);
-    workers.growTo(left > 0 ? threads : forChunks(chunks_));
-    if (workers.count() == 0) return here(std::move(read));
-
-    std::exception_ptr writeError;
-    std::thread writer;
-    try {
-      writer = std::thread([&] {
-        try {
-          while (writeOne(queue)) {
-          }
-        } catch (...) {
-          writeError = std::current_exception();
-          queue.stop();
-        }
-      });
-    } catch (const std::system_error&) {
-      // Out of threads: this thread writes between reads.
-    }
-    const bool ownWriter = writer.joinable();
-    // Ends the writer however this thread leaves: after the last job when
-    // all went well, at once otherwise.
-    struct WriterEnd {
-      JobQueue& queue;
-      std::thread& writer;
-      bool ok = false;
-      ~WriterEnd() {
-        if (!writer.joinable()) return;
-        if (ok) {
-          queue.end();
-        } else {
-          queue.stop();
-        }
-        writer.join();
+    JobQueue queue(perThread * std::max<std::size_t>(threads, 1) + 2, writer_);
+    Workers workers(queue, writer_, 8 * chunk, makeWork_);
+    workers.growTo(count(chunks_));
+    if (workers.count() == 0) {
+      if (read.empty()) {
+        read.push_back(std::make_unique<Job>());
+        if (!this->read(*read.front())) return writer_.rows();
       }
-    };
+      return here(std::move(read));
+    }
+
     std::exception_ptr readError;
-    {
-      WriterEnd end{queue, writer};
-      auto submit = [&](std::unique_ptr<Job> job) {
-        if (job->chunk.size() > kInlineChunk) {
-          // A long line: its memory, not the spare chunks', as on one thread.
-          if (ownWriter) {
-            if (!queue.waitUntilWritten()) return false;
-          } else {
-            while (!queue.empty()) writeOne(queue);
-          }
-          queue.dropSpares();
-          workHere(*job);
-          job->chunk.release();
-          queue.giveBack(std::move(job));
-          return true;
-        }
-        if (ownWriter) {
-          if (!queue.waitForRoom()) return false;
-        } else {
-          while (queue.full()) writeOne(queue);
-        }
-        queue.push(std::move(job));
+    auto submit = [&](std::unique_ptr<Job> job) {
+      if (job->chunk.size() > kInlineChunk) {
+        // A long line: its memory, not the spare chunks', as on one thread.
+        if (!queue.waitUntilWritten()) return false;
+        queue.dropSpares();
+        workHere(*job);
+        job->chunk.release();
+        queue.giveBack(std::move(job));
         return true;
-      };
-      bool going = submit(std::move(read[0])) && submit(std::move(read[1]));
+      }
+      if (!queue.waitForRoom()) return false;
+      queue.push(std::move(job));
+      return true;
+    };
+    try {
+      bool going = true;
+      for (auto& job : read) {
+        if (going) going = submit(std::move(job));
+      }
       while (going) {
         std::unique_ptr<Job> job = queue.spare();
         try {
@@ -457,32 +533,34 @@ class Run {
           break;
         }
         going = submit(std::move(job));
-        if (workers.count() < threads) workers.growTo(forChunks(chunks_));
+        if (workers.count() < threads) workers.growTo(count(chunks_));
       }
-      if (!ownWriter) {
-        while (!queue.empty()) writeOne(queue);
-      }
-      end.ok = true;
+      queue.waitUntilWritten();
+    } catch (...) {
+      // A long line's work threw in this thread: the workers stop first.
+      queue.stop(nullptr);
+      throw;
     }
-    if (writeError) std::rethrow_exception(writeError);
+    if (std::exception_ptr error = queue.error()) std::rethrow_exception(error);
     if (readError) std::rethrow_exception(readError);
-    return rows_;
+    return writer_.rows();
   }
 
-  static constexpr std::size_t kInlineChunk = 1 << 22;
-  static constexpr std::size_t kChunksPerThread = 4;  // bytes: a chunk this big is a long line
+  static constexpr std::size_t kInlineChunk = 1 << 22;  // bytes: a chunk this big is a long line
+  static constexpr std::size_t kChunksPerThread = 4;
+  static constexpr std::size_t kFlightBytes = 2 * 9 * (std::size_t{1} << 17);
+  static constexpr double kWorkPerThread = 40e6;  // nanoseconds of CPU time
+  static constexpr double kPipeAhead = 4;
 
   ChunkReader& reader_;
   bool records_;
   const RunSettings& settings_;
-  std::FILE* out_;
   const std::function<ChunkWork()>& makeWork_;
   std::size_t chunks_ = 0;
   std::size_t nextLine_ = 1;
-  // Rows written, and whether any bytes of rows were: by the writer, or by
-  // the calling thread once the writer has nothing left.
-  std::size_t rows_ = 0;
-  bool wroteRows_ = false;
+  // Rows written: by the worker writing the oldest jobs, or by the calling
+  // thread once every job is written.
+  Writer writer_;
   ChunkWork local_;  // the calling thread's own state, made when first needed
   RowBuffer direct_;
 };

@@ -23,8 +23,12 @@ struct ChunkPlace {
 using ChunkWork =
     std::function<std::size_t(std::span<char> chunk, const ChunkPlace& place, RowBuffer& out)>;
 
+// The threads RunChunks chooses by the work, up to every core.
+inline constexpr unsigned kThreadsByWork = 0;
+
 struct RunSettings {
-  // Threads to work chunks on; 1: every chunk in the calling thread.
+  // Threads to work chunks on; 1: every chunk in the calling thread;
+  // kThreadsByWork: as many as the work pays for (see RunChunks).
   unsigned threads = 1;
   // Give each chunk its first line's number (a pass over the input in the
   // reading thread: only when needed).
@@ -44,17 +48,25 @@ struct RunSettings {
 //     threads); with none to be had, in the calling thread. A fixed number
 //     of chunks is in flight, so memory stays bounded. A chunk far larger
 //     than its target (a very long line) is worked in the calling thread
-//     straight into the stream, after the chunks before it are written;
-//   - writing: on a thread of its own, so that copying rows out overlaps
-//     with reading, or between reads when it cannot be started.
+//     straight into the stream, after the chunks before it are written.
+//     With kThreadsByWork the calling thread works the chunks itself, and
+//     measures their CPU time, until the work left pays for two threads of
+//     40 ms each (from a pipe: until it has done 40 ms); then as many as it
+//     pays for, up to every core;
+//   - writing: by the worker that finishes the oldest chunk in flight, which
+//     writes it and every finished chunk after it, so that no thread wakes
+//     per chunk only to write.
 // `makeWork` gives each thread its own state. Returns the number of rows;
 // throws what a work threw (after the rows before it are written), or
 // std::runtime_error when reading or writing fails.
 std::size_t RunChunks(ChunkReader& reader, bool records, const RunSettings& settings,
                       std::FILE* out, const std::function<ChunkWork()>& makeWork);
 
-// The threads to use when none are asked for: every core this process may run on.
+// The threads to use when none are asked for: kThreadsByWork.
 unsigned DefaultThreads();
+
+// Every core this process may run on.
+unsigned CoresToRunOn();
 
 // Of `wanted` worker threads, each holding `bytesPerThread` of chunks and
 // rows, how many the address-space limit (RLIMIT_AS) leaves room for beside

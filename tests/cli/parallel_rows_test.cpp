@@ -1,16 +1,21 @@
 // The runner in process: every thread count writes the rows of one thread,
 // stops where one thread stops, and drops the separator of a chunk whose
-// predecessors had no rows.
+// predecessors had no rows; by default it takes threads only for work that
+// pays for them.
 #include "cli/parallel_rows.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "files.h"
 #include "temp_dir.h"
@@ -22,23 +27,60 @@ struct Outcome {
   std::string out;
   std::size_t rows = 0;
   std::string error;
+  int states = 0;  // the threads that worked chunks (makeWork's calls)
+};
+
+// The CPU time of the calling thread, in milliseconds.
+double threadCpuMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct RunOf {
+  unsigned threads = 1;
+  ChunkSize size;
+  double cpuPerChunk = 0;     // milliseconds of CPU time each chunk's work takes
+  bool fromPipe = false;      // the input through a pipe, not a file
+  const char* out = nullptr;  // the output file; default: one in the folder
+  std::string repeat = "";    // each row's text again after it, this often
+  std::size_t repeats = 0;
 };
 
 // Rows "<line number>:<text>", each after a separator once a row came
 // before, as JSON writes them; a line "STOP" throws.
-Outcome runOver(const testing::TempDir& dir, const std::string& input, unsigned threads,
-                ChunkSize size) {
+Outcome runOver(const testing::TempDir& dir, const std::string& input, const RunOf& run) {
   testing::WriteBytes(dir / "in", input);
-  const int fd = ::open((dir / "in").c_str(), O_RDONLY);
-  std::FILE* out = std::fopen((dir / "out").c_str(), "wb");
+  int fd = ::open((dir / "in").c_str(), O_RDONLY);
+  std::thread feeder;
+  if (run.fromPipe) {
+    ::close(fd);
+    int ends[2];
+    if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
+    fd = ends[0];
+    feeder = std::thread([&input, in = ends[1]] {
+      std::size_t at = 0;
+      while (at < input.size()) {
+        const ssize_t put = ::write(in, input.data() + at, input.size() - at);
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+      }
+      ::close(in);
+    });
+  }
+  const std::string outPath = run.out != nullptr ? run.out : (dir / "out").string();
+  std::FILE* out = std::fopen(outPath.c_str(), "wb");
   Outcome outcome;
+  std::atomic<int> states{0};
   try {
-    ChunkReader reader(fd, size);
+    ChunkReader reader(fd, run.size);
     RunSettings settings;
-    settings.threads = threads;
+    settings.threads = run.threads;
     settings.separatorBytes = 1;
-    outcome.rows = RunChunks(reader, false, settings, out, []() -> ChunkWork {
-      return [](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
+    outcome.rows = RunChunks(reader, false, settings, out, [&]() -> ChunkWork {
+      ++states;
+      return [&run](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
+        const double start = threadCpuMilliseconds();
         std::size_t line = place.firstLine;
         std::size_t rows = 0;
         bool first = place.first;
@@ -48,21 +90,31 @@ Outcome runOver(const testing::TempDir& dir, const std::string& input, unsigned 
           if (!row.empty()) {
             buffer.append(first ? "" : ",");
             buffer.append(std::to_string(line) + ":" + std::string(row) + "\n");
+            for (std::size_t i = 0; i < run.repeats; ++i) buffer.append(run.repeat);
             first = false;
             ++rows;
           }
           ++line;
         });
+        while (threadCpuMilliseconds() - start < run.cpuPerChunk) {
+        }
         return rows;
       };
     });
   } catch (const std::exception& e) {
     outcome.error = e.what();
   }
-  std::fclose(out);
+  if (std::fclose(out) != 0 && outcome.error.empty()) outcome.error = "the close failed";
   ::close(fd);
-  outcome.out = testing::ReadBytes(dir / "out");
+  if (feeder.joinable()) feeder.join();
+  if (run.out == nullptr) outcome.out = testing::ReadBytes(outPath);
+  outcome.states = states.load();
   return outcome;
+}
+
+Outcome runOver(const testing::TempDir& dir, const std::string& input, unsigned threads,
+                ChunkSize size) {
+  return runOver(dir, input, RunOf{.threads = threads, .size = size});
 }
 
 TEST(ParallelRows, EveryThreadCountWritesTheRowsOfOneThread) {
@@ -94,6 +146,66 @@ TEST(ParallelRows, EveryThreadCountWritesTheRowsOfOneThread) {
     }
   }
   EXPECT_EQ(runOver(dir, inputs[5], 8, {}).error, "stopped at 15001");
+}
+
+// The default (what a command runs with when --threads is not given) on
+// work too short to pay for a thread's start, its memory and the slower
+// cores of a busy machine (a few milliseconds, even under a sanitizer): the
+// calling thread alone, however many chunks (here 30).
+TEST(ParallelRows, TheDefaultWorksShortInputsInTheCallingThread) {
+  testing::TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "row" + std::to_string(i) + "\n";
+  const Outcome one = runOver(dir, lines, 1, {512, 0});
+  for (const bool fromPipe : {false, true}) {
+    SCOPED_TRACE(fromPipe ? "from a pipe" : "from a file");
+    const Outcome byDefault = runOver(
+        dir, lines, RunOf{.threads = DefaultThreads(), .size = {512, 0}, .fromPipe = fromPipe});
+    EXPECT_TRUE(byDefault.out == one.out);
+    EXPECT_EQ(byDefault.rows, 2000u);
+    EXPECT_EQ(byDefault.states, 1) << "threads were started for " << lines.size() << " bytes";
+  }
+}
+
+// Work that pays for threads (here 25 ms of CPU time a chunk) takes them by
+// default, from a file (its size tells the work to come) and from a pipe
+// (once the work seen pays for them), and writes the rows of one thread.
+TEST(ParallelRows, TheDefaultTakesThreadsForLongWork) {
+  if (CoresToRunOn() < 2) GTEST_SKIP() << "one core";
+  testing::TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "row" + std::to_string(i) + "\n";
+  const ChunkSize size{4096, 200};  // 10 chunks
+  const Outcome one = runOver(dir, lines, 1, size);
+  for (const bool fromPipe : {false, true}) {
+    SCOPED_TRACE(fromPipe ? "from a pipe" : "from a file");
+    const Outcome byDefault = runOver(
+        dir, lines,
+        RunOf{.threads = DefaultThreads(), .size = size, .cpuPerChunk = 25, .fromPipe = fromPipe});
+    EXPECT_TRUE(byDefault.out == one.out);
+    EXPECT_EQ(byDefault.rows, 2000u);
+    EXPECT_GE(byDefault.states, 3) << "the calling thread and at least two workers";
+  }
+}
+
+// A write that fails on a worker thread (the worker that finishes the
+// oldest chunk writes) stops the run with the error one thread reports,
+// while the reader may be waiting for room: no hang, no rows lost before.
+TEST(ParallelRows, AFailedWriteOnAWorkerStopsTheRunAsOnOneThread) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  testing::TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "r" + std::to_string(i) + "\n";
+  const RunOf one{
+      .threads = 1, .size = {1024, 0}, .out = "/dev/full", .repeat = "x", .repeats = 40};
+  const Outcome alone = runOver(dir, lines, one);
+  ASSERT_FALSE(alone.error.empty());
+  for (const unsigned threads : {2u, 8u, DefaultThreads()}) {
+    RunOf many = one;
+    many.threads = threads;
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_EQ(runOver(dir, lines, many).error, alone.error);
+  }
 }
 
 }  // namespace
