@@ -7,6 +7,7 @@
 // them, so that two builds can be compared for identical results.
 //   structure_batch -a ANY|END1|END2|HAIRPIN -mv MM -dv MM -n MM -d NM -t C [-rank tm|dg] [-draw]
 //   [-exact]
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,26 @@
 #include <string_view>
 
 #include "core/thermo/structure.h"
+
+namespace {
+
+// "%.3f %.0f %.2f %.4f\n" of dS, dH, dG, Tm (the same bytes: both round
+// exactly), without printf's cost weighing in the figures.
+void PrintFigures(const velorn::thermo::Structure& s) {
+  char text[160];
+  char* end = text;
+  const auto put = [&](double value, int digits, char after) {
+    end = std::to_chars(end, text + sizeof text - 1, value, std::chars_format::fixed, digits).ptr;
+    *end++ = after;
+  };
+  put(s.ds, 3, ' ');
+  put(s.dh * 1000, 0, ' ');
+  put(s.dg * 1000, 2, ' ');
+  put(s.tm, 4, '\n');
+  std::fwrite(text, 1, static_cast<std::size_t>(end - text), stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   velorn::thermo::Conditions conditions;
@@ -80,7 +101,7 @@ int main(int argc, char** argv) {
       if (exact)
         std::printf("%a %a %a %a\n", s.ds, s.dh, s.dg, s.tm);
       else
-        std::printf("%.3f %.0f %.2f %.4f\n", s.ds, s.dh * 1000, s.dg * 1000, s.tm);
+        PrintFigures(s);
       if (draw) {
         for (const std::string& l : s.drawing) std::printf("|%s|\n", l.c_str());
         if (mode == "HAIRPIN") {
