@@ -304,8 +304,24 @@ struct HairpinSearch {
   // one stem only.
   void FillExterior(StructureRank rank) {
     const bool byTm = rank == StructureRank::tm;
+    // Under tm a structure is taken only when its free energy at the asked
+    // temperature is negative. Its stem's, its outer end's and its prefix's
+    // add up to it, so a stem whose own free energy with the lowest of the
+    // other two stays positive cannot be taken: such stems are passed over.
+    // endFloor bounds the outer end's, prefixFloor every prefix's so far.
+    const double endFloor =
+        byTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
+            ? HairpinExteriorEndBound().dg
+            : -kInf;
+    double prefixFloor = 0;
+    const auto hopeless = [&](int m, int end) {
+      const Energy stem = V(m, end);
+      const Energy at = TerminalAt(a[end], a[m]);
+      return stem.h - kelvin * stem.s + (at.h - kelvin * at.s) + endFloor + prefixFloor > 0;
+    };
     e[0] = {0, 0};
     for (int k = 1; k <= n; ++k) {
+      prefixFloor = std::min(prefixFloor, e[k - 1].h - kelvin * e[k - 1].s);
       e[k] = e[k - 1];
       eFrom[k] = k - 1;
       eStem[k] = 0;
@@ -341,6 +357,7 @@ struct HairpinSearch {
       // Stems m..k: bare, or with a 5' dangling base m-1.
       for (int r = 0; r < rowCount[k]; ++r) {
         const int m = rows[k * stride + r];
+        if (hopeless(m, k)) continue;
         consider(m, k, m - 1, {0, 0});
         if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
       }
@@ -348,6 +365,7 @@ struct HairpinSearch {
       // mismatch of m-1 and k.
       for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
         const int m = rows[(k - 1) * stride + r];
+        if (hopeless(m, k - 1)) continue;
         consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
         if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
       }
