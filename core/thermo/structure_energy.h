@@ -55,8 +55,9 @@ inline double FreeEnergy(Energy e, double kelvin) {
   return e.Valid() ? e.h - kelvin * e.s : kInf;
 }
 
+// Codes are 0..4, so a sum of 3 holds two bases (4 is never one of them).
 inline bool Pairs(int x, int y) {
-  return x < 4 && y < 4 && x + y == 3;
+  return x + y == 3;
 }
 
 inline Energy TerminalAt(int x, int y) {
