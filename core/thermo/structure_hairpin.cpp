@@ -203,7 +203,9 @@ struct HairpinSearch {
         const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
         for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
-          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
+          // only the loop's size limits the scan.
+          const int lowest = j - 1 - (kMaxLoop - l1);
           const Inner* row = &columns[ii * stride];
           const double* maxS = bounds.maxS[l1];
           const double* below = bounds.below[t][l1];
@@ -268,7 +270,8 @@ struct HairpinSearch {
         const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
         for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
-          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
+          const int lowest = j - 1 - (kMaxLoop - l1);
           const Inner* row = &columns[ii * stride];
           // Cells of row ii up to column j - 1, from the outermost in.
           for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
