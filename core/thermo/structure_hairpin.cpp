@@ -156,11 +156,8 @@ struct HairpinSearch {
     return loop;
   }
 
-  // Pair i.j cannot form.
-  void Skip(int i, int j) {
-    V(i, j) = {};
-    rowEnd[i * stride + j] = columnCount[i];
-  }
+  // Pair i.j cannot form (its V is never read: only valid pairs are).
+  void Skip(int i, int j) { rowEnd[i * stride + j] = columnCount[i]; }
 
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
