@@ -68,6 +68,9 @@ struct HairpinSearch {
   std::vector<Inner> columns;  // per row, the valid cells, ascending j
   std::vector<int> columnCount;
   std::vector<short> rows;  // per column, the i of valid cells
+  // Beside rows: the free energy at the asked temperature of the cell's
+  // structure with its terminal A-T term, as a stem of the exterior loop.
+  std::vector<double> rowsStemG;
   std::vector<int> rowCount;
   // At i * stride + j: how many valid cells row i has up to column j, so
   // that a scan of row i below column j starts at its last such cell.
@@ -96,6 +99,7 @@ struct HairpinSearch {
       back.resize(cells);
       columns.resize(cells);
       rows.resize(cells);
+      rowsStemG.resize(cells);
       rowEnd.resize(cells);
     }
     columnCount.assign(stride, 0);
@@ -166,6 +170,8 @@ struct HairpinSearch {
       columns[i * stride + columnCount[i]++] = {best, MismatchStack(a[j], a[j + 1], a[i], a[i - 1]),
                                                 LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
                                                 TerminalAt(a[i], a[j]), j};
+      const Energy at = TerminalAt(a[j], a[i]);
+      rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
     rowEnd[i * stride + j] = columnCount[i];
@@ -314,11 +320,8 @@ struct HairpinSearch {
             ? HairpinExteriorEndBound().dg
             : -kInf;
     double prefixFloor = 0;
-    const auto hopeless = [&](int m, int end) {
-      const Energy stem = V(m, end);
-      const Energy at = TerminalAt(a[end], a[m]);
-      return stem.h - kelvin * stem.s + (at.h - kelvin * at.s) + endFloor + prefixFloor > 0;
-    };
+    // The stem rows[at]: its free energy was taken when it was kept.
+    const auto hopeless = [&](int at) { return rowsStemG[at] + endFloor + prefixFloor > 0; };
     e[0] = {0, 0};
     for (int k = 1; k <= n; ++k) {
       prefixFloor = std::min(prefixFloor, e[k - 1].h - kelvin * e[k - 1].s);
@@ -356,16 +359,16 @@ struct HairpinSearch {
       };
       // Stems m..k: bare, or with a 5' dangling base m-1.
       for (int r = 0; r < rowCount[k]; ++r) {
+        if (hopeless(k * stride + r)) continue;
         const int m = rows[k * stride + r];
-        if (hopeless(m, k)) continue;
         consider(m, k, m - 1, {0, 0});
         if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
       }
       // Stems m..k-1 with base k dangling at the 3' end, or a terminal
       // mismatch of m-1 and k.
       for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
+        if (hopeless((k - 1) * stride + r)) continue;
         const int m = rows[(k - 1) * stride + r];
-        if (hopeless(m, k - 1)) continue;
         consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
         if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
       }
