@@ -254,60 +254,32 @@ struct DimerSearch {
           }
           // The row's cells in columns scanLowest..j - 1, nearest first.
           const int stop = scanLowest > 1 ? activeUpTo[r][scanLowest - 1] : 0;
-          // The loop to the cell m, of l2 unpaired bases on the other strand,
-          // whose sum of free energies is g: worked out exactly when it can
-          // win.
-          const auto take = [&](int m, int l2, double g) __attribute__((always_inline)) {
-            if (!(g <= bestG + kMargin)) return;
-            const int jj = prev[m].j;
+          for (int m = next - 1; m >= stop; --m) {
+            const Cell& p = prev[m];
+            const int jj = p.j;
+            const int l2 = j - jj - 1;
+            double g;
+            if (l1 == 0 && l2 == 0)
+              g = p.g + ends.stack[Key(a[ii], a[i], c[jj], c[j])] + saltG;
+            else if (l1 == 0 || l2 == 0)
+              g = l1 + l2 == 1 ? p.g + size.bulge[1] + ends.stack[Key(a[ii], a[i], c[jj], c[j])]
+                               : p.gAt + size.bulge[l1 + l2] + cAt;
+            else if (l1 == 1 && l2 == 1)
+              g = p.gMismatch + cMismatch + saltG;
+            else
+              g = p.gLoopMismatch + size.internal[l1][l2] + cLoopMismatch;
+            if (!(g <= bestG + kMargin)) continue;
             Energy e =
                 Loop(l1, l2, a[ii], a[ii + 1], c[jj], c[jj + 1], a[i], a[i - 1], c[j], c[j - 1]);
-            if (!e.Valid()) return;
+            if (!e.Valid()) continue;
             if (addSalt) e = e + salt;
-            const Energy total = prev[m].d + e;
+            const Energy total = p.d + e;
             const double totalG = FreeEnergy(total, k);
             cellTied = cellTied || std::abs(totalG - bestG) <= kTie;
             if (totalG < bestG) {
               best = total;
               bestG = totalG;
               from = {static_cast<short>(ii), static_cast<short>(m)};
-            }
-          };
-          int m = next - 1;
-          // The near columns: a stack or a bulge of one on either strand, a
-          // 1x1 loop, or a bulge on this strand (l2 = 0).
-          for (; m >= stop; --m) {
-            const Cell& p = prev[m];
-            const int jj = p.j;
-            const int l2 = j - jj - 1;
-            double g;
-            if (l2 == 0) {
-              g = l1 == 0   ? p.g + ends.stack[Key(a[ii], a[i], c[jj], c[j])] + saltG
-                  : l1 == 1 ? p.g + size.bulge[1] + ends.stack[Key(a[ii], a[i], c[jj], c[j])]
-                            : p.gAt + size.bulge[l1] + cAt;
-            } else if (l2 == 1 && l1 == 0) {
-              g = p.g + size.bulge[1] + ends.stack[Key(a[ii], a[i], c[jj], c[j])];
-            } else if (l2 == 1 && l1 == 1) {
-              g = p.gMismatch + cMismatch + saltG;
-            } else {
-              break;
-            }
-            take(m, l2, g);
-          }
-          // The far columns: bulges of two and more on the other strand, or
-          // internal loops, in the same order.
-          if (l1 == 0) {
-            for (; m >= stop; --m) {
-              const Cell& p = prev[m];
-              const int l2 = j - p.j - 1;
-              take(m, l2, p.gAt + size.bulge[l2] + cAt);
-            }
-          } else {
-            const double* internal = size.internal[l1];
-            for (; m >= stop; --m) {
-              const Cell& p = prev[m];
-              const int l2 = j - p.j - 1;
-              take(m, l2, p.gLoopMismatch + internal[l2] + cLoopMismatch);
             }
           }
         }
