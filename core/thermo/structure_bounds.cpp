@@ -113,6 +113,27 @@ TmLoopBounds::TmLoopBounds() {
     for (double& bound : l1Row) bound = -kInf;
 }
 
+ExteriorEndBound::ExteriorEndBound() {
+  // A linear function's lowest value over an interval lies at an end.
+  const auto add = [this](double h, double s) {
+    if (std::isfinite(h) && std::isfinite(s))
+      dg = std::min({dg, h - kLowest * s, h - kHighest * s});
+  };
+  for (int x = 0; x < 256; ++x)
+    add(kTerminalMismatchH[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3],
+        kTerminalMismatchS[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3]);
+  for (int x = 0; x < 64; ++x) {
+    add(kDangle3H[x >> 4][(x >> 2) & 3][x & 3], kDangle3S[x >> 4][(x >> 2) & 3][x & 3]);
+    add(kDangle5H[x >> 4][(x >> 2) & 3][x & 3], kDangle5S[x >> 4][(x >> 2) & 3][x & 3]);
+  }
+  dg -= 1e-6;
+}
+
+const ExteriorEndBound& HairpinExteriorEndBound() {
+  static const ExteriorEndBound bound;
+  return bound;
+}
+
 const LoopBounds& DimerLoopBounds() {
   static const LoopBounds bounds;
   return bounds;

@@ -35,6 +35,17 @@ struct TmLoopBounds {
   static int Point(double kelvin) { return static_cast<int>(kelvin / kStep); }
 };
 
+// The lowest free energy a stem's outer end can add in the exterior loop (a
+// dangling end, a terminal mismatch or nothing) at any temperature from
+// kLowest to kHighest, less 1e-6: lets the hairpin search pass over stems
+// that cannot make a favourable structure.
+struct ExteriorEndBound {
+  static constexpr double kLowest = 273.15, kHighest = 373.15;  // K
+  double dg = 0;
+  ExteriorEndBound();
+};
+
+const ExteriorEndBound& HairpinExteriorEndBound();
 const LoopBounds& DimerLoopBounds();
 const TmLoopBounds& HairpinLoopBounds();
 

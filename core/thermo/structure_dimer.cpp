@@ -252,10 +252,11 @@ struct DimerSearch {
                 (l1 == 0 ? size.lowestFarBulge + cAt : size.lowestFar[l1] + cLoopMismatch);
             if (!(far <= bestG + kMargin)) scanLowest = std::max(lowest, l1 >= 2 ? j - 1 : j - 2);
           }
-          for (int m = next - 1; m >= 0; --m) {
+          // The row's cells in columns scanLowest..j - 1, nearest first.
+          const int stop = scanLowest > 1 ? activeUpTo[r][scanLowest - 1] : 0;
+          for (int m = next - 1; m >= stop; --m) {
             const Cell& p = prev[m];
             const int jj = p.j;
-            if (jj < scanLowest) break;
             const int l2 = j - jj - 1;
             double g;
             if (l1 == 0 && l2 == 0)

@@ -2,6 +2,7 @@
 #include "core/thermo/structure_drawing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/thermo/structure_energy.h"
 
@@ -9,40 +10,40 @@ namespace velorn::thermo::structure {
 
 namespace {
 
-// Drawing of an alignment: top and bottom strands as columns. Each column
-// holds a base (or blank) of each strand and whether the two are paired.
-struct Column {
-  char top = ' ', bottom = ' ';
-  bool paired = false;
-};
-
-std::vector<std::string> DrawColumns(const std::vector<Column>& columns) {
-  std::vector<std::string> lines(4, std::string(columns.size(), ' '));
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    const Column& col = columns[k];
-    if (col.paired) {
-      lines[1][k] = col.top;
-      lines[2][k] = col.bottom;
-    } else {
-      lines[0][k] = col.top;
-      lines[3][k] = col.bottom;
-    }
+// Drawing of an alignment, built column by column: lines 0 and 3 hold the
+// unpaired bases of the top and bottom strands, lines 1 and 2 the paired
+// ones (the layout Structure::drawing states).
+struct Lines {
+  std::vector<std::string> lines;
+  std::size_t width = 0;  // columns so far
+  // Room for `columns` columns, blank; Take() cuts the lines to their width.
+  explicit Lines(std::size_t columns) : lines(4, std::string(columns, ' ')) {}
+  void Unpaired(char top, char bottom) {
+    lines[0][width] = top;
+    lines[3][width++] = bottom;
   }
-  return lines;
-}
+  void Paired(char top, char bottom) {
+    lines[1][width] = top;
+    lines[2][width++] = bottom;
+  }
+  void Blank() { ++width; }
+  std::vector<std::string> Take() {
+    for (std::string& line : lines) line.resize(width);
+    return std::move(lines);
+  }
+};
 
 // Aligns two runs of unpaired bases side by side, right-aligned before the
 // first pair, left-aligned elsewhere.
-void AppendGap(std::vector<Column>& columns, std::string_view top, std::string_view bottom,
-               bool rightAlign) {
+void AppendGap(Lines& lines, std::string_view top, std::string_view bottom, bool rightAlign) {
   const std::size_t width = std::max(top.size(), bottom.size());
+  // Blanks before a shorter run when right-aligned, after it otherwise.
+  const std::size_t topFrom = rightAlign ? width - top.size() : 0;
+  const std::size_t bottomFrom = rightAlign ? width - bottom.size() : 0;
   for (std::size_t k = 0; k < width; ++k) {
-    Column col;
-    const std::size_t t = rightAlign ? k + top.size() : k + width;
-    const std::size_t b = rightAlign ? k + bottom.size() : k + width;
-    if (t >= width && t - width < top.size()) col.top = top[t - width];
-    if (b >= width && b - width < bottom.size()) col.bottom = bottom[b - width];
-    columns.push_back(col);
+    const char t = k >= topFrom && k - topFrom < top.size() ? top[k - topFrom] : ' ';
+    const char b = k >= bottomFrom && k - bottomFrom < bottom.size() ? bottom[k - bottomFrom] : ' ';
+    lines.Unpaired(t, b);
   }
 }
 
@@ -50,9 +51,8 @@ void AppendGap(std::vector<Column>& columns, std::string_view top, std::string_v
 
 std::vector<std::string> DrawDimer(std::string_view first, std::string_view secondReversed,
                                    const std::vector<std::pair<int, int>>& pairs) {
-  std::vector<Column> columns;
   // At most one column per base.
-  columns.reserve(first.size() + secondReversed.size());
+  Lines columns(first.size() + secondReversed.size());
   const auto top = [&](int from, int to) { return first.substr(from - 1, to - from + 1); };
   const auto bottom = [&](int from, int to) {
     return secondReversed.substr(from - 1, to - from + 1);
@@ -64,12 +64,12 @@ std::vector<std::string> DrawDimer(std::string_view first, std::string_view seco
       const auto [pi, pj] = pairs[k - 1];
       AppendGap(columns, top(pi + 1, i - 1), bottom(pj + 1, j - 1), false);
     }
-    columns.push_back({first[i - 1], secondReversed[j - 1], true});
+    columns.Paired(first[i - 1], secondReversed[j - 1]);
   }
   const auto [li, lj] = pairs.back();
   AppendGap(columns, top(li + 1, static_cast<int>(first.size())),
             bottom(lj + 1, static_cast<int>(secondReversed.size())), false);
-  return DrawColumns(columns);
+  return columns.Take();
 }
 
 namespace {
@@ -77,7 +77,7 @@ namespace {
 // One stem of a hairpin as columns: the bases from..to (1-based) with the
 // stem's pairs outside in; bases before the stem on top, right-aligned, and
 // bases after it, to `to`, below; the loop at the right.
-void AppendHairpinStem(std::vector<Column>& columns, std::string_view s,
+void AppendHairpinStem(Lines& columns, std::string_view s,
                        const std::vector<std::pair<int, int>>& stem, int from, int to) {
   const std::string rev = Reversed(s);
   const int n = static_cast<int>(s.size());
@@ -93,7 +93,7 @@ void AppendHairpinStem(std::vector<Column>& columns, std::string_view s,
       const auto [pi, pj] = stem[k - 1];
       AppendGap(columns, top(pi + 1, i - 1), bottom(pj - 1, j + 1), false);
     }
-    columns.push_back({s[i - 1], s[j - 1], true});
+    columns.Paired(s[i - 1], s[j - 1]);
   }
   const auto [li, lj] = stem.back();
   const int loop = lj - li - 1;
@@ -113,18 +113,17 @@ std::vector<std::string> DrawHairpin(std::string_view s,
     if (stems.empty() || p.first > stems.back().back().second) stems.emplace_back();
     stems.back().push_back(p);
   }
-  std::vector<Column> columns;
   // At most one column per base and one between two stems.
-  columns.reserve(2 * s.size());
+  Lines columns(2 * s.size());
   int from = 1;
   for (std::size_t k = 0; k < stems.size(); ++k) {
-    if (k > 0) columns.push_back({});
+    if (k > 0) columns.Blank();
     const bool last = k + 1 == stems.size();
     const int to = last ? static_cast<int>(s.size()) : stems[k].front().second;
     AppendHairpinStem(columns, s, stems[k], from, to);
     from = stems[k].front().second + 1;
   }
-  return DrawColumns(columns);
+  return columns.Take();
 }
 
 }  // namespace velorn::thermo::structure

@@ -60,21 +60,6 @@ Energy HelixEnd(int x, int y, int x3, int y5, const Ranking& ranking) {
   return best;
 }
 
-Energy Loop(int l1, int l2, int ao, int ao1, int bo, int bo1, int ai, int ai1, int bi, int bi1) {
-  const int n = l1 + l2;
-  if (n > kMaxLoop) return {};
-  if (n == 0) return Stack(ao, ai, bo, bi);
-  if (l1 == 0 || l2 == 0) {
-    const Energy loop = BulgeLoop(n);
-    if (n == 1) return loop + Stack(ao, ai, bo, bi);
-    return loop + TerminalAt(ao, bo) + TerminalAt(ai, bi);
-  }
-  if (l1 == 1 && l2 == 1) return MismatchStack(ao, ao1, bo, bo1) + MismatchStack(bi, bi1, ai, ai1);
-  Energy e = InternalLoop(n) + LoopMismatch(ao, ao1, bo, bo1) + LoopMismatch(bi, bi1, ai, ai1);
-  e.s += kAsymmetryS * std::abs(l1 - l2);
-  return e;
-}
-
 void Codes(std::string_view bases, std::vector<int>& codes) {
   codes.assign(bases.size() + 2, 4);
   for (std::size_t k = 0; k < bases.size(); ++k) codes[k + 1] = NnBaseIndex(bases[k]);

@@ -55,8 +55,9 @@ inline double FreeEnergy(Energy e, double kelvin) {
   return e.Valid() ? e.h - kelvin * e.s : kInf;
 }
 
+// Codes are 0..4, so a sum of 3 holds two bases (4 is never one of them).
 inline bool Pairs(int x, int y) {
-  return x < 4 && y < 4 && x + y == 3;
+  return x + y == 3;
 }
 
 inline Energy TerminalAt(int x, int y) {
@@ -123,7 +124,22 @@ Energy HelixEnd(int x, int y, int x3, int y5, const Ranking& ranking);
 // pair (ai, bi), where l1 top and l2 bottom bases are unpaired. The
 // neighbours: ao1 after ao, bo1 after bo (towards the loop), ai1 before ai,
 // bi1 before bi (towards the loop).
-Energy Loop(int l1, int l2, int ao, int ao1, int bo, int bo1, int ai, int ai1, int bi, int bi1);
+// Inline: the dimer search calls it in its innermost loop.
+inline Energy Loop(int l1, int l2, int ao, int ao1, int bo, int bo1, int ai, int ai1, int bi,
+                   int bi1) {
+  const int n = l1 + l2;
+  if (n > kMaxLoop) return {};
+  if (n == 0) return Stack(ao, ai, bo, bi);
+  if (l1 == 0 || l2 == 0) {
+    const Energy loop = BulgeLoop(n);
+    if (n == 1) return loop + Stack(ao, ai, bo, bi);
+    return loop + TerminalAt(ao, bo) + TerminalAt(ai, bi);
+  }
+  if (l1 == 1 && l2 == 1) return MismatchStack(ao, ao1, bo, bo1) + MismatchStack(bi, bi1, ai, ai1);
+  Energy e = InternalLoop(n) + LoopMismatch(ao, ao1, bo, bo1) + LoopMismatch(bi, bi1, ai, ai1);
+  e.s += kAsymmetryS * std::abs(l1 - l2);
+  return e;
+}
 
 // Codes of `bases` at 1..size, 4 at 0 and size+1.
 void Codes(std::string_view bases, std::vector<int>& codes);

@@ -68,6 +68,9 @@ struct HairpinSearch {
   std::vector<Inner> columns;  // per row, the valid cells, ascending j
   std::vector<int> columnCount;
   std::vector<short> rows;  // per column, the i of valid cells
+  // Beside rows: the free energy at the asked temperature of the cell's
+  // structure with its terminal A-T term, as a stem of the exterior loop.
+  std::vector<double> rowsStemG;
   std::vector<int> rowCount;
   // At i * stride + j: how many valid cells row i has up to column j, so
   // that a scan of row i below column j starts at its last such cell.
@@ -96,6 +99,7 @@ struct HairpinSearch {
       back.resize(cells);
       columns.resize(cells);
       rows.resize(cells);
+      rowsStemG.resize(cells);
       rowEnd.resize(cells);
     }
     columnCount.assign(stride, 0);
@@ -156,11 +160,8 @@ struct HairpinSearch {
     return loop;
   }
 
-  // Pair i.j cannot form.
-  void Skip(int i, int j) {
-    V(i, j) = {};
-    rowEnd[i * stride + j] = columnCount[i];
-  }
+  // Pair i.j cannot form (its V is never read: only valid pairs are).
+  void Skip(int i, int j) { rowEnd[i * stride + j] = columnCount[i]; }
 
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
@@ -169,6 +170,8 @@ struct HairpinSearch {
       columns[i * stride + columnCount[i]++] = {best, MismatchStack(a[j], a[j + 1], a[i], a[i - 1]),
                                                 LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
                                                 TerminalAt(a[i], a[j]), j};
+      const Energy at = TerminalAt(a[j], a[i]);
+      rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
     rowEnd[i * stride + j] = columnCount[i];
@@ -203,7 +206,9 @@ struct HairpinSearch {
         const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
         for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
-          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
+          // only the loop's size limits the scan.
+          const int lowest = j - 1 - (kMaxLoop - l1);
           const Inner* row = &columns[ii * stride];
           const double* maxS = bounds.maxS[l1];
           const double* below = bounds.below[t][l1];
@@ -268,7 +273,8 @@ struct HairpinSearch {
         const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
         for (int ii = i + 1; ii <= lastRow; ++ii) {
           const int l1 = ii - i - 1;
-          const int lowest = std::max(ii + kMinHairpinLoop + 1, j - 1 - (kMaxLoop - l1));
+          // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
+          const int lowest = j - 1 - (kMaxLoop - l1);
           const Inner* row = &columns[ii * stride];
           // Cells of row ii up to column j - 1, from the outermost in.
           for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
@@ -304,8 +310,21 @@ struct HairpinSearch {
   // one stem only.
   void FillExterior(StructureRank rank) {
     const bool byTm = rank == StructureRank::tm;
+    // Under tm a structure is taken only when its free energy at the asked
+    // temperature is negative. Its stem's, its outer end's and its prefix's
+    // add up to it, so a stem whose own free energy with the lowest of the
+    // other two stays positive cannot be taken: such stems are passed over.
+    // endFloor bounds the outer end's, prefixFloor every prefix's so far.
+    const double endFloor =
+        byTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
+            ? HairpinExteriorEndBound().dg
+            : -kInf;
+    double prefixFloor = 0;
+    // The stem rows[at]: its free energy was taken when it was kept.
+    const auto hopeless = [&](int at) { return rowsStemG[at] + endFloor + prefixFloor > 0; };
     e[0] = {0, 0};
     for (int k = 1; k <= n; ++k) {
+      prefixFloor = std::min(prefixFloor, e[k - 1].h - kelvin * e[k - 1].s);
       e[k] = e[k - 1];
       eFrom[k] = k - 1;
       eStem[k] = 0;
@@ -340,6 +359,7 @@ struct HairpinSearch {
       };
       // Stems m..k: bare, or with a 5' dangling base m-1.
       for (int r = 0; r < rowCount[k]; ++r) {
+        if (hopeless(k * stride + r)) continue;
         const int m = rows[k * stride + r];
         consider(m, k, m - 1, {0, 0});
         if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
@@ -347,6 +367,7 @@ struct HairpinSearch {
       // Stems m..k-1 with base k dangling at the 3' end, or a terminal
       // mismatch of m-1 and k.
       for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
+        if (hopeless((k - 1) * stride + r)) continue;
         const int m = rows[(k - 1) * stride + r];
         consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
         if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
