@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,6 +185,26 @@ TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedOnceAndTheProgramStillE
     EXPECT_EQ(1, dialogs.errors().size()) << dialogs.log.join('\n').toStdString();
     EXPECT_FALSE(form->isVisible());
   }
+}
+
+// The window manager shows the program's icon at every size the desktop
+// installs, pixel for pixel as the installed pictures give it.
+TEST(ProgramIconTest, HoldsAtEverySizeThePixelsOfTheInstalledPicture) {
+  const QIcon icon = QApplication::windowIcon();
+  QList<QSize> expectedSizes;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    expectedSizes << QSize(size, size);
+    const QImage installed = QImage(QStringLiteral(VELORN_PICTURES_DIR "/velorn-%1.png").arg(size))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(installed.isNull());
+    const QImage shown = icon.pixmap(QSize(size, size))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(installed.size(), shown.size());
+    EXPECT_EQ(installed, shown);
+  }
+  EXPECT_EQ(expectedSizes, icon.availableSizes());
 }
 
 }  // namespace
