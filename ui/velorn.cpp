@@ -1,11 +1,17 @@
 #include "ui/velorn.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QValidator>
 
 #include "core/cp1252.h"
@@ -37,9 +43,150 @@ class LengthValidator : public QValidator {
   int maxLength_;
 };
 
+// The form's look: a teal client area round the pages, grey pages, black
+// Arial captions and Courier New sequences at fixed pixel sizes. It is set
+// control by control, not by a style sheet: a style sheet puts each control
+// under Qt's style sheet style, whose rule matching, polishing and font
+// changes cost an eighth of the start-up. Each control takes what the most
+// specific of these rules gives it, in the reach a style sheet would give
+// them: every control below the pages, also one made later (a field's
+// context menu), but no tool tip, which keeps the desktop's font.
+//   client area               teal background
+//   each page                 the page's button colour as background
+//   every control             12 px Arial
+//   tab bar                   12 px Arial, black text
+//   labels                    13 px Arial, black text
+//   one-line fields, memos    15 px Courier New; the name fields 12 px Arial
+//   Read seq. / Tm buttons    13 px / 15 px Arial
+//   Rev. comp. memos, buttons 11 px Courier New, 11 px Arial
+class FormLook : public QObject {
+ public:
+  FormLook(QWidget& client, QTabWidget& pages) : QObject(&client), client_(client), pages_(pages) {
+    // The client area paints its colour; each control below the pages is
+    // watched for its new children, each page paints its own colour.
+    client_.installEventFilter(this);
+    // Inner controls first: each then already holds its own font when its
+    // parent's changes, and no text is laid out in a font it will not keep.
+    const QList<QWidget*> controls = pages_.findChildren<QWidget*>();
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+      style(**control);
+    }
+    // The client area's own font stops there: the pages keep the desktop's.
+    QFont desktop = QApplication::font(&pages_);
+    desktop.setResolveMask(QFont::AllPropertiesResolved);
+    pages_.setFont(desktop);
+    QFont font = formFont(13);
+    font.setBold(true);
+    client_.setFont(font);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildPolished) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType() && belowPages(*static_cast<QWidget*>(child))) {
+        style(*static_cast<QWidget*>(child));
+      }
+    } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto& widget = *static_cast<QWidget*>(watched);
+      if (&widget == &client_ || pages_.indexOf(&widget) >= 0) {
+        const QColor colour =
+            &widget == &client_ ? QColor(0, 128, 128) : widget.palette().color(QPalette::Button);
+        QPainter(&widget).fillRect(static_cast<QPaintEvent*>(event)->rect(), colour);
+      }
+    }
+    return false;
+  }
+
+ private:
+  static QFont formFont(int pixels, const char* family = "Arial") {
+    QFont font;
+    font.setFamilies({QString::fromLatin1(family)});
+    font.setPixelSize(pixels);
+    font.setStyle(QFont::StyleNormal);
+    font.setWeight(QFont::Normal);
+    return font;
+  }
+
+  // Also through a window of its own, as a field's context menu is.
+  bool belowPages(const QWidget& widget) const {
+    for (const QWidget* up = widget.parentWidget(); up; up = up->parentWidget()) {
+      if (up == &pages_) return true;
+    }
+    return false;
+  }
+
+  // A field's font as the window sets it up (see prepareFields), given at
+  // once, so that no text is laid out in the form's font first.
+  static QFont fieldFont(QFont font) {
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
+  }
+
+  static bool onRevCompPage(const QWidget& widget) {
+    for (const QWidget* up = widget.parentWidget(); up; up = up->parentWidget()) {
+      if (up->objectName() == QLatin1String("TabSheet3")) return true;
+    }
+    return false;
+  }
+
+  static QFont fontOf(const QWidget& widget) {
+    const QString name = widget.objectName();
+    if (name == QLatin1String("qt_scrollarea_viewport") && widget.parentWidget()) {
+      // A memo's text area shows the memo's font as the form gives it; the
+      // memo's own changes to it stay with the memo.
+      QFont font = fontOf(*widget.parentWidget());
+      font.setStyleStrategy(QFont::PreferDefault);
+      font.setKerning(true);
+      return font;
+    }
+    if (qobject_cast<const QLineEdit*>(&widget)) {
+      const bool nameField = name == QLatin1String("name") || name == QLatin1String("name_long");
+      return fieldFont(nameField ? formFont(12) : formFont(15, "Courier New"));
+    }
+    if (qobject_cast<const QPlainTextEdit*>(&widget)) {
+      return fieldFont(formFont(onRevCompPage(widget) ? 11 : 15, "Courier New"));
+    }
+    if (qobject_cast<const QPushButton*>(&widget)) {
+      if (name == QLatin1String("Button7") || name == QLatin1String("Button8")) return formFont(13);
+      if (name == QLatin1String("Button5")) return formFont(15);
+      return formFont(onRevCompPage(widget) ? 11 : 12);
+    }
+    if (qobject_cast<const QLabel*>(&widget)) return formFont(13);
+    return formFont(12);
+  }
+
+  static void blackText(QWidget& widget) {
+    QPalette palette = widget.palette();
+    const QColor black(Qt::black);
+    QColor placeholder = black;
+    placeholder.setAlpha((black.alpha() + 1) / 2);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled, QPalette::Inactive}) {
+      for (QPalette::ColorRole role :
+           {QPalette::ButtonText, widget.foregroundRole(), QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(group, role, black);
+      }
+      palette.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    widget.setPalette(palette);
+  }
+
+  void style(QWidget& widget) {
+    if (widget.windowType() == Qt::ToolTip) return;
+    widget.installEventFilter(this);
+    widget.setFont(fontOf(widget));
+    if (qobject_cast<QLabel*>(&widget) || qobject_cast<QTabBar*>(&widget)) blackText(widget);
+  }
+
+  QWidget& client_;
+  QTabWidget& pages_;
+};
+
 std::unique_ptr<Ui::TForm1> setUpForm(QMainWindow* window) {
   auto ui = std::make_unique<Ui::TForm1>();
   ui->setupUi(window);
+  new FormLook(*ui->centralwidget, *ui->PageControl1);
   return ui;
 }
 
