@@ -13,6 +13,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QValidator>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "core/cp1252.h"
 #include "dialogs/u_options.h"
@@ -59,17 +62,26 @@ class LengthValidator : public QValidator {
 //   one-line fields, memos    15 px Courier New; the name fields 12 px Arial
 //   Read seq. / Tm buttons    13 px / 15 px Arial
 //   Rev. comp. memos, buttons 11 px Courier New, 11 px Arial
+//
+// `laterPages` leaves the controls of the pages not shown yet as they are
+// until each page's first showing, then calls `pageShown` for it.
 class FormLook : public QObject {
  public:
-  FormLook(QWidget& client, QTabWidget& pages) : QObject(&client), client_(client), pages_(pages) {
+  FormLook(QWidget& client, QTabWidget& pages, bool laterPages)
+      : QObject(&client), client_(client), pages_(pages) {
     // The client area paints its colour; each control below the pages is
     // watched for its new children, each page paints its own colour.
     client_.installEventFilter(this);
+    for (int index = 0; index < pages_.count(); ++index) {
+      QWidget* page = pages_.widget(index);
+      page->installEventFilter(this);
+      if (laterPages && index != pages_.currentIndex()) later_.push_back(page);
+    }
     // Inner controls first: each then already holds its own font when its
     // parent's changes, and no text is laid out in a font it will not keep.
     const QList<QWidget*> controls = pages_.findChildren<QWidget*>();
     for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
-      style(**control);
+      if (!onLaterPage(**control)) style(**control);
     }
     // The client area's own font stops there: the pages keep the desktop's.
     QFont desktop = QApplication::font(&pages_);
@@ -80,12 +92,33 @@ class FormLook : public QObject {
     client_.setFont(font);
   }
 
+ public:
+  std::function<void(QWidget& page)> pageShown;
+
+  bool setsUpLater(const QWidget& page) const {
+    return std::find(later_.begin(), later_.end(), &page) != later_.end();
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ChildPolished) {
       QObject* child = static_cast<QChildEvent*>(event)->child();
-      if (child->isWidgetType() && belowPages(*static_cast<QWidget*>(child))) {
+      if (child->isWidgetType() && belowPages(*static_cast<QWidget*>(child)) &&
+          !onLaterPage(*static_cast<QWidget*>(child))) {
         style(*static_cast<QWidget*>(child));
+      }
+    } else if (event->type() == QEvent::Show) {
+      const auto page = std::find(later_.begin(), later_.end(), watched);
+      if (page != later_.end()) {
+        // Shown, its children too, but not yet painted.
+        QWidget& shown = **page;
+        later_.erase(page);
+        const QList<QWidget*> controls = shown.findChildren<QWidget*>();
+        for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+          style(**control);
+        }
+        style(shown);
+        if (pageShown) pageShown(shown);
       }
     } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
       auto& widget = *static_cast<QWidget*>(watched);
@@ -106,6 +139,13 @@ class FormLook : public QObject {
     font.setStyle(QFont::StyleNormal);
     font.setWeight(QFont::Normal);
     return font;
+  }
+
+  bool onLaterPage(const QWidget& widget) const {
+    for (const QWidget* up = &widget; up; up = up->parentWidget()) {
+      if (std::find(later_.begin(), later_.end(), up) != later_.end()) return true;
+    }
+    return false;
   }
 
   // Also through a window of its own, as a field's context menu is.
@@ -181,18 +221,19 @@ class FormLook : public QObject {
 
   QWidget& client_;
   QTabWidget& pages_;
+  std::vector<QWidget*> later_;
 };
 
 std::unique_ptr<Ui::TForm1> setUpForm(QMainWindow* window) {
   auto ui = std::make_unique<Ui::TForm1>();
   ui->setupUi(window);
-  new FormLook(*ui->centralwidget, *ui->PageControl1);
   return ui;
 }
 
 }  // namespace
 
-TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string> firstArgument)
+TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string> firstArgument,
+               PageSetUp pageSetUp)
     : QMainWindow(parent),
       ui_(setUpForm(this)),
       dialogs_(dialogs),
@@ -224,6 +265,9 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
       input_(*ui_->input),
       outRev_(*ui_->out_rev),
       firstArgument_(std::move(firstArgument)) {
+  auto* look =
+      new FormLook(*ui_->centralwidget, *ui_->PageControl1, pageSetUp == PageSetUp::atFirstShowing);
+  look->pageShown = [this](QWidget& page) { prepareFieldFonts(page); };
   // A fixed central widget keeps the client area exact: the menu bar sits
   // above it instead of taking its height from the pages.
   centralWidget()->setFixedSize(kClientWidth, kClientHeight);
@@ -246,6 +290,11 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
 
   showRevUpdated(false);
   prepareFields();
+  // A page set up later does this at its first showing.
+  for (int index = 0; index < ui_->PageControl1->count(); ++index) {
+    QWidget& page = *ui_->PageControl1->widget(index);
+    if (!look->setsUpLater(page)) prepareFieldFonts(page);
+  }
   connectHandlers();
   installEditKeyFilter();
   ui_->seq->setFocus();
@@ -263,13 +312,6 @@ void TForm1::prepareFields() {
   ensurePolished();
   for (QWidget* field : findChildren<QWidget*>()) {
     if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field)) continue;
-    field->ensurePolished();
-    // Sequences are Latin text: without shaping and kerning a keystroke in a
-    // long line lays the line out four to five times faster.
-    QFont font = field->font();
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setKerning(false);
-    field->setFont(font);
     ShowSelectionOnlyWithFocus(*field);
   }
   // Megabytes of text in one field would freeze the window for seconds at
@@ -285,9 +327,22 @@ void TForm1::prepareFields() {
     connect(memo, &SequenceMemo::insertRefused, this,
             [this] { reportTooLong(SequenceMemo::kMaxLength); });
   }
+}
+
+void TForm1::prepareFieldFonts(QWidget& root) {
+  for (QWidget* field : root.findChildren<QWidget*>()) {
+    if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field)) continue;
+    field->ensurePolished();
+    // Sequences are Latin text: without shaping and kerning a keystroke in a
+    // long line lays the line out four to five times faster.
+    QFont font = field->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    field->setFont(font);
+  }
   // Labels size themselves to their captions, so a font a pixel wider than
   // the one the form was drawn with clips nothing.
-  for (QLabel* label : findChildren<QLabel*>()) {
+  for (QLabel* label : root.findChildren<QLabel*>()) {
     label->ensurePolished();
     if (!label->wordWrap() && label->sizeHint().width() > label->width()) {
       label->resize(label->sizeHint().width(), label->height());

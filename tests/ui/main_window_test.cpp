@@ -135,6 +135,35 @@ TEST_F(MainWindowTest, ContextMenusAndTextAreasShowTheFormsFonts) {
   EXPECT_TRUE(form->centralWidget()->font().bold());
 }
 
+// The program sets up the pages it does not show at the start at their
+// first showing, before they paint: each then holds every control as a page
+// set up at once does, in the same fonts, places and sizes.
+TEST_F(MainWindowTest, APageSetUpAtItsFirstShowingIsOneSetUpAtOnce) {
+  TForm1 later(dialogs, nullptr, std::nullopt, TForm1::PageSetUp::atFirstShowing);
+  later.show();
+  auto& pages = widget<QTabWidget>("PageControl1");
+  auto& laterPages = *later.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  ASSERT_EQ(pages.count(), laterPages.count());
+  // Until its first showing a page's fields have not taken their fonts.
+  EXPECT_NE(edit("gc_long").font(), later.findChild<QLineEdit*>(QStringLiteral("gc_long"))->font());
+  for (int index : {1, 2, 0}) {
+    SCOPED_TRACE(index);
+    pages.setCurrentIndex(index);
+    laterPages.setCurrentIndex(index);
+    QApplication::processEvents();
+    const QList<QWidget*> controls = pages.widget(index)->findChildren<QWidget*>();
+    const QList<QWidget*> twins = laterPages.widget(index)->findChildren<QWidget*>();
+    ASSERT_EQ(controls.size(), twins.size());
+    for (qsizetype k = 0; k < controls.size(); ++k) {
+      const std::string name = controls[k]->objectName().toStdString();
+      ASSERT_EQ(controls[k]->objectName(), twins[k]->objectName());
+      EXPECT_EQ(controls[k]->font(), twins[k]->font()) << name;
+      EXPECT_EQ(controls[k]->geometry(), twins[k]->geometry()) << name;
+      EXPECT_EQ(controls[k]->sizeHint(), twins[k]->sizeHint()) << name;
+    }
+  }
+}
+
 // A control's tip keeps the desktop's font for tips.
 TEST_F(MainWindowTest, TipsKeepTheDesktopsFont) {
   showPage(0);
