@@ -1,11 +1,14 @@
 // Start-up to the first painted window: Velorn against a trivial Qt window,
 // on the X display of $DISPLAY (a window manager should run there: the
 // client window is recognised by its reparenting into a frame).
-//   bench_first_paint ROUNDS VELORN TRIVIAL
-// Each round starts both programs in turn (the order alternates) in an empty
-// folder and takes the time from fork until the program's first drawing
-// into its window, as the X server's damage extension reports it. The
-// medians and their ratio are printed; goal: ratio at most 1.2.
+//   bench_first_paint ROUNDS VELORN [OTHER...] TRIVIAL
+// Each round starts every program in turn (the order is reversed every other
+// round) in an empty folder and takes the time from fork until the
+// program's first drawing into its window, as the X server's damage
+// extension reports it. The medians and each one's ratio to the last
+// program's are printed; goal: the first program's ratio at most 1.2. Other
+// programs between (an older build of velorn) are measured in the same
+// rounds, for a before/after comparison on the same machine load.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -75,8 +78,8 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s ROUNDS VELORN TRIVIAL\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s ROUNDS VELORN [OTHER...] TRIVIAL\n", argv[0]);
     return 2;
   }
   const int rounds = std::max(1, std::atoi(argv[1]));
@@ -94,18 +97,19 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("velorn-first-paint-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const std::string paths[2] = {std::filesystem::absolute(argv[2]).string(),
-                                std::filesystem::absolute(argv[3]).string()};
-  const char* programs[2] = {paths[0].c_str(), paths[1].c_str()};
-  std::vector<double> times[2];
+  std::vector<std::string> paths;
+  for (int arg = 2; arg < argc; ++arg)
+    paths.push_back(std::filesystem::absolute(argv[arg]).string());
+  const std::size_t count = paths.size();
+  std::vector<std::vector<double>> times(count);
   // One unmeasured start each: the files into the page cache.
-  for (const char* program : programs) firstPaintMs(display, damageEvent, program, folder);
+  for (const std::string& path : paths) firstPaintMs(display, damageEvent, path.c_str(), folder);
   for (int round = 0; round < rounds; ++round) {
-    for (int k = 0; k < 2; ++k) {
-      const int which = round % 2 ? 1 - k : k;
-      const double ms = firstPaintMs(display, damageEvent, programs[which], folder);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t which = round % 2 ? count - 1 - k : k;
+      const double ms = firstPaintMs(display, damageEvent, paths[which].c_str(), folder);
       if (ms < 0) {
-        std::fprintf(stderr, "%s painted no window\n", programs[which]);
+        std::fprintf(stderr, "%s painted no window\n", paths[which].c_str());
         return 1;
       }
       times[which].push_back(ms);
@@ -113,14 +117,15 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(folder);
   XCloseDisplay(display);
-  const double velorn = median(times[0]);
-  const double trivial = median(times[1]);
+  const double reference = median(times[count - 1]);
   std::printf("first paint, median of %d interleaved rounds\n", rounds);
-  std::printf("  velorn          %7.1f ms  (min %.1f)\n", velorn,
-              *std::min_element(times[0].begin(), times[0].end()));
-  std::printf("  trivial window  %7.1f ms  (min %.1f)\n", trivial,
-              *std::min_element(times[1].begin(), times[1].end()));
-  std::printf("  ratio           %7.2f    (goal <= 1.20: %s)\n", velorn / trivial,
-              velorn / trivial <= 1.2 ? "met" : "NOT met");
+  for (std::size_t k = 0; k < count; ++k) {
+    const double ms = median(times[k]);
+    std::printf("  %-40s %7.1f ms  (min %5.1f)  ratio %5.2f\n", paths[k].c_str(), ms,
+                *std::min_element(times[k].begin(), times[k].end()), ms / reference);
+  }
+  const double ratio = median(times[0]) / reference;
+  std::printf("  ratio of the first to the last %5.2f  (goal <= 1.20: %s)\n", ratio,
+              ratio <= 1.2 ? "met" : "NOT met");
   return 0;
 }

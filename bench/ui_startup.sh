@@ -1,19 +1,67 @@
 #!/bin/sh
 # Start-up to the first painted window, Velorn against a trivial Qt window,
-# on a private Xvfb with openbox.   bench/ui_startup.sh BUILD_DIR [ROUNDS]
+# on a private Xvfb with openbox.
+#   bench/ui_startup.sh BUILD_DIR [ROUNDS [OTHER...]]
+#     wall time, interleaved rounds (bench_first_paint)
+#   bench/ui_startup.sh --callgrind BUILD_DIR [OTHER...]
+#     instructions from the start to the first flush of a painted window
+#     (callgrind; steady under load)
+# OTHER programs (an older velorn, for before/after) run in the same rounds.
 set -eu
-build=${1:?usage: ui_startup.sh BUILD_DIR [ROUNDS]}
-rounds=${2:-15}
+callgrind=no
+if [ "${1:-}" = --callgrind ]; then
+  callgrind=yes
+  shift
+fi
+build=${1:?usage: ui_startup.sh [--callgrind] BUILD_DIR [ROUNDS] [OTHER...]}
+shift
+rounds=15
+if [ $callgrind = no ] && [ $# -gt 0 ]; then
+  rounds=$1
+  shift
+fi
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -m700 -p "$XDG_RUNTIME_DIR"
+work=$(mktemp -d)
 display=:$((200 + $$ % 500))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
+wm=
+trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break || sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
 export QT_QPA_PLATFORM=xcb
-"$build/bench/bench_first_paint" "$rounds" "$build/ui/velorn" "$build/bench/trivial_window"
+
+# Instructions until the program first flushes its window to the screen:
+# callgrind writes a part when QBackingStore::flush is first entered.
+instructions() {
+  program=$(realpath "$1")
+  out="$work/cg.$(basename "$program")"
+  (cd "$work" && exec valgrind --tool=callgrind --callgrind-out-file="$out.%p" \
+    --dump-before="QBackingStore::flush*" "$program" >"$out.log" 2>&1) &
+  run=$!
+  for _ in $(seq 1200); do
+    ls "$out".*.1 >/dev/null 2>&1 && break
+    kill -0 $run 2>/dev/null || break
+    sleep 0.1
+  done
+  kill $run 2>/dev/null || true
+  wait $run 2>/dev/null || true
+  sed -n "s/^summary: //p" "$(ls "$out".*.1 | head -1)" || cat "$out.log" >&2
+}
+
+if [ $callgrind = yes ]; then
+  reference=$(instructions "$build/bench/trivial_window")
+  echo "instructions to the first paint (callgrind)"
+  for program in "$build/ui/velorn" "$@"; do
+    count=$(instructions "$program")
+    awk -v p="$program" -v n="$count" -v r="$reference" \
+      'BEGIN { printf "  %-40s %6.1f M  ratio %4.2f\n", p, n / 1e6, n / r }'
+  done
+  awk -v r="$reference" 'BEGIN { printf "  %-40s %6.1f M\n", "trivial window", r / 1e6 }'
+  exit 0
+fi
+"$build/bench/bench_first_paint" "$rounds" "$build/ui/velorn" "$@" "$build/bench/trivial_window"

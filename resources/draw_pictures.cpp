@@ -1,6 +1,11 @@
 // Draws the program's pictures at build time, so that they need no drawing
 // program and stay in step with each other:
 //   velorn.svg, velorn-<size>.png  the icon, a red and blue double helix
+//   velorn-<size>.argb             the PNG's pixels as a pixmap holds them
+//                                  (premultiplied ARGB, 32 bits a pixel in
+//                                  this machine's byte order, rows top down):
+//                                  the program's window icon, taken without
+//                                  decoding a PNG at every start
 //   revert_complement[@2x].png     the Rev. comp. button's face (200 x 30)
 // Usage: velorn_draw_pictures OUTPUT_DIR
 
@@ -127,6 +132,21 @@ QImage drawRevertButton(int scale) {
   return image;
 }
 
+// The pixels exactly as the running program would get them from the PNG:
+// decoded by Qt, then converted to the pixmap's premultiplied format.
+bool writePixels(const QString& pngName, const QString& fileName) {
+  const QImage pixels = QImage(pngName).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (pixels.isNull()) return false;
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const qsizetype rowBytes = qsizetype{pixels.width()} * 4;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const char* row = reinterpret_cast<const char*>(pixels.constScanLine(y));
+    if (file.write(row, rowBytes) != rowBytes) return false;
+  }
+  return file.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +160,9 @@ int main(int argc, char** argv) {
   if (!QDir().mkpath(dir.path())) return 1;
   bool ok = writeSvg(dir.filePath(QStringLiteral("velorn.svg")));
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    ok = drawIcon(size).save(dir.filePath(QStringLiteral("velorn-%1.png").arg(size))) && ok;
+    const QString png = dir.filePath(QStringLiteral("velorn-%1.png").arg(size));
+    ok = drawIcon(size).save(png) && ok;
+    ok = writePixels(png, dir.filePath(QStringLiteral("velorn-%1.argb").arg(size))) && ok;
   }
   ok = drawRevertButton(1).save(dir.filePath(QStringLiteral("revert_complement.png"))) && ok;
   ok = drawRevertButton(2).save(dir.filePath(QStringLiteral("revert_complement@2x.png"))) && ok;

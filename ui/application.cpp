@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <cstring>
 
 namespace velorn {
@@ -49,6 +52,23 @@ void useProportionalFont() {
   QApplication::setFont(font);
 }
 
+// The window icon from the pixels the build took from its PNGs (the files
+// the desktop installs), already in the pixmap's format: the same pixmaps as
+// the PNGs give, without decoding eight of them before the window shows.
+QIcon programIcon() {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QResource pixels(QStringLiteral(":/velorn/velorn-%1.argb").arg(size));
+    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64{size} * size * 4) {
+      continue;
+    }
+    const QImage image(pixels.data(), size, size, size * 4, QImage::Format_ARGB32_Premultiplied);
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
 }  // namespace
 
 void SetUpApplication(bool keepStyle) {
@@ -56,11 +76,7 @@ void SetUpApplication(bool keepStyle) {
   // to every caption, and the captions must read exactly as given.
   QApplication::setApplicationName(QStringLiteral("Velorn"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.velorn.Velorn"));
-  QIcon icon;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/velorn/velorn-%1.png").arg(size));
-  }
-  QApplication::setWindowIcon(icon);
+  QApplication::setWindowIcon(programIcon());
   // The classic flat style: the look of the program's origins, and it paints
   // a keystroke's changed fields in less than half the time of Fusion's
   // rounded, antialiased frames.

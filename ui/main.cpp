@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   // Form1 comes first and so is the main window; its creation runs `create`
   // before the other windows exist. They are children of Form1, so they go
   // with it.
-  velorn::TForm1 Form1(dialogs, nullptr, firstArgument);
+  // The pages not shown at the start take their fonts when first shown.
+  velorn::TForm1 Form1(dialogs, nullptr, firstArgument, velorn::TForm1::PageSetUp::atFirstShowing);
   if (screenshots) {
     // The screenshots show every window, so all of them exist from the start.
     new velorn::TAboutBox(&Form1);

@@ -1,12 +1,21 @@
 #include "ui/velorn.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QValidator>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "core/cp1252.h"
 #include "dialogs/u_options.h"
@@ -38,6 +47,184 @@ class LengthValidator : public QValidator {
   int maxLength_;
 };
 
+// The form's look: a teal client area round the pages, grey pages, black
+// Arial captions and Courier New sequences at fixed pixel sizes. It is set
+// control by control, not by a style sheet: a style sheet puts each control
+// under Qt's style sheet style, whose rule matching, polishing and font
+// changes cost an eighth of the start-up. Each control takes what the most
+// specific of these rules gives it, in the reach a style sheet would give
+// them: every control below the pages, also one made later (a field's
+// context menu), but no tool tip, which keeps the desktop's font.
+//   client area               teal background
+//   each page                 the page's button colour as background
+//   every control             12 px Arial
+//   tab bar                   12 px Arial, black text
+//   labels                    13 px Arial, black text
+//   one-line fields, memos    15 px Courier New; the name fields 12 px Arial
+//   Read seq. / Tm buttons    13 px / 15 px Arial
+//   Rev. comp. memos, buttons 11 px Courier New, 11 px Arial
+//
+// `laterPages` leaves the controls of the pages not shown yet as they are
+// until each page's first showing, then calls `pageShown` for it.
+class FormLook : public QObject {
+ public:
+  FormLook(QWidget& client, QTabWidget& pages, bool laterPages)
+      : QObject(&client), client_(client), pages_(pages) {
+    // The client area paints its colour; each control below the pages is
+    // watched for its new children, each page paints its own colour.
+    client_.installEventFilter(this);
+    for (int index = 0; index < pages_.count(); ++index) {
+      QWidget* page = pages_.widget(index);
+      page->installEventFilter(this);
+      if (laterPages && index != pages_.currentIndex()) later_.push_back(page);
+    }
+    // Inner controls first: each then already holds its own font when its
+    // parent's changes, and no text is laid out in a font it will not keep.
+    const QList<QWidget*> controls = pages_.findChildren<QWidget*>();
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+      if (!onLaterPage(**control)) style(**control);
+    }
+    // The client area's own font stops there: the pages keep the desktop's.
+    QFont desktop = QApplication::font(&pages_);
+    desktop.setResolveMask(QFont::AllPropertiesResolved);
+    pages_.setFont(desktop);
+    QFont font = formFont(13);
+    font.setBold(true);
+    client_.setFont(font);
+  }
+
+ public:
+  std::function<void(QWidget& page)> pageShown;
+
+  bool setsUpLater(const QWidget& page) const {
+    return std::find(later_.begin(), later_.end(), &page) != later_.end();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildPolished) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType() && belowPages(*static_cast<QWidget*>(child)) &&
+          !onLaterPage(*static_cast<QWidget*>(child))) {
+        style(*static_cast<QWidget*>(child));
+      }
+    } else if (event->type() == QEvent::Show) {
+      const auto page = std::find(later_.begin(), later_.end(), watched);
+      if (page != later_.end()) {
+        // Shown, its children too, but not yet painted.
+        QWidget& shown = **page;
+        later_.erase(page);
+        const QList<QWidget*> controls = shown.findChildren<QWidget*>();
+        for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+          style(**control);
+        }
+        style(shown);
+        if (pageShown) pageShown(shown);
+      }
+    } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto& widget = *static_cast<QWidget*>(watched);
+      if (&widget == &client_ || pages_.indexOf(&widget) >= 0) {
+        const QColor colour =
+            &widget == &client_ ? QColor(0, 128, 128) : widget.palette().color(QPalette::Button);
+        QPainter(&widget).fillRect(static_cast<QPaintEvent*>(event)->rect(), colour);
+      }
+    }
+    return false;
+  }
+
+ private:
+  static QFont formFont(int pixels, const char* family = "Arial") {
+    QFont font;
+    font.setFamilies({QString::fromLatin1(family)});
+    font.setPixelSize(pixels);
+    font.setStyle(QFont::StyleNormal);
+    font.setWeight(QFont::Normal);
+    return font;
+  }
+
+  bool onLaterPage(const QWidget& widget) const {
+    for (const QWidget* up = &widget; up; up = up->parentWidget()) {
+      if (std::find(later_.begin(), later_.end(), up) != later_.end()) return true;
+    }
+    return false;
+  }
+
+  // Also through a window of its own, as a field's context menu is.
+  bool belowPages(const QWidget& widget) const {
+    for (const QWidget* up = widget.parentWidget(); up; up = up->parentWidget()) {
+      if (up == &pages_) return true;
+    }
+    return false;
+  }
+
+  // A field's font as the window sets it up (see prepareFields), given at
+  // once, so that no text is laid out in the form's font first.
+  static QFont fieldFont(QFont font) {
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
+  }
+
+  static bool onRevCompPage(const QWidget& widget) {
+    for (const QWidget* up = widget.parentWidget(); up; up = up->parentWidget()) {
+      if (up->objectName() == QLatin1String("TabSheet3")) return true;
+    }
+    return false;
+  }
+
+  static QFont fontOf(const QWidget& widget) {
+    const QString name = widget.objectName();
+    if (name == QLatin1String("qt_scrollarea_viewport") && widget.parentWidget()) {
+      // A memo's text area shows the memo's font as the form gives it; the
+      // memo's own changes to it stay with the memo.
+      QFont font = fontOf(*widget.parentWidget());
+      font.setStyleStrategy(QFont::PreferDefault);
+      font.setKerning(true);
+      return font;
+    }
+    if (qobject_cast<const QLineEdit*>(&widget)) {
+      const bool nameField = name == QLatin1String("name") || name == QLatin1String("name_long");
+      return fieldFont(nameField ? formFont(12) : formFont(15, "Courier New"));
+    }
+    if (qobject_cast<const QPlainTextEdit*>(&widget)) {
+      return fieldFont(formFont(onRevCompPage(widget) ? 11 : 15, "Courier New"));
+    }
+    if (qobject_cast<const QPushButton*>(&widget)) {
+      if (name == QLatin1String("Button7") || name == QLatin1String("Button8")) return formFont(13);
+      if (name == QLatin1String("Button5")) return formFont(15);
+      return formFont(onRevCompPage(widget) ? 11 : 12);
+    }
+    if (qobject_cast<const QLabel*>(&widget)) return formFont(13);
+    return formFont(12);
+  }
+
+  static void blackText(QWidget& widget) {
+    QPalette palette = widget.palette();
+    const QColor black(Qt::black);
+    QColor placeholder = black;
+    placeholder.setAlpha((black.alpha() + 1) / 2);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled, QPalette::Inactive}) {
+      for (QPalette::ColorRole role :
+           {QPalette::ButtonText, widget.foregroundRole(), QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(group, role, black);
+      }
+      palette.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    widget.setPalette(palette);
+  }
+
+  void style(QWidget& widget) {
+    if (widget.windowType() == Qt::ToolTip) return;
+    widget.installEventFilter(this);
+    widget.setFont(fontOf(widget));
+    if (qobject_cast<QLabel*>(&widget) || qobject_cast<QTabBar*>(&widget)) blackText(widget);
+  }
+
+  QWidget& client_;
+  QTabWidget& pages_;
+  std::vector<QWidget*> later_;
+};
+
 std::unique_ptr<Ui::TForm1> setUpForm(QMainWindow* window) {
   auto ui = std::make_unique<Ui::TForm1>();
   ui->setupUi(window);
@@ -46,7 +233,8 @@ std::unique_ptr<Ui::TForm1> setUpForm(QMainWindow* window) {
 
 }  // namespace
 
-TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string> firstArgument)
+TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string> firstArgument,
+               PageSetUp pageSetUp)
     : QMainWindow(parent),
       ui_(setUpForm(this)),
       dialogs_(dialogs),
@@ -78,6 +266,9 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
       input_(*ui_->input),
       outRev_(*ui_->out_rev),
       firstArgument_(std::move(firstArgument)) {
+  auto* look =
+      new FormLook(*ui_->centralwidget, *ui_->PageControl1, pageSetUp == PageSetUp::atFirstShowing);
+  look->pageShown = [this](QWidget& page) { prepareFieldFonts(page); };
   // A fixed central widget keeps the client area exact: the menu bar sits
   // above it instead of taking its height from the pages.
   centralWidget()->setFixedSize(kClientWidth, kClientHeight);
@@ -100,6 +291,11 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
 
   showRevUpdated(false);
   prepareFields();
+  // A page set up later does this at its first showing.
+  for (int index = 0; index < ui_->PageControl1->count(); ++index) {
+    QWidget& page = *ui_->PageControl1->widget(index);
+    if (!look->setsUpLater(page)) prepareFieldFonts(page);
+  }
   connectHandlers();
   installEditKeyFilter();
   ui_->seq->setFocus();
@@ -117,13 +313,6 @@ void TForm1::prepareFields() {
   ensurePolished();
   for (QWidget* field : findChildren<QWidget*>()) {
     if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field)) continue;
-    field->ensurePolished();
-    // Sequences are Latin text: without shaping and kerning a keystroke in a
-    // long line lays the line out four to five times faster.
-    QFont font = field->font();
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setKerning(false);
-    field->setFont(font);
     ShowSelectionOnlyWithFocus(*field);
   }
   // Megabytes of text in one field would freeze the window for seconds at
@@ -139,9 +328,22 @@ void TForm1::prepareFields() {
     connect(memo, &SequenceMemo::insertRefused, this,
             [this] { reportTooLong(SequenceMemo::kMaxLength); });
   }
+}
+
+void TForm1::prepareFieldFonts(QWidget& root) {
+  for (QWidget* field : root.findChildren<QWidget*>()) {
+    if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field)) continue;
+    field->ensurePolished();
+    // Sequences are Latin text: without shaping and kerning a keystroke in a
+    // long line lays the line out four to five times faster.
+    QFont font = field->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    field->setFont(font);
+  }
   // Labels size themselves to their captions, so a font a pixel wider than
   // the one the form was drawn with clips nothing.
-  for (QLabel* label : findChildren<QLabel*>()) {
+  for (QLabel* label : root.findChildren<QLabel*>()) {
     label->ensurePolished();
     if (!label->wordWrap() && label->sizeHint().width() > label->width()) {
       label->resize(label->sizeHint().width(), label->height());

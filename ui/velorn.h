@@ -54,11 +54,18 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
+  // When the controls of the pages not shown at the start take their fonts
+  // and their captions' widths: all at once, or each page's at its first
+  // showing, before it paints (the program's start paints sooner). Either
+  // way a page shows the same.
+  enum class PageSetUp { atOnce, atFirstShowing };
+
   // Builds the window from its form and runs `create`, as its creation does.
   // `firstArgument` is the program's first command-line argument, as the
   // system passed it, if there was one.
   explicit TForm1(UserDialogs& dialogs, QWidget* parent = nullptr,
-                  std::optional<std::string> firstArgument = std::nullopt);
+                  std::optional<std::string> firstArgument = std::nullopt,
+                  PageSetUp pageSetUp = PageSetUp::atOnce);
   ~TForm1() override;
 
   // Where "Print results" prints and what the speller plays through: the
@@ -154,6 +161,8 @@ class TForm1 : public QMainWindow {
 
   void connectHandlers();
   void prepareFields();
+  // The fonts of the fields below `root` and the widths of its captions.
+  void prepareFieldFonts(QWidget& root);
   void reportTooLong(qsizetype maxLength);
   // Runs a handler through the common error report.
   void run(void (TForm1::*handler)()) {

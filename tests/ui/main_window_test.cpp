@@ -2,14 +2,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
@@ -78,6 +83,118 @@ TEST_F(MainWindowTest, FontsByNameAndPixelHeight) {
   }
   EXPECT_EQ("Arial", widget<QTabWidget>("PageControl1").tabBar()->font().family());
   EXPECT_EQ(12, widget<QTabWidget>("PageControl1").tabBar()->font().pixelSize());
+}
+
+// What a user right-clicks shows the form's fonts as the fields do: a field's
+// context menu in 12 px Arial; the text area of a memo in the memo's face and
+// size.
+TEST_F(MainWindowTest, ContextMenusAndTextAreasShowTheFormsFonts) {
+  for (const char* name : {"seq", "name", "Memo1", "input"}) {
+    SCOPED_TRACE(name);
+    QWidget& field = widget(name);
+    showPage(field.parentWidget()->objectName() == QLatin1String("TabSheet1")   ? 0
+             : field.parentWidget()->objectName() == QLatin1String("TabSheet2") ? 1
+                                                                                : 2);
+    QApplication::processEvents();
+    QFont shown;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        shown = popup->font();
+        seen = qobject_cast<QMenu*>(popup) != nullptr;
+        popup->close();
+      }
+    });
+    poll.start(5);
+    // A memo takes the mouse's right click in its text area.
+    auto* memoField = qobject_cast<QPlainTextEdit*>(&field);
+    QWidget& clicked = memoField ? *memoField->viewport() : field;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            clicked.mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(&clicked, &event);
+    for (int round = 0; round < 200 && !seen; ++round) QTest::qWait(5);
+    poll.stop();
+    ASSERT_TRUE(seen) << "no context menu";
+    EXPECT_EQ(QStringList{"Arial"}, shown.families());
+    EXPECT_EQ(12, shown.pixelSize());
+  }
+  struct Row {
+    const char* memo;
+    int pixels;
+  };
+  for (const Row& row : {Row{"Memo1", 15}, Row{"input", 11}, Row{"out_rev", 11}}) {
+    const QFont area = memo(row.memo).viewport()->font();
+    EXPECT_EQ(QStringList{"Courier New"}, area.families()) << row.memo;
+    EXPECT_EQ(row.pixels, area.pixelSize()) << row.memo;
+  }
+  // The pages themselves keep the desktop's font; the client area's bold
+  // 13 px Arial is its own.
+  EXPECT_EQ(QApplication::font(&widget("PageControl1")), widget("PageControl1").font());
+  EXPECT_EQ(QStringList{"Arial"}, form->centralWidget()->font().families());
+  EXPECT_TRUE(form->centralWidget()->font().bold());
+}
+
+// The program sets up the pages it does not show at the start at their
+// first showing, before they paint: each then holds every control as a page
+// set up at once does, in the same fonts, places and sizes.
+TEST_F(MainWindowTest, APageSetUpAtItsFirstShowingIsOneSetUpAtOnce) {
+  TForm1 later(dialogs, nullptr, std::nullopt, TForm1::PageSetUp::atFirstShowing);
+  later.show();
+  auto& pages = widget<QTabWidget>("PageControl1");
+  auto& laterPages = *later.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  ASSERT_EQ(pages.count(), laterPages.count());
+  // Until its first showing a page's fields have not taken their fonts.
+  EXPECT_NE(edit("gc_long").font(), later.findChild<QLineEdit*>(QStringLiteral("gc_long"))->font());
+  for (int index : {1, 2, 0}) {
+    SCOPED_TRACE(index);
+    pages.setCurrentIndex(index);
+    laterPages.setCurrentIndex(index);
+    QApplication::processEvents();
+    const QList<QWidget*> controls = pages.widget(index)->findChildren<QWidget*>();
+    const QList<QWidget*> twins = laterPages.widget(index)->findChildren<QWidget*>();
+    ASSERT_EQ(controls.size(), twins.size());
+    for (qsizetype k = 0; k < controls.size(); ++k) {
+      const std::string name = controls[k]->objectName().toStdString();
+      ASSERT_EQ(controls[k]->objectName(), twins[k]->objectName());
+      EXPECT_EQ(controls[k]->font(), twins[k]->font()) << name;
+      EXPECT_EQ(controls[k]->geometry(), twins[k]->geometry()) << name;
+      EXPECT_EQ(controls[k]->sizeHint(), twins[k]->sizeHint()) << name;
+    }
+  }
+}
+
+// A control's tip keeps the desktop's font for tips.
+TEST_F(MainWindowTest, TipsKeepTheDesktopsFont) {
+  showPage(0);
+  QLabel& label = widget<QLabel>("mw_label");
+  QToolTip::showText(label.mapToGlobal(QPoint(2, 2)), label.toolTip(), &label);
+  QWidget* tip = nullptr;
+  for (int round = 0; round < 100 && !tip; ++round) {
+    QTest::qWait(5);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowType() == Qt::ToolTip && top->isVisible()) tip = top;
+    }
+  }
+  ASSERT_NE(nullptr, tip);
+  EXPECT_EQ(QToolTip::font(), tip->font());
+  QToolTip::hideText();
+}
+
+// Each page is grey, in its button colour, on the teal client area.
+TEST_F(MainWindowTest, EachPageIsGreyOnTheTealClientArea) {
+  auto& pages = widget<QTabWidget>("PageControl1");
+  for (int index = 0; index < pages.count(); ++index) {
+    SCOPED_TRACE(index);
+    showPage(index);
+    QApplication::processEvents();
+    QWidget& page = *pages.widget(index);
+    // The top right corner of every page holds no control.
+    const QPoint corner = page.mapTo(form->centralWidget(), QPoint(page.width() - 4, 3));
+    const QImage client = form->centralWidget()->grab().toImage();
+    EXPECT_EQ(page.palette().color(QPalette::Button), client.pixelColor(corner));
+    EXPECT_EQ(QColor(0, 128, 128), client.pixelColor(5, 5));
+  }
 }
 
 TEST_F(MainWindowTest, PagesAndHints) {
@@ -184,6 +301,26 @@ TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedOnceAndTheProgramStillE
     EXPECT_EQ(1, dialogs.errors().size()) << dialogs.log.join('\n').toStdString();
     EXPECT_FALSE(form->isVisible());
   }
+}
+
+// The window manager shows the program's icon at every size the desktop
+// installs, pixel for pixel as the installed pictures give it.
+TEST(ProgramIconTest, HoldsAtEverySizeThePixelsOfTheInstalledPicture) {
+  const QIcon icon = QApplication::windowIcon();
+  QList<QSize> expectedSizes;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    expectedSizes << QSize(size, size);
+    const QImage installed = QImage(QStringLiteral(VELORN_PICTURES_DIR "/velorn-%1.png").arg(size))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(installed.isNull());
+    const QImage shown = icon.pixmap(QSize(size, size))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(installed.size(), shown.size());
+    EXPECT_EQ(installed, shown);
+  }
+  EXPECT_EQ(expectedSizes, icon.availableSizes());
 }
 
 }  // namespace
