@@ -223,11 +223,15 @@ TEST_F(EndToEnd, AnUnwritableSettingsFileIsReportedOnceAndTheProgramEnds) {
         std::printf("skipped %s: openbox is not installed\n", way.name);
         continue;
       }
+      // It is ready once it runs its start-up command, after it manages the
+      // screen. Its desktop number shows earlier, while a window mapped then
+      // can still be lost (seen in 2 of 30 starts).
+      const std::filesystem::path ready = dir / "openbox-ready";
       windowManager = std::make_unique<velorn::testing::ChildProcess>(
-          std::vector<std::string>{"openbox"},
+          std::vector<std::string>{"openbox", "--sm-disable", "--startup",
+                                   "touch " + ready.string()},
           std::map<std::string, std::string>{{"DISPLAY", display_}}, dir / "openbox.log");
-      // It is ready once it tells which desktop is shown.
-      ASSERT_TRUE(velorn::testing::WaitFor([&] { return xdotool("get_desktop") == "0"; }, 10s))
+      ASSERT_TRUE(velorn::testing::WaitFor([&] { return std::filesystem::exists(ready); }, 15s))
           << "openbox did not start";
     }
     std::filesystem::create_directory(dir / "velorn.ini");
