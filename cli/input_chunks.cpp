@@ -42,9 +42,38 @@ void ChunkBytes::swap(ChunkBytes& other) noexcept {
   std::swap(capacity_, other.capacity_);
 }
 
+namespace {
+
+// How many bytes of `text` are `byte`: sixteen at a time (GCC and Clang
+// vectors, SSE2 on x86-64), counted in byte lanes for up to 255 blocks and
+// then added up; std::count widens every byte to a word.
+std::size_t countByte(std::span<const char> text, char byte) {
+  using Bytes = signed char __attribute__((vector_size(16)));
+  const Bytes wanted = Bytes{} + static_cast<signed char>(byte);
+  const char* p = text.data();
+  std::size_t left = text.size();
+  std::size_t count = 0;
+  while (left >= 16) {
+    const std::size_t blocks = std::min<std::size_t>(left / 16, 255);
+    Bytes lanes = {};
+    for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+      Bytes block;
+      std::memcpy(&block, p, sizeof block);
+      lanes -= block == wanted;  // a match is -1
+    }
+    unsigned char each[16];
+    std::memcpy(each, &lanes, sizeof each);
+    for (unsigned char n : each) count += n;
+    left -= 16 * blocks;
+  }
+  for (; left > 0; --left, ++p) count += *p == byte ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
 std::size_t CountLines(std::span<const char> chunk) {
-  const std::size_t feeds = static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
-  std::size_t lines = feeds;
+  std::size_t lines = countByte(chunk, '\n');
   if (HoldsCr(chunk)) {
     for (std::size_t i = 0; i < chunk.size(); ++i) {
       if (chunk[i] == '\r' && (i + 1 == chunk.size() || chunk[i + 1] != '\n')) ++lines;

@@ -198,5 +198,27 @@ TEST(InputChunks, EachChunkEndsAtTheLastLineEndRead) {
   }
 }
 
+// Line ends counted at any length and offset, as a byte-by-byte count
+// gives them: past sixteen bytes, and past the 4,080 counted in byte lanes.
+TEST(InputChunks, CountsLinesAtEveryLength) {
+  std::mt19937 random(5);
+  std::string text(20000, 'A');
+  for (char& c : text) c = "AC\n\r"[random() % 4];
+  for (std::size_t length :
+       {0u, 1u, 15u, 16u, 17u, 31u, 33u, 4079u, 4080u, 4081u, 4096u, 8161u, 19999u}) {
+    for (std::size_t offset : {0u, 1u, 7u}) {
+      const std::string_view part(text.data() + offset, length);
+      std::size_t expected = 0;
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '\n') ++expected;
+        if (part[i] == '\r' && (i + 1 == part.size() || part[i + 1] != '\n')) ++expected;
+      }
+      if (!part.empty() && part.back() != '\n' && part.back() != '\r') ++expected;
+      EXPECT_EQ(CountLines(std::span<const char>(part.data(), part.size())), expected)
+          << length << " bytes from " << offset;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velorn::cli
