@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/iupac.h"
 #include "core/melting.h"
@@ -231,6 +234,61 @@ constexpr std::array<PlainBase, 256> makePlainBases() {
 }
 constexpr auto kPlainBases = makePlainBases();
 
+// The checksum's weight of each letter of a piece: 1 to 57, again and again.
+constexpr auto kChecksumWeights = [] {
+  std::array<std::uint8_t, OligoRowKernel::kPiece> weights{};
+  for (std::size_t i = 0; i < weights.size(); ++i)
+    weights[i] = static_cast<std::uint8_t>(i % 57 + 1);
+  return weights;
+}();
+
+// The checksum's sum of a piece of plain bases, weight times letter, apart
+// from the chain of the letters' other sums: with SSE2 sixteen, then eight,
+// then four letters at a time (pairs of 16-bit products added into 32 bits),
+// the last three one by one. At most 65,493 x 57 x 'T': within 31 bits.
+std::uint32_t weightedLetters(const char* text, std::size_t n) {
+  const std::uint8_t* weights = kChecksumWeights.data();
+  std::size_t k = 0;
+  std::uint32_t sum = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  const auto addLow = [&](__m128i letters, __m128i weight) {
+    lanes = _mm_add_epi32(
+        lanes, _mm_madd_epi16(_mm_unpacklo_epi8(letters, zero), _mm_unpacklo_epi8(weight, zero)));
+  };
+  for (; k + 16 <= n; k += 16) {
+    const __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+    const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
+    addLow(letters, weight);
+    lanes = _mm_add_epi32(
+        lanes, _mm_madd_epi16(_mm_unpackhi_epi8(letters, zero), _mm_unpackhi_epi8(weight, zero)));
+  }
+  if (k + 8 <= n) {
+    addLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + k)),
+           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + k)));
+    k += 8;
+  }
+  if (k + 4 <= n) {
+    std::int32_t letters = 0, weight = 0;
+    std::memcpy(&letters, text + k, 4);
+    std::memcpy(&weight, weights + k, 4);
+    addLow(_mm_cvtsi32_si128(letters), _mm_cvtsi32_si128(weight));
+    k += 4;
+  }
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0x4e));
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0xb1));
+  sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
+  // At most three letters left.
+  if (k < n) sum += std::uint32_t{weights[k]} * static_cast<unsigned char>(text[k]);
+  if (k + 1 < n) sum += std::uint32_t{weights[k + 1]} * static_cast<unsigned char>(text[k + 1]);
+  if (k + 2 < n) sum += std::uint32_t{weights[k + 2]} * static_cast<unsigned char>(text[k + 2]);
+#else
+  for (; k < n; ++k) sum += std::uint32_t{weights[k]} * static_cast<unsigned char>(text[k]);
+#endif
+  return sum;
+}
+
 // 1 in the 16-bit field of the counts of A, C, G or T; 0 for other bytes.
 constexpr std::array<std::uint64_t, 256> makeCountUnits() {
   std::array<std::uint64_t, 256> table{};
@@ -280,7 +338,6 @@ struct PlainSums {
   const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
   Pair enthalpyEntropy = {0, 0};
   std::uint64_t counts = 0;
-  std::uint64_t checksum = 0;
   std::size_t previous = 0;  // rowOffset of the last base, 0 before the first
   auto add = [&](std::size_t i) -> unsigned {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -293,21 +350,18 @@ struct PlainSums {
     return c;
   };
   std::size_t i = 0;
-  unsigned checksumWeight = 1;
   for (; i + 3 <= n; i += 3) {
-    const unsigned c0 = add(i);
-    const unsigned c1 = add(i + 1);
-    const unsigned c2 = add(i + 2);
-    checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
+    add(i);
+    add(i + 1);
+    add(i + 2);
     *display++ = ' ';
-    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
   }
-  for (; i < n; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
+  for (; i < n; ++i) add(i);
   // Any other byte counts for no base.
   const std::uint64_t total =
       (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
   if (total != n) return false;
-  sums = {enthalpyEntropy, counts, checksum};
+  sums = {enthalpyEntropy, counts, weightedLetters(text, n)};
   return true;
 }
 
