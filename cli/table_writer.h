@@ -76,8 +76,11 @@ class TableWriter {
   template <class Fields>
   void writeRow(const Fields& fields);
   void field(std::string_view text, bool first, CsvField kind);
-  void flushIfFull();
+  void flushIfFull() {
+    if (buffer_.size() >= kFlushAt) flush();
+  }
   void flush();
+  static constexpr std::size_t kFlushAt = 1 << 16;
   std::FILE* out_;
   std::string* sink_ = nullptr;
   Format format_;

@@ -60,10 +60,25 @@ bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& recor
       r.tm < -273) {
     return false;
   }
+  // The row in one buffer, appended at once. A name and text of a primer's
+  // size go into it too; longer ones straight into the table's bytes.
+  constexpr std::size_t kHead = 256;
+  char row[kHead + 8 * kMaxFixedLength];
+  char* p = row;
+  const std::size_t head = record.name.size() + 1 + text.size();
+  char* q = row;
+  if (head > kHead) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + head);
+    q = bytes.data() + at;
+  }
+  // A tab or line break inside the name would shift the columns.
+  for (char c : record.name) *q++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+  *q++ = '\t';
+  std::memcpy(q, text.data(), text.size());
+  if (head <= kHead) p = q + text.size();
   // len to tm_max; every figure fits its room (finite: well under
   // kMaxFixedLength), the Tm written three times.
-  char numbers[8 * kMaxFixedLength];
-  char* p = numbers;
   *p++ = '\t';
   p = WriteIntegerInline(p, text.size());
   *p++ = '\t';
@@ -80,15 +95,7 @@ bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& recor
     p += tmLength;
   }
   *p++ = '\n';
-  const std::size_t at = bytes.size();
-  const auto numbersLength = static_cast<std::size_t>(p - numbers);
-  bytes.resize(at + record.name.size() + 1 + text.size() + numbersLength);
-  char* q = bytes.data() + at;
-  // A tab or line break inside the name would shift the columns.
-  for (char c : record.name) *q++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-  *q++ = '\t';
-  std::memcpy(q, text.data(), text.size());
-  std::memcpy(q + text.size(), numbers, numbersLength);
+  bytes.append(row, static_cast<std::size_t>(p - row));
   return true;
 }
 
