@@ -83,6 +83,47 @@ constexpr std::array<char, 256> makeComplements() {
 }
 constexpr auto kComplement = makeComplements();
 
+// The letters a complement changes, each with what it adds to the byte.
+struct ComplementShift {
+  char letter;
+  char shift;
+};
+constexpr auto kComplementShifts = [] {
+  std::array<ComplementShift, 12> shifts{};
+  std::size_t k = 0;
+  for (const OligoLetter& row : OligoLetterTable) {
+    if (row.complement != row.letter) {
+      shifts[k++] = {row.letter, static_cast<char>(row.complement - row.letter)};
+    }
+  }
+  return shifts;
+}();
+static_assert(kComplementShifts.back().letter != 0, "every changed letter has its shift");
+
+// The complements of the `count` upper-case IUPAC letters before `end`, last
+// first, at `out`; returns the end. With SSE2 sixteen at a time: each letter
+// that changes is found by a compare and shifted to its complement, then the
+// sixteen reversed; the rest one by one.
+char* writeReverseComplement(char* out, const char* end, std::size_t count) {
+#if defined(__SSE2__)
+  for (; count >= 16; count -= 16, end -= 16, out += 16) {
+    const __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    __m128i complements = letters;
+    for (const ComplementShift& c : kComplementShifts) {
+      const __m128i hit = _mm_cmpeq_epi8(letters, _mm_set1_epi8(c.letter));
+      complements = _mm_add_epi8(complements, _mm_and_si128(hit, _mm_set1_epi8(c.shift)));
+    }
+    // Reversed: the four words, the two halves of each, the two bytes of each half.
+    __m128i reversed = _mm_shuffle_epi32(complements, 0x1b);
+    reversed = _mm_shufflehi_epi16(_mm_shufflelo_epi16(reversed, 0xb1), 0xb1);
+    reversed = _mm_or_si128(_mm_slli_epi16(reversed, 8), _mm_srli_epi16(reversed, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), reversed);
+  }
+#endif
+  for (; count > 0; --count) *out++ = kComplement[static_cast<unsigned char>(*--end)];
+  return out;
+}
+
 // The padded steps as one flat array of enthalpy, entropy pairs, the pair of
 // first x then y at 2 (5 x + y): Letter's stepRow of x plus step of y.
 struct alignas(16) StepTerms {
@@ -488,10 +529,7 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
       for (std::size_t done = 0; done < count; done += kPiece) {
         const std::size_t last = std::min(count, done + kPiece);
         p = out.reserve(kPiece);
-        const char* from = text + (count - done);
-        for (char* const reverseEnd = p + (last - done); p < reverseEnd;) {
-          *p++ = kComplement[static_cast<unsigned char>(*--from)];
-        }
+        p = writeReverseComplement(p, text + (count - done), last - done);
         out.commit(p);
         out.flushIfFull();
       }
