@@ -27,22 +27,29 @@ constexpr std::array<unsigned char, 256> kPlainBase = [] {
 }();
 
 // Whether every byte of `text` is A, C, G or T: sixteen at a time (GCC and
-// Clang vectors: a few SSE2 compares on x86-64), the rest one by one.
+// Clang vectors: a few SSE2 compares on x86-64), the last sixteen overlapping
+// the block before; a text shorter than that one by one.
 bool plainBases(std::string_view text) {
   using Bytes = char __attribute__((vector_size(16)));
+  const std::size_t n = text.size();
+  if (n < 16) {
+    unsigned plain = 1;
+    for (char c : text) plain &= kPlainBase[static_cast<unsigned char>(c)];
+    return plain != 0;
+  }
   const Bytes a = Bytes{} + 'A', c = Bytes{} + 'C', g = Bytes{} + 'G', t = Bytes{} + 'T';
-  std::size_t i = 0;
-  for (; i + 16 <= text.size(); i += 16) {
+  const auto blockPlain = [&](std::size_t at) {
     Bytes block;
-    std::memcpy(&block, text.data() + i, sizeof block);
+    std::memcpy(&block, text.data() + at, sizeof block);
     const auto hit = (block == a) | (block == c) | (block == g) | (block == t);
     std::uint64_t halves[2];
     std::memcpy(halves, &hit, sizeof halves);
-    if ((halves[0] & halves[1]) != ~std::uint64_t{0}) return false;
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+  };
+  for (std::size_t i = 0; i + 16 < n; i += 16) {
+    if (!blockPlain(i)) return false;
   }
-  unsigned plain = 1;
-  for (; i < text.size(); ++i) plain &= kPlainBase[static_cast<unsigned char>(text[i])];
-  return plain != 0;
+  return blockPlain(n - 16);
 }
 
 // The TSV row of a record typed as plain upper-case bases, the common case,
