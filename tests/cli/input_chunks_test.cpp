@@ -202,7 +202,7 @@ TEST(InputChunks, EachChunkEndsAtTheLastLineEndRead) {
 // gives them: past sixteen bytes, and past the 4,080 counted in byte lanes.
 TEST(InputChunks, CountsLinesAtEveryLength) {
   std::mt19937 random(5);
-  std::string text(20000, 'A');
+  std::string text(20016, 'A');
   for (char& c : text) c = "AC\n\r"[random() % 4];
   for (std::size_t length :
        {0u, 1u, 15u, 16u, 17u, 31u, 33u, 4079u, 4080u, 4081u, 4096u, 8161u, 19999u}) {
