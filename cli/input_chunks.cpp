@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -41,9 +42,38 @@ void ChunkBytes::swap(ChunkBytes& other) noexcept {
   std::swap(capacity_, other.capacity_);
 }
 
+namespace {
+
+// How many bytes of `text` are `byte`: sixteen at a time (GCC and Clang
+// vectors, SSE2 on x86-64), counted in byte lanes for up to 255 blocks and
+// then added up; std::count widens every byte to a word.
+std::size_t countByte(std::span<const char> text, char byte) {
+  using Bytes = signed char __attribute__((vector_size(16)));
+  const Bytes wanted = Bytes{} + static_cast<signed char>(byte);
+  const char* p = text.data();
+  std::size_t left = text.size();
+  std::size_t count = 0;
+  while (left >= 16) {
+    const std::size_t blocks = std::min<std::size_t>(left / 16, 255);
+    Bytes lanes = {};
+    for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+      Bytes block;
+      std::memcpy(&block, p, sizeof block);
+      lanes -= block == wanted;  // a match is -1
+    }
+    unsigned char each[16];
+    std::memcpy(each, &lanes, sizeof each);
+    for (unsigned char n : each) count += n;
+    left -= 16 * blocks;
+  }
+  for (; left > 0; --left, ++p) count += *p == byte ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
 std::size_t CountLines(std::span<const char> chunk) {
-  const std::size_t feeds = static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
-  std::size_t lines = feeds;
+  std::size_t lines = countByte(chunk, '\n');
   if (HoldsCr(chunk)) {
     for (std::size_t i = 0; i < chunk.size(); ++i) {
       if (chunk[i] == '\r' && (i + 1 == chunk.size() || chunk[i + 1] != '\n')) ++lines;
@@ -62,15 +92,35 @@ bool endsLine(const char* data, std::size_t size, std::size_t i) {
   return data[i] == '\r' && i + 1 < size && data[i + 1] != '\n';
 }
 
+// The last byte of data[0, size) that ends a line for certain, or nullptr:
+// the last LF, or a later CR alone. Searched with memrchr, so that a line of
+// megabytes costs a fraction of an instruction a byte.
+const char* lastLineEnd(const char* data, std::size_t size) {
+  const auto* lf = static_cast<const char*>(::memrchr(data, '\n', size));
+  const char* const after = lf != nullptr ? lf + 1 : data;
+  // Past the last LF every CR is alone, but the last byte, which an LF may
+  // still follow.
+  auto tail = static_cast<std::size_t>(data + size - after);
+  if (tail > 0 && after[tail - 1] == '\r') --tail;
+  const auto* cr = static_cast<const char*>(::memrchr(after, '\r', tail));
+  return cr != nullptr ? cr : lf;
+}
+
 // Where a chunk may end: after its last line end, or for records before its
 // last line that starts with ">" (not at 0, which would leave it empty).
 std::size_t lastCut(const ChunkBytes& chunk, bool records) {
   const char* data = chunk.data();
   const std::size_t size = chunk.size();
-  for (std::size_t i = size; i-- > 0;) {
-    if (!endsLine(data, size, i)) continue;
-    if (!records) return i + 1;
-    if (i + 1 < size && data[i + 1] == '>') return i + 1;
+  if (!records) {
+    const char* end = lastLineEnd(data, size);
+    return end != nullptr ? static_cast<std::size_t>(end - data) + 1 : 0;
+  }
+  for (std::size_t before = size; before > 1;) {
+    const auto* header = static_cast<const char*>(::memrchr(data + 1, '>', before - 1));
+    if (header == nullptr) break;
+    const auto at = static_cast<std::size_t>(header - data);
+    if (endsLine(data, size, at - 1)) return at;
+    before = at;
   }
   return 0;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/iupac.h"
 #include "core/melting.h"
@@ -27,7 +30,6 @@ struct Letter {
   // lane is the same addition as a scalar one.
   alignas(16) double weightExtinction[2] = {0, 0};
   double gcWeight = 0;
-  char letter = 0;   // upper case, also the checksum code; 0 for other bytes
   char display = 0;  // G shown as g
   char complement = 0;
   // Where the steps of kStepTerms start: `step` is 2 x (1..4) for A C G T,
@@ -52,7 +54,6 @@ constexpr std::array<Letter, 256> makeLetters() {
       e.weightExtinction[0] = row.weight;
       e.weightExtinction[1] = row.extinction;
       e.gcWeight = row.gcWeight;
-      e.letter = upper;
       e.display = upper == 'G' ? 'g' : upper;
       e.complement = row.complement;
       const int base = upper == 'A'   ? 1
@@ -81,6 +82,47 @@ constexpr std::array<char, 256> makeComplements() {
   return table;
 }
 constexpr auto kComplement = makeComplements();
+
+// The letters a complement changes, each with what it adds to the byte.
+struct ComplementShift {
+  char letter;
+  char shift;
+};
+constexpr auto kComplementShifts = [] {
+  std::array<ComplementShift, 12> shifts{};
+  std::size_t k = 0;
+  for (const OligoLetter& row : OligoLetterTable) {
+    if (row.complement != row.letter) {
+      shifts[k++] = {row.letter, static_cast<char>(row.complement - row.letter)};
+    }
+  }
+  return shifts;
+}();
+static_assert(kComplementShifts.back().letter != 0, "every changed letter has its shift");
+
+// The complements of the `count` upper-case IUPAC letters before `end`, last
+// first, at `out`; returns the end. With SSE2 sixteen at a time: each letter
+// that changes is found by a compare and shifted to its complement, then the
+// sixteen reversed; the rest one by one.
+char* writeReverseComplement(char* out, const char* end, std::size_t count) {
+#if defined(__SSE2__)
+  for (; count >= 16; count -= 16, end -= 16, out += 16) {
+    const __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    __m128i complements = letters;
+    for (const ComplementShift& c : kComplementShifts) {
+      const __m128i hit = _mm_cmpeq_epi8(letters, _mm_set1_epi8(c.letter));
+      complements = _mm_add_epi8(complements, _mm_and_si128(hit, _mm_set1_epi8(c.shift)));
+    }
+    // Reversed: the four words, the two halves of each, the two bytes of each half.
+    __m128i reversed = _mm_shuffle_epi32(complements, 0x1b);
+    reversed = _mm_shufflehi_epi16(_mm_shufflelo_epi16(reversed, 0xb1), 0xb1);
+    reversed = _mm_or_si128(_mm_slli_epi16(reversed, 8), _mm_srli_epi16(reversed, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), reversed);
+  }
+#endif
+  for (; count > 0; --count) *out++ = kComplement[static_cast<unsigned char>(*--end)];
+  return out;
+}
 
 // The padded steps as one flat array of enthalpy, entropy pairs, the pair of
 // first x then y at 2 (5 x + y): Letter's stepRow of x plus step of y.
@@ -123,6 +165,62 @@ using Pair = double __attribute__((vector_size(16)));
   return pair;
 }
 
+// The checksum's weight of each letter of a piece: 1 to 57, again and again.
+constexpr auto kChecksumWeights = [] {
+  std::array<std::uint8_t, OligoRowKernel::kPiece> weights{};
+  for (std::size_t i = 0; i < weights.size(); ++i)
+    weights[i] = static_cast<std::uint8_t>(i % 57 + 1);
+  return weights;
+}();
+
+// The checksum's sum of a piece of upper-case IUPAC letters, weight times
+// letter, apart from the chain of the letters' other sums: with SSE2
+// sixteen, then eight, then four letters at a time (pairs of 16-bit products
+// added into 32 bits), the last three one by one. At most 65,493 x 57 x 'Y':
+// within 31 bits.
+std::uint32_t weightedLetters(const char* text, std::size_t n) {
+  const std::uint8_t* weights = kChecksumWeights.data();
+  std::size_t k = 0;
+  std::uint32_t sum = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  const auto addLow = [&](__m128i letters, __m128i weight) {
+    lanes = _mm_add_epi32(
+        lanes, _mm_madd_epi16(_mm_unpacklo_epi8(letters, zero), _mm_unpacklo_epi8(weight, zero)));
+  };
+  for (; k + 16 <= n; k += 16) {
+    const __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+    const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
+    addLow(letters, weight);
+    lanes = _mm_add_epi32(
+        lanes, _mm_madd_epi16(_mm_unpackhi_epi8(letters, zero), _mm_unpackhi_epi8(weight, zero)));
+  }
+  if (k + 8 <= n) {
+    addLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + k)),
+           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + k)));
+    k += 8;
+  }
+  if (k + 4 <= n) {
+    std::int32_t letters = 0, weight = 0;
+    std::memcpy(&letters, text + k, 4);
+    std::memcpy(&weight, weights + k, 4);
+    addLow(_mm_cvtsi32_si128(letters), _mm_cvtsi32_si128(weight));
+    k += 4;
+  }
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0x4e));
+  lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0xb1));
+  sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
+  // At most three letters left.
+  if (k < n) sum += std::uint32_t{weights[k]} * static_cast<unsigned char>(text[k]);
+  if (k + 1 < n) sum += std::uint32_t{weights[k + 1]} * static_cast<unsigned char>(text[k + 1]);
+  if (k + 2 < n) sum += std::uint32_t{weights[k + 2]} * static_cast<unsigned char>(text[k + 2]);
+#else
+  for (; k < n; ++k) sum += std::uint32_t{weights[k]} * static_cast<unsigned char>(text[k]);
+#endif
+  return sum;
+}
+
 // The running values of one row, added to letter by letter in the order of
 // the page's pipeline.
 struct Sums {
@@ -148,7 +246,7 @@ template <bool Reverse>
   std::size_t previous = sums.previous;
   unsigned flags = sums.flags;
   std::uint64_t checksum = sums.checksum;
-  auto add = [&](std::size_t i) -> unsigned {
+  auto add = [&](std::size_t i) {
     const Letter& e = kLetters[static_cast<unsigned char>(letters[i])];
     weightExtinction += loadPair(e.weightExtinction);
     gcWeight += e.gcWeight;
@@ -157,22 +255,19 @@ template <bool Reverse>
     flags |= e.flags;
     *display++ = e.display;
     if constexpr (Reverse) *--reverse = e.complement;
-    return static_cast<unsigned char>(e.letter);
   };
-  // Three letters and a blank at a time; the checksum weights run 1..57, a
-  // multiple of three, so they restart only between triplets. The triplet's
-  // w c0 + (w + 1) c1 + (w + 2) c2 as w (c0 + c1 + c2) + c1 + 2 c2.
+  // Three letters and a blank at a time.
   std::size_t i = 0;
-  unsigned checksumWeight = 1;
   for (; i + 3 <= count; i += 3) {
-    const unsigned c0 = add(i);
-    const unsigned c1 = add(i + 1);
-    const unsigned c2 = add(i + 2);
-    checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
+    add(i);
+    add(i + 1);
+    add(i + 2);
     *display++ = ' ';
-    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
   }
-  for (; i < count; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
+  for (; i < count; ++i) add(i);
+  // The checksum apart, from the bytes themselves: they are the letters
+  // when the piece is clean (an unclean one is converted and run again).
+  if ((flags & Letter::kUnclean) == 0) checksum += weightedLetters(letters, count);
   sums = {weightExtinction, gcWeight, enthalpyEntropy, checksum, previous, flags};
   return display;
 }
@@ -280,7 +375,6 @@ struct PlainSums {
   const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
   Pair enthalpyEntropy = {0, 0};
   std::uint64_t counts = 0;
-  std::uint64_t checksum = 0;
   std::size_t previous = 0;  // rowOffset of the last base, 0 before the first
   auto add = [&](std::size_t i) -> unsigned {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -293,21 +387,18 @@ struct PlainSums {
     return c;
   };
   std::size_t i = 0;
-  unsigned checksumWeight = 1;
   for (; i + 3 <= n; i += 3) {
-    const unsigned c0 = add(i);
-    const unsigned c1 = add(i + 1);
-    const unsigned c2 = add(i + 2);
-    checksum += std::uint64_t{checksumWeight} * (c0 + c1 + c2) + c1 + 2 * c2;
+    add(i);
+    add(i + 1);
+    add(i + 2);
     *display++ = ' ';
-    checksumWeight = checksumWeight == 55 ? 1 : checksumWeight + 3;
   }
-  for (; i < n; ++i) checksum += std::uint64_t{checksumWeight++} * add(i);
+  for (; i < n; ++i) add(i);
   // Any other byte counts for no base.
   const std::uint64_t total =
       (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
   if (total != n) return false;
-  sums = {enthalpyEntropy, counts, checksum};
+  sums = {enthalpyEntropy, counts, weightedLetters(text, n)};
   return true;
 }
 
@@ -438,10 +529,7 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
       for (std::size_t done = 0; done < count; done += kPiece) {
         const std::size_t last = std::min(count, done + kPiece);
         p = out.reserve(kPiece);
-        const char* from = text + (count - done);
-        for (char* const reverseEnd = p + (last - done); p < reverseEnd;) {
-          *p++ = kComplement[static_cast<unsigned char>(*--from)];
-        }
+        p = writeReverseComplement(p, text + (count - done), last - done);
         out.commit(p);
         out.flushIfFull();
       }

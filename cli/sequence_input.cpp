@@ -130,7 +130,13 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
         setUp(rows, layout);
         std::size_t count = 0;
         try {
+          const bool inPlace = layout.format == Format::tsv && layout.tsvRow;
           forEachRecordIn(chunk, fasta, place.firstLine, [&](const InputRecord& record) {
+            if (inPlace && layout.tsvRow(record, rows.rowBytes())) {
+              rows.wroteRow();
+              ++count;
+              return;
+            }
             std::string error;
             if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
             rows.row(*fields);

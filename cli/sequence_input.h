@@ -53,6 +53,12 @@ struct TableLayout {
   // record does: extreme conditions can push a short duplex's Tm there.
   std::vector<std::size_t> figureColumns;
   std::vector<std::size_t> temperatureColumns;
+  // TSV rows of records read from the input, optional: appends the row of a
+  // record straight to `bytes`, as TableWriter would write its fields, and
+  // returns true; or returns false, `bytes` untouched, and the record goes
+  // through the row function and the checks above (which it must leave to
+  // them: a bad record, a figure they would refuse).
+  std::function<bool(const InputRecord&, std::string& bytes)> tsvRow;
 };
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
             const TableLayout& layout, const RowFunction& compute);

@@ -12,8 +12,6 @@
 namespace velorn::cli {
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 16;
-
 void appendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
   std::string utf8;
@@ -212,10 +210,6 @@ void TableWriter::writeRow(const Fields& fields) {
   }
   ++rows_;
   flushIfFull();
-}
-
-void TableWriter::flushIfFull() {
-  if (buffer_.size() >= kFlushAt) flush();
 }
 
 void TableWriter::flush() {

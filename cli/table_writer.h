@@ -48,6 +48,14 @@ class TableWriter {
   void countRows(std::size_t count) { rows_ += count; }
   void row(std::initializer_list<std::string_view> fields);
   void row(const std::vector<std::string>& fields);
+  // TSV rows written in place by the caller: it appends one whole row (its
+  // line end included, no tab or line break inside a field) to rowBytes(),
+  // then calls wroteRow().
+  std::string& rowBytes() { return buffer_; }
+  void wroteRow() {
+    ++rows_;
+    flushIfFull();
+  }
   // JSON only, set before the first row: `members` (JSON object members such
   // as "\"conditions\":{...}") end every row's object.
   void setJsonRowMembers(std::string members);
@@ -68,8 +76,11 @@ class TableWriter {
   template <class Fields>
   void writeRow(const Fields& fields);
   void field(std::string_view text, bool first, CsvField kind);
-  void flushIfFull();
+  void flushIfFull() {
+    if (buffer_.size() >= kFlushAt) flush();
+  }
   void flush();
+  static constexpr std::size_t kFlushAt = 1 << 16;
   std::FILE* out_;
   std::string* sink_ = nullptr;
   Format format_;

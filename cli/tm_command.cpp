@@ -1,5 +1,9 @@
 // velorn-calc tm: the duplex Tm of each sequence with its complement.
 #include <CLI/CLI.hpp>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "cli/thermo_commands.h"
@@ -14,6 +18,93 @@ constexpr std::size_t kShortestDuplex = 2;
 // tm_min and tm_max came last, after the columns scripts already read by position.
 const std::vector<std::string> kTmColumns = {"name", "seq", "len",    "tm",    "dh",
                                              "ds",   "dg",  "tm_min", "tm_max"};
+
+// 1 for the bytes A, C, G and T.
+constexpr std::array<unsigned char, 256> kPlainBase = [] {
+  std::array<unsigned char, 256> plain{};
+  for (unsigned char c : {'A', 'C', 'G', 'T'}) plain[c] = 1;
+  return plain;
+}();
+
+// Whether every byte of `text` is A, C, G or T: sixteen at a time (GCC and
+// Clang vectors: a few SSE2 compares on x86-64), the last sixteen overlapping
+// the block before; a text shorter than that one by one.
+bool plainBases(std::string_view text) {
+  using Bytes = char __attribute__((vector_size(16)));
+  const std::size_t n = text.size();
+  if (n < 16) {
+    unsigned plain = 1;
+    for (char c : text) plain &= kPlainBase[static_cast<unsigned char>(c)];
+    return plain != 0;
+  }
+  const Bytes a = Bytes{} + 'A', c = Bytes{} + 'C', g = Bytes{} + 'G', t = Bytes{} + 'T';
+  const auto blockPlain = [&](std::size_t at) {
+    Bytes block;
+    std::memcpy(&block, text.data() + at, sizeof block);
+    const auto hit = (block == a) | (block == c) | (block == g) | (block == t);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hit, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+  };
+  for (std::size_t i = 0; i + 16 < n; i += 16) {
+    if (!blockPlain(i)) return false;
+  }
+  return blockPlain(n - 16);
+}
+
+// The TSV row of a record typed as plain upper-case bases, the common case,
+// written in place: the bytes TmRow's fields give through the table writer,
+// with no field of its own and no copy but the row's. False for any other
+// record, and for figures the row checks must see (not finite, or a Tm that
+// might print below absolute zero).
+bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& record,
+                      std::string& bytes) {
+  const std::string_view text = record.text;
+  if (text.size() < kShortestDuplex) return false;
+  if (!plainBases(text)) return false;
+  const thermo::DuplexResult r = model.tm(text);
+  if (!(std::isfinite(r.tm) && std::isfinite(r.dh) && std::isfinite(r.ds) && std::isfinite(r.dg)) ||
+      r.tm < -273) {
+    return false;
+  }
+  // The row in one buffer, appended at once. A name and text of a primer's
+  // size go into it too; longer ones straight into the table's bytes.
+  constexpr std::size_t kHead = 256;
+  char row[kHead + 8 * kMaxFixedLength];
+  char* p = row;
+  const std::size_t head = record.name.size() + 1 + text.size();
+  char* q = row;
+  if (head > kHead) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + head);
+    q = bytes.data() + at;
+  }
+  // A tab or line break inside the name would shift the columns.
+  for (char c : record.name) *q++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+  *q++ = '\t';
+  std::memcpy(q, text.data(), text.size());
+  if (head <= kHead) p = q + text.size();
+  // len to tm_max; every figure fits its room (finite: well under
+  // kMaxFixedLength), the Tm written three times.
+  *p++ = '\t';
+  p = WriteIntegerInline(p, text.size());
+  *p++ = '\t';
+  char* const tm = p;
+  p = WriteFixedInline<2>(p, r.tm);
+  const auto tmLength = static_cast<std::size_t>(p - tm);
+  for (const double figure : {r.dh, r.ds, r.dg}) {
+    *p++ = '\t';
+    p = WriteFixedInline<2>(p, figure);
+  }
+  for (int copy = 0; copy < 2; ++copy) {
+    *p++ = '\t';
+    std::memcpy(p, tm, tmLength);
+    p += tmLength;
+  }
+  *p++ = '\n';
+  bytes.append(row, static_cast<std::size_t>(p - row));
+  return true;
+}
 
 }  // namespace
 
@@ -123,12 +214,15 @@ bool TmRow(const TmOptions&, const thermo::DuplexModel& model, const InputRecord
 
 int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err) {
   if (!ConditionsUsable(options, err)) return 1;
-  const TableLayout layout =
+  TableLayout layout =
       ThermoTableLayout(options, kTmColumns,
                         ",\"table\":\"" + std::string(thermo::NnTableName(options.table)) +
                             "\",\"salt_correction\":\"" +
                             std::string(thermo::SaltCorrectionName(options.correction)) + "\"");
   const thermo::DuplexModel model(options.conditions, options.table, options.correction);
+  layout.tsvRow = [&model](const InputRecord& record, std::string& bytes) {
+    return appendPlainTmRow(model, record, bytes);
+  };
   return RunRows(options.sequences, inputFd, out, err, layout,
                  [&options, &model](const InputRecord& record, std::vector<std::string>& fields,
                                     std::string& error) {

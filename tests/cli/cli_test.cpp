@@ -352,7 +352,7 @@ TEST(VelornCalc, UnderTheMachinesLimitsTheDefaultWritesWhatOneThreadWrites) {
   velorn::testing::WriteBytes(dir / "primers", primers);
   struct Case {
     const char* command;
-    const char* input;
+    std::string input;
   };
   const Case cases[] = {
       {"oligo", "lines"}, {"tm", "lines"}, {"check", "primers"}, {"hairpin", "primers"}};
@@ -527,6 +527,42 @@ TEST(VelornCalc, HelpAndVersion) {
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("velorn-calc ", 0), 0u);
+}
+
+// Nothing but sequences after the command's name: every option at its
+// default, as the parser leaves it. "--" sends the same arguments through the
+// parser: the rows, messages and status must be the same.
+TEST(VelornCalc, SequencesAloneGiveWhatTheParserGives) {
+  struct Case {
+    const char* command;
+    const char* sequences;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"tm", "AGCTTGCATGCCTGCAGGTC acgtacgt", ""},
+      {"tm", "ACGTRYACGT", ""},
+      {"tm", "ACGTXACGT", ""},
+      {"tm", "A", ""},
+      {"tm", "", "AGCTTGCATGCC\n>x\nACGT\n"},
+      {"tm", "", ">p1\nAGCTTGCATG\nCCTGCAGGTC\n>p2\nACGTACGT\n"},
+      {"hairpin", "GCTTTTGCGCGTGGAGACGA CCGCGTGTGGAGGGGTACGCGGTAA", ""},
+      {"hairpin", "", "GCTTTTGCGCGTGGAGACGA\nACGTN\n"},
+      {"check", "GCTTTTGCGCGTGGAGACGA ACGTNACGTACGT", ""},
+      {"check", "", "AGCTTGCATGCCTGCAGGTC\n"},
+      {"oligo", "AGCTTGCATGCCTGCAGGTC 'acg (tgc) nnA' G", ""},
+      {"oligo", "", "ACGT\nacgu\n\nNNNN\n"},
+      {"oligo", "", ">a b\nACGTACGT\nGG\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string tail = std::string(c.sequences).empty() ? "" : std::string(" ") + c.sequences;
+    const Result alone = run(c.command + tail, c.input);
+    const Result parsed = run(std::string(c.command) + " --" + tail, c.input);
+    SCOPED_TRACE(std::string(c.command) + tail);
+    EXPECT_EQ(alone.status, parsed.status);
+    EXPECT_EQ(alone.out, parsed.out);
+    EXPECT_EQ(alone.err, parsed.err);
+    EXPECT_FALSE(alone.out.empty() && alone.err.empty());
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,82 @@ TEST(InputChunks, RecordsStayWholeAndCapsCountRecords) {
     }
     ::close(fd);
     EXPECT_EQ(records, (std::vector<std::string>{"a=ACGT@1", "b=TT@4", "c=GGCC@6", "d=@9"}));
+  }
+}
+
+// The text with its line ends written as \r and \n.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return out;
+}
+
+// Every chunk but the last ends at a line end (never between a CR and its LF;
+// for records, before a ">" line), and at the last one among the bytes read,
+// which are at least the target: none lies between its end and the target.
+TEST(InputChunks, EachChunkEndsAtTheLastLineEndRead) {
+  std::mt19937 random(77);
+  const char* pieces[] = {"ACGT", "\n", "\r", "\r\n", ">x", "G", "TTTTTTTTTTTT"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    for (const bool records : {false, true}) {
+      for (const std::size_t target : {1u, 2u, 3u, 5u, 8u, 13u, 64u}) {
+        SCOPED_TRACE(shown(text) + (records ? ", records, " : ", lines, ") +
+                     std::to_string(target) + " bytes");
+        testing::TempDir dir;
+        testing::WriteBytes(dir / "input", text);
+        const int fd = ::open((dir / "input").c_str(), O_RDONLY);
+        ChunkReader reader(fd, ChunkSize{target, 0});
+        ChunkBytes chunk;
+        std::string joined;
+        std::vector<std::size_t> ends;
+        while (reader.next(chunk, records)) {
+          joined.append(chunk.data(), chunk.size());
+          ends.push_back(joined.size());
+        }
+        ::close(fd);
+        ASSERT_EQ(joined, text);
+        // data[i] ends a line, the byte after it known; for records a ">" follows.
+        const auto cutAfter = [&](std::size_t i) {
+          if (i + 1 >= text.size()) return false;
+          const bool lineEnd = text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n');
+          return lineEnd && (!records || text[i + 1] == '>');
+        };
+        std::size_t start = 0;
+        for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+          const std::size_t end = ends[k];
+          EXPECT_TRUE(cutAfter(end - 1)) << "chunk " << k << " ends at " << end;
+          for (std::size_t i = end; i + 1 < std::min(start + target, text.size()); ++i) {
+            EXPECT_FALSE(cutAfter(i)) << "chunk " << k << " ends at " << end << ", not after " << i;
+          }
+          start = end;
+        }
+      }
+    }
+  }
+}
+
+// Line ends counted at any length and offset, as a byte-by-byte count
+// gives them: past sixteen bytes, and past the 4,080 counted in byte lanes.
+TEST(InputChunks, CountsLinesAtEveryLength) {
+  std::mt19937 random(5);
+  std::string text(20016, 'A');
+  for (char& c : text) c = "AC\n\r"[random() % 4];
+  for (std::size_t length :
+       {0u, 1u, 15u, 16u, 17u, 31u, 33u, 4079u, 4080u, 4081u, 4096u, 8161u, 19999u}) {
+    for (std::size_t offset : {0u, 1u, 7u}) {
+      const std::string_view part(text.data() + offset, length);
+      std::size_t expected = 0;
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '\n') ++expected;
+        if (part[i] == '\r' && (i + 1 == part.size() || part[i + 1] != '\n')) ++expected;
+      }
+      if (!part.empty() && part.back() != '\n' && part.back() != '\r') ++expected;
+      EXPECT_EQ(CountLines(std::span<const char>(part.data(), part.size())), expected)
+          << length << " bytes from " << offset;
+    }
   }
 }
 

@@ -152,6 +152,10 @@ TEST(OligoRowKernel, LongSequencesAreConvertedInPlaceAndWrittenInPieces) {
   for (std::size_t length : {piece + 1, std::size_t{200000}}) {
     texts.emplace_back("random " + std::to_string(length), randomTyped(random, length));
   }
+  // Every letter's complement, in the pass that writes a long row's reverse.
+  std::string letters(2 * piece + 7, 'A');
+  for (char& c : letters) c = "ABCDGHKMNRSTVWY"[random() % 15];
+  texts.emplace_back("every IUPAC letter, two pieces and a bit", letters);
   for (bool range : {false, true}) {
     OligoRowKernel kernel("50", "250", range);
     for (auto [label, typed] : texts) {

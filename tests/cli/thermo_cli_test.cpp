@@ -1,6 +1,7 @@
 // velorn-calc tm, hairpin, dimer and check end to end: the built program, its
 // arguments, input and output. Tm figures are primer3 oligotm's (see
 // thermo_peer_test.cpp for the cross-check itself).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,10 +9,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "cli/table_writer.h"
+#include "cli/thermo_commands.h"
 #include "core/numbers.h"
 #include "core/thermo/structure.h"
 #include "files.h"
@@ -453,3 +459,130 @@ TEST(VelornCalcCheck, AmountsPerOdFromTheNearestNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows RunTm writes for `input` read from a file, and the rows its fields
+// give through the table writer one record at a time.
+struct TmTables {
+  std::string written;
+  std::string fromFields;
+};
+TmTables tmTables(const velorn::cli::TmOptions& options, const std::string& input,
+                  const std::vector<velorn::cli::InputRecord>& records) {
+  velorn::testing::TempDir dir;
+  velorn::testing::WriteBytes(dir / "in", input);
+  TmTables tables;
+  {
+    const int in = open((dir / "in").c_str(), O_RDONLY);
+    std::FILE* out = std::fopen((dir / "out").c_str(), "wb");
+    std::FILE* err = std::fopen((dir / "err").c_str(), "wb");
+    EXPECT_EQ(velorn::cli::RunTm(options, in, out, err), 0);
+    std::fclose(out);
+    std::fclose(err);
+    close(in);
+    EXPECT_EQ(velorn::testing::ReadBytes(dir / "err"), "");
+  }
+  tables.written = velorn::testing::ReadBytes(dir / "out");
+  {
+    std::FILE* out = std::fopen((dir / "expected").c_str(), "wb");
+    velorn::cli::TableWriter table(
+        out, velorn::cli::Format::tsv,
+        {"name", "seq", "len", "tm", "dh", "ds", "dg", "tm_min", "tm_max"});
+    std::vector<std::string> fields;
+    std::string error;
+    for (const velorn::cli::InputRecord& record : records) {
+      EXPECT_TRUE(velorn::cli::TmRow(options, record, fields, error)) << error;
+      table.row(fields);
+    }
+    table.finish();
+    std::fclose(out);
+  }
+  tables.fromFields = velorn::testing::ReadBytes(dir / "expected");
+  return tables;
+}
+
+}  // namespace
+
+// Plain rows are written in place, others from their fields: both give the
+// bytes of the fields, under every table and correction, for lines and for
+// FASTA records whose names hold tabs.
+TEST(VelornCalcTm, RowsWrittenInPlaceAreTheBytesOfTheirFields) {
+  std::mt19937 random(2024);
+  std::vector<std::string> texts = {"AC",
+                                    "GC",
+                                    "ACGTACGT",
+                                    "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                                    "GCGCGCGCGCGCGCGCGC",
+                                    std::string(10000, 'G'),
+                                    "ACGTACGTACGTACGT",
+                                    "ACGTACGTACGTACGTA",
+                                    "acgtACGT",
+                                    "ACGU",
+                                    "ACGTN",
+                                    "AC GT",
+                                    "ACGTRY"};
+  for (int i = 0; i < 2000; ++i) {
+    std::string text(2 + random() % 40, 'A');
+    for (char& c : text) c = "ACGT"[random() % 4];
+    // Now and then a byte that is read but not plain, anywhere, at both ends too.
+    if (text.size() > 3 && random() % 8 == 0)
+      text[random() % text.size()] = "acgtuUN "[random() % 8];
+    texts.push_back(text);
+  }
+  std::string lines;
+  std::string fasta;
+  std::vector<velorn::cli::InputRecord> lineRecords;
+  std::vector<velorn::cli::InputRecord> fastaRecords;
+  std::vector<std::string> names;
+  names.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    lines += texts[i] + "\n";
+    names.push_back(i % 3 == 0 ? "p\t" + std::to_string(i) : "primer " + std::to_string(i));
+    fasta += ">" + names[i] + "\n" + texts[i] + "\n";
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    velorn::cli::InputRecord record;
+    record.text = texts[i];
+    lineRecords.push_back(record);
+    record.name = names[i];
+    fastaRecords.push_back(record);
+  }
+  struct Options {
+    const char* name;
+    velorn::thermo::NnTable table;
+    velorn::thermo::SaltCorrection correction;
+    velorn::thermo::Conditions conditions;
+  };
+  velorn::thermo::Conditions additives;
+  additives.dmso = 10;
+  additives.formamide = 1.5;
+  additives.temperature = 60;
+  velorn::thermo::Conditions magnesium;
+  magnesium.monovalent = 0;
+  magnesium.divalent = 10;
+  const Options cases[] = {
+      {"defaults",
+       velorn::thermo::NnTable::santalucia1998,
+       velorn::thermo::SaltCorrection::santalucia,
+       {}},
+      {"breslauer, schildkraut", velorn::thermo::NnTable::breslauer1986,
+       velorn::thermo::SaltCorrection::schildkraut, additives},
+      {"santalucia2004, owczarzy with Mg", velorn::thermo::NnTable::santaluciaHicks2004,
+       velorn::thermo::SaltCorrection::owczarzy, magnesium},
+  };
+  for (const Options& c : cases) {
+    SCOPED_TRACE(c.name);
+    velorn::cli::TmOptions options;
+    options.table = c.table;
+    options.correction = c.correction;
+    options.conditions = c.conditions;
+    for (unsigned threads : {1u, 3u}) {
+      options.threads = threads;
+      const TmTables fromLines = tmTables(options, lines, lineRecords);
+      EXPECT_EQ(fromLines.written, fromLines.fromFields);
+      const TmTables fromFasta = tmTables(options, fasta, fastaRecords);
+      EXPECT_EQ(fromFasta.written, fromFasta.fromFields);
+    }
+  }
+}
