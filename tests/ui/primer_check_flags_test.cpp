@@ -176,19 +176,27 @@ TEST_F(Flags, PairPanelForExactlyTwoSelectedRows) {
       thermo::Dimer(forward, reverse, conditions, thermo::DimerMode::end2);
   const bool second = end2.found && (!end1.found || end2.dg < end1.dg);
   const thermo::Structure& end = second ? end2 : end1;
+  // Below 0 °C a dimer is said not to form, beside its figures.
+  const auto formsOrNot = [](const thermo::Structure& s) {
+    return thermo::Forms(s) ? QString() : QStringLiteral("; does not form (Tm below 0 \u00B0C)");
+  };
   const QStringList lines = pair.text().split(u'\n');
   ASSERT_EQ(4, lines.size()) << pair.text().toStdString();
   EXPECT_EQ("F1 and R1", lines[0]);
   EXPECT_EQ(
       QStringLiteral("Tm difference: %1 \u00B0C").arg(QString::fromStdString(Fixed(tmDifference))),
       lines[1]);
-  EXPECT_EQ(QStringLiteral("Hetero-dimer: \u0394G %1 kcal/mol, Tm %2 \u00B0C")
-                .arg(QString::fromStdString(Fixed(any.dg)), QString::fromStdString(Fixed(any.tm))),
-            lines[2]);
-  EXPECT_EQ(QStringLiteral("3' hetero-dimer (3' end of %1): \u0394G %2 kcal/mol, Tm %3 \u00B0C")
-                .arg(QString::fromLatin1(second ? "R1" : "F1"),
-                     QString::fromStdString(Fixed(end.dg)), QString::fromStdString(Fixed(end.tm))),
-            lines[3]);
+  EXPECT_EQ(
+      QStringLiteral("Hetero-dimer: \u0394G %1 kcal/mol, Tm %2 \u00B0C")
+              .arg(QString::fromStdString(Fixed(any.dg)), QString::fromStdString(Fixed(any.tm))) +
+          formsOrNot(any),
+      lines[2]);
+  EXPECT_EQ(
+      QStringLiteral("3' hetero-dimer (3' end of %1): \u0394G %2 kcal/mol, Tm %3 \u00B0C")
+              .arg(QString::fromLatin1(second ? "R1" : "F1"), QString::fromStdString(Fixed(end.dg)),
+                   QString::fromStdString(Fixed(end.tm))) +
+          formsOrNot(end),
+      lines[3]);
   EXPECT_FALSE(lines[2].contains(QStringLiteral("stable")));
 
   // New conditions: the pair follows at once.
@@ -197,8 +205,9 @@ TEST_F(Flags, PairPanelForExactlyTwoSelectedRows) {
   more.divalent = 4;
   const thermo::Structure anyThen = thermo::Dimer(forward, reverse, more);
   EXPECT_EQ(QStringLiteral("Hetero-dimer: \u0394G %1 kcal/mol, Tm %2 \u00B0C")
-                .arg(QString::fromStdString(Fixed(anyThen.dg)),
-                     QString::fromStdString(Fixed(anyThen.tm))),
+                    .arg(QString::fromStdString(Fixed(anyThen.dg)),
+                         QString::fromStdString(Fixed(anyThen.tm))) +
+                formsOrNot(anyThen),
             pair.text().split(u'\n')[2]);
 }
 
@@ -216,6 +225,32 @@ TEST_F(Flags, AStableHeteroDimerIsMarkedInTextAndColour) {
   paste(QStringLiteral("bad ACGTNNACGT"));
   selectRows({0, 2});
   EXPECT_TRUE(pair.text().contains("cannot be read")) << pair.text().toStdString();
+}
+
+// A dimer that melts below 0 °C forms at no temperature a sample sees: the
+// pair text says so beside its figures, as the table's "—" and the drawing do,
+// and never marks it.
+TEST_F(Flags, APairDimerBelowZeroIsSaidNotToForm) {
+  const std::string forward = "CCGGAATTCCGGATGACCATGATTACGCC";
+  const std::string reverse = "CGCGGATCCTTATTTTTGACACCAGACC";
+  paste(QStringLiteral("F %1\nR %2")
+            .arg(QString::fromStdString(forward), QString::fromStdString(reverse)));
+  selectRows({0, 1});
+  const thermo::Conditions conditions;
+  const thermo::Structure end1 =
+      thermo::Dimer(forward, reverse, conditions, thermo::DimerMode::end1);
+  const thermo::Structure end2 =
+      thermo::Dimer(forward, reverse, conditions, thermo::DimerMode::end2);
+  const bool second = end2.found && (!end1.found || end2.dg < end1.dg);
+  const thermo::Structure& end = second ? end2 : end1;
+  ASSERT_TRUE(end.found && !thermo::Forms(end)) << "the fixture needs a 3' dimer below 0 C";
+  const QStringList lines = widget<QLabel>("pairText").text().split(u'\n');
+  ASSERT_EQ(4, lines.size());
+  EXPECT_EQ(QStringLiteral("3' hetero-dimer (3' end of %1): \u0394G %2 kcal/mol, Tm %3 \u00B0C; "
+                           "does not form (Tm below 0 \u00B0C)")
+                .arg(QString::fromLatin1(second ? "R" : "F"), QString::fromStdString(Fixed(end.dg)),
+                     QString::fromStdString(Fixed(end.tm))),
+            lines[3]);
 }
 
 TEST_F(Flags, StructureDrawingInMonospaceMostStableFirstAndCopyable) {

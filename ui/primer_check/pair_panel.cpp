@@ -8,6 +8,7 @@
 #include <variant>
 #include "core/numbers.h"
 #include "core/thermo/primer_properties.h"
+#include "core/thermo/structure.h"
 
 namespace velorn::primer_check {
 namespace {
@@ -23,6 +24,10 @@ QString structureLine(const QString& what, const std::optional<thermo::Structure
   if (!structure->found) return what + QStringLiteral(": none forms");
   QString line = QStringLiteral("%1: \u0394G %2 kcal/mol, Tm %3 \u00B0C")
                      .arg(what, fixed(structure->dg), fixed(structure->tm));
+  // As in the table and the drawing: below 0 °C it forms at no temperature a
+  // sample sees, so it is never marked, whatever the annealing temperature.
+  if (!thermo::Forms(*structure))
+    return line + QStringLiteral("; does not form (Tm below 0 \u00B0C)");
   if (structure->tm > temperature) {
     stable = true;
     line += QStringLiteral("  \u26A0 stable at %1 \u00B0C").arg(fixed(temperature));
