@@ -39,6 +39,8 @@ Widget& child(TForm1& form, const char* name) {
 }
 
 bool grab(QWidget& form, const QDir& dir, const char* name) {
+  // Twice: a layout that a new text asks for posts its scroll areas' ranges.
+  QApplication::processEvents();
   QApplication::processEvents();
   const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
   const bool ok = form.grab().save(path);

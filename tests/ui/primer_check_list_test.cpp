@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -463,6 +464,29 @@ TEST_F(Display, AtItsPreferredSizeEveryColumnIsInView) {
     EXPECT_LE(header.sectionViewportPosition(column) + header.sectionSize(column), shown) << column;
   }
   EXPECT_EQ(0, table().horizontalScrollBar()->maximum());
+}
+
+// Two primers selected fill the pair box with the pair, the annealing rule
+// and the amounts: at the preferred size and on a laptop screen every line
+// keeps its height, the box scrolls rather than cutting the last lines off.
+TEST_F(Display, ThePairTextIsNeverCutOffItScrollsInItsBox) {
+  paste(
+      QStringLiteral("lacZ-EcoRI-F\tccggaattcCGGATGACCATGATTACGCC\n"
+                     "lacZ-BamHI-R\tcgcggatccTTATTTTTGACACCAGACC\n"));
+  selectRows({0, 1});
+  waitUntilComputed();
+  for (const QSize size : {window->preferredSize(), QSize(1000, 560)}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    QApplication::processEvents();
+    for (const char* name : {"pairText", "selectionText"}) {
+      const auto& label = widget<QLabel>(name);
+      ASSERT_FALSE(label.text().isEmpty()) << name;
+      EXPECT_GE(label.height(), label.heightForWidth(label.width())) << name;
+    }
+  }
+  const auto& scroll = widget<QScrollArea>("pairScroll");
+  EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0) << "the laptop size should need scrolling";
 }
 
 }  // namespace
