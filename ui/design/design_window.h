@@ -15,7 +15,9 @@
 // its own. Designs run on one worker thread; a request made while one runs
 // waits, and only the newest waiting one runs next. A result is shown only
 // if it belongs to what the window shows now: while a newer design is due,
-// the table and the map hold no pairs.
+// the table and the map hold no pairs. Send, Copy and Save asked for then
+// never design on this thread: they wait for the worker's result, the window
+// working on, and take the result of what it shows when that comes.
 
 #include <QList>
 #include <QString>
