@@ -265,7 +265,7 @@ TEST(UserDocuments, TheManualPageGivesTheDesignWindowsKeys) {
   const std::size_t at = page.find("Design primers");
   ASSERT_NE(std::string::npos, at);
   const std::string section = page.substr(at, page.find(".SH", at) - at);
-  for (const char* key : {"Esc", "Ctrl+W", "Delete", "Up", "Down"}) {
+  for (const char* key : {"Esc", "Ctrl+W", "Delete", "Up", "Down", "Left", "Right"}) {
     EXPECT_TRUE(HasWord(section, key)) << key;
   }
 }

@@ -303,6 +303,24 @@ TEST_F(DesignTest, AMarkIsRemovedOnItsOwnByDeleteOrItsContextMenu) {
   QTest::keyClick(&map, Qt::Key_Delete);
   EXPECT_EQ(1u, window->designTemplate().targets.size());
   EXPECT_EQ(2u, window->designTemplate().excluded.size());
+  // From the keyboard: Left and Right go along the marks (300, 800, 1100), Delete removes.
+  QTest::keyClick(&map, Qt::Key_Right);
+  EXPECT_FALSE(map.selectedMark().target);
+  EXPECT_EQ(1, map.selectedMark().index);  // the excluded stretch at 300
+  QTest::keyClick(&map, Qt::Key_Right);
+  EXPECT_TRUE(map.selectedMark().target);  // the target at 800
+  QTest::keyClick(&map, Qt::Key_Right);
+  QTest::keyClick(&map, Qt::Key_Right);  // stays on the last, 1100
+  EXPECT_FALSE(map.selectedMark().target);
+  EXPECT_EQ(0, map.selectedMark().index);
+  QTest::keyClick(&map, Qt::Key_Left);
+  QTest::keyClick(&map, Qt::Key_Left);
+  QTest::keyClick(&map, Qt::Key_Delete);  // the excluded stretch at 300
+  ASSERT_EQ(1u, window->designTemplate().excluded.size());
+  EXPECT_EQ(1100, window->designTemplate().excluded[0].start);
+  waitForDesign();
+  window->markExcluded({300, 40});  // back, as the menu's part below expects
+  waitForDesign();
 
   // The context menu of the first excluded band: that stretch goes, the other stays.
   QString offered;

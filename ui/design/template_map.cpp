@@ -347,6 +347,33 @@ void TemplateMap::keyPressEvent(QKeyEvent* event) {
     emit markRemoved(mark.target, mark.index);
     return;
   }
+  if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
+      event->modifiers() == Qt::NoModifier && !(targets_.empty() && excluded_.empty())) {
+    // Left and Right go from mark to mark along the template, for Delete.
+    std::vector<MarkRef> order;
+    for (bool target : {true, false}) {
+      const auto& marks = target ? targets_ : excluded_;
+      for (int i = 0; i < static_cast<int>(marks.size()); ++i) order.push_back({target, i});
+    }
+    const auto start = [&](const MarkRef& m) {
+      return (m.target ? targets_ : excluded_)[static_cast<std::size_t>(m.index)].start;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const MarkRef& a, const MarkRef& b) { return start(a) < start(b); });
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+      if (order[static_cast<std::size_t>(i)].target == selectedMark_.target &&
+          order[static_cast<std::size_t>(i)].index == selectedMark_.index) {
+        at = i;
+      }
+    }
+    const int last = static_cast<int>(order.size()) - 1;
+    const bool right = event->key() == Qt::Key_Right;
+    at = at < 0 ? (right ? 0 : last) : std::clamp(at + (right ? 1 : -1), 0, last);
+    selectedMark_ = order[static_cast<std::size_t>(at)];
+    update();
+    return;
+  }
   const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
   if (step == 0 || event->modifiers() != Qt::NoModifier || pairs_.empty()) {
     return QWidget::keyPressEvent(event);

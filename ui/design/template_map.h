@@ -5,8 +5,8 @@
 // returned pair as two arrows with its product as a bar. Drawn with
 // QPainter at whatever size the window gives it. A drag selects a stretch,
 // a click on a pair selects it, hovering a pair shows its figures. A click
-// on a mark's band selects that mark (Delete removes it), a drag moves it, a
-// right-click offers to remove it.
+// on a mark's band, or Left and Right, select a mark (Delete removes it); a
+// drag moves it, a right-click offers to remove it.
 //
 // Colours from Okabe & Ito's palette, which readers with any common colour
 // vision tell apart; excluded stretches are hatched as well, so that even
