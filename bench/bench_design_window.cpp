@@ -8,6 +8,11 @@
 //     and event loop included).
 //     Counter longest_stall_ms: the longest gap between two ticks of a 1 ms
 //     timer on the GUI thread meanwhile.
+//   BM_CopyWhileDesigning: Copy as TSV pressed at once after a new template
+//     (20,000 and 200,000 bases, the window's bound) until the pairs are on
+//     the clipboard. Counters click_ms: the time the click holds the GUI
+//     thread; longest_stall_ms as above. (A click that designed on the GUI
+//     thread held it for BM_MarkDesign's time at that length.)
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -64,6 +69,7 @@ void BM_MarkDesign(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(pairs);
 }
 BENCHMARK(BM_MarkDesign)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkDesign)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_MarkToShown(benchmark::State& state) {
   QTemporaryDir settings;
@@ -96,6 +102,50 @@ void BM_MarkToShown(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(window.rows().size());
 }
 BENCHMARK(BM_MarkToShown)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyWhileDesigning(benchmark::State& state) {
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  SilentDialogs dialogs;
+  velorn::design_window::DesignWindow window(dialogs);
+  window.show();
+  const int length = static_cast<int>(state.range(0));
+  const std::string bases = randomBases(length);
+  double longest = 0, click = 0;
+  int round = 0;
+  for (auto _ : state) {
+    // A template not designed yet: one base changed each round.
+    std::string text = bases;
+    text[static_cast<std::size_t>(round++ % length)] = 'N';
+    window.templateEdit().setPlainText(QString::fromStdString(text));
+    QElapsedTimer tick;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+      longest = std::max(longest, tick.nsecsElapsed() / 1e6);
+      tick.restart();
+    });
+    QElapsedTimer clicked;
+    clicked.start();
+    window.copyClick();
+    click = std::max(click, clicked.nsecsElapsed() / 1e6);
+    tick.start();
+    timer.start();
+    while (window.waitingToExport() || window.designing()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    timer.stop();
+  }
+  state.counters["click_ms"] = click;
+  state.counters["longest_stall_ms"] = longest;
+  state.counters["pairs"] = static_cast<double>(window.rows().size());
+}
+BENCHMARK(BM_CopyWhileDesigning)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -63,9 +63,15 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "flags for a structure that forms at the annealing temperature, GC"
   "content and the 3' end."
   "."
+  "Tools > Design primers picks primer pairs (and an internal oligo) on a"
+  "template around the targets marked on it and away from the excluded"
+  "stretches, with a map of the template and its GC content; the pairs go"
+  "to Primer check, or out as primer3's Boulder-IO records or CSV."
+  "."
   "The command-line tool velorn-calc gives the same figures for any number"
   "of sequences, as tab-separated, CSV or JSON tables: the window's pages"
-  "and the duplex Tm, hairpins, dimers and primer checks; the Python 3"
+  "and the duplex Tm, hairpins, dimers and primer checks, and primer"
+  "designs that read and write primer3's Boulder-IO records; the Python 3"
   "module velorn computes them in-process.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

@@ -39,7 +39,7 @@ void TForm1::Design1Click() {
     design_ = std::make_unique<design_window::DesignWindow>(dialogs_);
     design_->setPrimerCheckSink([this](const QList<primer_check::PrimerInput>& primers) {
       Primercheck1Click();
-      primerCheck_->model().appendPrimers(primers);
+      primerCheck_->addPrimers({primers, {}}, QStringLiteral("the Design window"));
     });
     shareConditions();
   }

@@ -186,6 +186,90 @@ TEST(UserDocuments, NameThePrimerCheckWindowHairpinsAndDimers) {
   }
 }
 
+// Each window of the Tools menu, as velorn.ui names it: its menu text and
+// shortcut, in the order of the menu.
+struct ToolsWindow {
+  std::string text;      // without the trailing "…"
+  std::string shortcut;  // "Ctrl+K"
+};
+
+std::vector<ToolsWindow> ToolsWindows() {
+  const std::string form = ReadBytes(kSource + "/ui/velorn.ui");
+  const std::size_t menu = form.find("name=\"Tools1\"");
+  const std::size_t menuEnd = form.find("</widget>", menu);
+  std::vector<ToolsWindow> windows;
+  if (menu == std::string::npos || menuEnd == std::string::npos) return windows;
+  const std::string entries = form.substr(menu, menuEnd - menu);
+  const std::regex added(R"re(<addaction name="([A-Za-z0-9_]+)"/>)re");
+  for (std::sregex_iterator it(entries.begin(), entries.end(), added), end; it != end; ++it) {
+    const std::string name = (*it)[1];
+    const std::regex action("<action name=\"" + name +
+                            R"re("><property name="text"><string>([^<]*)</string></property>\s*)re"
+                            R"re(<property name="shortcut"><string>([^<]*)</string>)re");
+    std::smatch found;
+    if (!std::regex_search(form, found, action)) {
+      ADD_FAILURE() << "no text or shortcut for the Tools entry " << name;
+      continue;
+    }
+    std::string text = found[1];
+    const std::string ellipsis = "\xE2\x80\xA6";
+    if (text.size() >= ellipsis.size() &&
+        text.compare(text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
+      text.resize(text.size() - ellipsis.size());
+    }
+    windows.push_back({text, found[2]});
+  }
+  return windows;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Every window the Tools menu opens is named in every user document; the
+// manual page and the README give its shortcut beside its name.
+TEST(UserDocuments, NameEveryWindowOfTheToolsMenuWithItsShortcut) {
+  const std::vector<ToolsWindow> windows = ToolsWindows();
+  ASSERT_GE(windows.size(), 2u);
+  struct Document {
+    const char* file;
+    bool shortcuts;
+  };
+  for (const Document& document : {Document{"docs/velorn.1", true}, Document{"README.md", true},
+                                   Document{"packaging/packaging.cmake", false},
+                                   Document{"resources/org.velorn.Velorn.metainfo.xml", false},
+                                   Document{"resources/org.velorn.Velorn.desktop", false}}) {
+    SCOPED_TRACE(document.file);
+    const std::string text = Lower(PlainText(ReadBytes(kSource + "/" + document.file)));
+    for (const ToolsWindow& window : windows) {
+      const std::size_t at = text.find(Lower(window.text));
+      EXPECT_NE(std::string::npos, at) << window.text;
+      if (!document.shortcuts || at == std::string::npos) continue;
+      // "Tools > Design primers… (Ctrl+D)": the shortcut in the sentence
+      // of one of the places that name the window.
+      bool given = false;
+      for (std::size_t from = at; from != std::string::npos && !given;
+           from = text.find(Lower(window.text), from + 1)) {
+        given = text.substr(from, 200).find(Lower(window.shortcut)) != std::string::npos;
+      }
+      EXPECT_TRUE(given) << window.shortcut << " near " << window.text;
+    }
+  }
+}
+
+// The Design window's keys in the manual page: those of the window.
+TEST(UserDocuments, TheManualPageGivesTheDesignWindowsKeys) {
+  const std::string page = PlainText(ReadBytes(kDocs + "/velorn.1"));
+  const std::size_t at = page.find("Design primers");
+  ASSERT_NE(std::string::npos, at);
+  const std::string section = page.substr(at, page.find(".SH", at) - at);
+  for (const char* key : {"Esc", "Ctrl+W", "Delete", "Up", "Down", "Left", "Right"}) {
+    EXPECT_TRUE(HasWord(section, key)) << key;
+  }
+}
+
 // The README's examples: each fenced block that starts with
 // "$ velorn-calc ..." shows that command's output, byte for byte.
 TEST(Readme, TheVelornCalcExamplesShowWhatTheProgramWrites) {

@@ -191,6 +191,45 @@ TEST_F(DesignScreen, MarkingATargetShowsItsBandAndThePairsAroundIt) {
   EXPECT_EQ(0, count(selected, left, design_window::kPrimerColour));
 }
 
+// One mark of two removed as a user does it, seen on the screen: a click on
+// its band outlines it, Delete takes its band away and leaves the other.
+TEST_F(DesignScreen, AClickedMarkIsOutlinedAndDeleteTakesOnlyItsBandAway) {
+  window->templateEdit().setPlainText(QString::fromStdString(RandomBases(3000, 23)));
+  window->markTarget({600, 60});
+  window->markTarget({2000, 60});
+  waitForDesign();
+  design_window::TemplateMap& map = window->map();
+  const QRect track = map.markTrack();
+  const auto inside = [&](int start) {
+    return QRect(QPoint(map.xOfBase(start) + 3, track.top() + 3),
+                 QPoint(map.xOfBase(start + 60) - 4, track.bottom() - 3));
+  };
+  // The band's top edge, where the outline is drawn.
+  const auto edge = [&](int start) {
+    return QRect(QPoint(map.xOfBase(start) + 3, track.top()),
+                 QPoint(map.xOfBase(start + 60) - 4, track.top()));
+  };
+  const QColor outline = map.palette().color(QPalette::Text);
+  QImage shown = onScreen(map);
+  const auto full = [&](int start) { return inside(start).width() * inside(start).height(); };
+  ASSERT_EQ(full(2000), count(shown, inside(2000), design_window::kTargetColour));
+  EXPECT_EQ(0, count(shown, edge(2000), outline));
+
+  QTest::mouseClick(&map, Qt::LeftButton, {}, inside(2000).center());
+  QTest::qWait(150);
+  shown = onScreen(map);
+  EXPECT_EQ(edge(2000).width(), count(shown, edge(2000), outline));
+  EXPECT_EQ(0, count(shown, edge(600), outline));
+
+  QTest::keyClick(&map, Qt::Key_Delete);
+  waitForDesign();
+  shown = onScreen(map);
+  EXPECT_EQ(0, count(shown, inside(2000), design_window::kTargetColour));
+  EXPECT_EQ(full(600), count(shown, inside(600), design_window::kTargetColour));
+  ASSERT_EQ(1u, window->designTemplate().targets.size());
+  EXPECT_EQ(600, window->designTemplate().targets[0].start);
+}
+
 // Ctrl+D on X11, where the line edits' key map (the X11 scheme's
 // emacs-like keys) could take it for "delete the next character".
 class ShortcutOnX : public WindowTest {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -26,7 +27,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -256,6 +259,171 @@ TEST_F(DesignTest, DraggingATargetAlongTheMapDesignsAtEveryStep) {
   QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(map.xOfBase(300), y));
   EXPECT_EQ(before.start, window->designTemplate().targets[0].start);
   EXPECT_EQ(map.baseAtX(map.xOfBase(200)), map.selection().start);
+}
+
+// One mark at a time: a click on its band and Delete, or its band's context
+// menu, removes that mark alone; the others stay and the design follows.
+TEST_F(DesignTest, AMarkIsRemovedOnItsOwnByDeleteOrItsContextMenu) {
+  setTemplate(QString::fromStdString(RandomBases(3000, 21)));
+  window->resize(1200, 800);
+  QTest::qWait(50);
+  window->markTarget({800, 30});
+  window->markTarget({1400, 30});
+  window->markExcluded({1100, 40});
+  window->markExcluded({300, 40});
+  waitForDesign();
+  design_window::TemplateMap& map = window->map();
+  const int y = map.markTrack().center().y();
+  const auto band = [&](int base) { return QPoint(map.xOfBase(base), y); };
+
+  // A click on the second target selects it (outlined), Delete removes it alone.
+  QTest::mouseClick(&map, Qt::LeftButton, {}, band(1415));
+  EXPECT_TRUE(map.selectedMark().target);
+  EXPECT_EQ(1, map.selectedMark().index);
+  EXPECT_EQ(2u, window->designTemplate().targets.size());  // a click moves nothing
+  EXPECT_EQ(1400, window->designTemplate().targets[1].start);
+  map.setFocus();
+  QTest::keyClick(&map, Qt::Key_Delete);
+  ASSERT_EQ(1u, window->designTemplate().targets.size());
+  EXPECT_EQ(800, window->designTemplate().targets[0].start);
+  EXPECT_EQ(2u, window->designTemplate().excluded.size());
+  EXPECT_EQ(-1, map.selectedMark().index);
+  EXPECT_TRUE(message().contains(QStringLiteral("Removed the target 1401-1430")))
+      << message().toStdString();
+  EXPECT_TRUE(window->designing());
+  waitForDesign();
+  EXPECT_EQ(std::string::npos, window->recordText().find("1400,30"));
+  EXPECT_NE(std::string::npos, window->recordText().find("SEQUENCE_TARGET=800,30\n"));
+  ASSERT_FALSE(window->rows().empty()) << message().toStdString();
+  for (const auto& row : window->rows()) {
+    EXPECT_LE(row.left.last, 800);
+    EXPECT_GE(row.right.first, 831);
+  }
+  // A Delete with no mark selected removes nothing.
+  QTest::keyClick(&map, Qt::Key_Delete);
+  EXPECT_EQ(1u, window->designTemplate().targets.size());
+  EXPECT_EQ(2u, window->designTemplate().excluded.size());
+  // From the keyboard: Left and Right go along the marks (300, 800, 1100), Delete removes.
+  QTest::keyClick(&map, Qt::Key_Right);
+  EXPECT_FALSE(map.selectedMark().target);
+  EXPECT_EQ(1, map.selectedMark().index);  // the excluded stretch at 300
+  QTest::keyClick(&map, Qt::Key_Right);
+  EXPECT_TRUE(map.selectedMark().target);  // the target at 800
+  QTest::keyClick(&map, Qt::Key_Right);
+  QTest::keyClick(&map, Qt::Key_Right);  // stays on the last, 1100
+  EXPECT_FALSE(map.selectedMark().target);
+  EXPECT_EQ(0, map.selectedMark().index);
+  QTest::keyClick(&map, Qt::Key_Left);
+  QTest::keyClick(&map, Qt::Key_Left);
+  QTest::keyClick(&map, Qt::Key_Delete);  // the excluded stretch at 300
+  ASSERT_EQ(1u, window->designTemplate().excluded.size());
+  EXPECT_EQ(1100, window->designTemplate().excluded[0].start);
+  waitForDesign();
+  window->markExcluded({300, 40});  // back, as the menu's part below expects
+  waitForDesign();
+
+  // The context menu of the first excluded band: that stretch goes, the other stays.
+  QString offered;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QAction* action = menu->actions().value(0);
+    offered = action ? action->text() : QString();
+    if (action) {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    if (menu->isVisible()) menu->close();
+  });
+  const QPoint at = band(1120);
+  QContextMenuEvent context(QContextMenuEvent::Mouse, at, map.mapToGlobal(at));
+  QApplication::sendEvent(&map, &context);
+  EXPECT_EQ(QStringLiteral("&Remove this excluded stretch"), offered);
+  ASSERT_EQ(1u, window->designTemplate().excluded.size());
+  EXPECT_EQ(300, window->designTemplate().excluded[0].start);
+  EXPECT_EQ(1u, window->designTemplate().targets.size());
+  waitForDesign();
+  EXPECT_EQ(std::string::npos, window->recordText().find("1100,40"));
+  // A menu dismissed removes nothing.
+  QTimer::singleShot(0, [] {
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  const QPoint target = band(810);
+  QContextMenuEvent dismissed(QContextMenuEvent::Mouse, target, map.mapToGlobal(target));
+  QApplication::sendEvent(&map, &dismissed);
+  EXPECT_EQ(1u, window->designTemplate().targets.size());
+  EXPECT_EQ(1u, window->designTemplate().excluded.size());
+}
+
+// Save, Copy and Send asked for while the worker designs wait for its result
+// with the window free (buttons off, busy cursor), never design on the event
+// loop's thread, and never export the result of inputs changed since.
+TEST_F(DesignTest, ExportsAskedForWhileDesigningWaitForTheWorkerAndTakeTheNewestResult) {
+  const QString bases = QString::fromStdString(RandomBases(4000, 22));
+  const std::filesystem::path saved = files.path() / "waited.boulder";
+  dialogs.fileAnswers.push_back(QString::fromStdString(saved.string()));
+  // The template set and Save clicked with no event handled in between: the
+  // worker's result, even if ready, cannot have been shown yet.
+  window->templateEdit().setPlainText(bases);
+  ASSERT_TRUE(window->designing());
+  button("saveBoulderButton").click();
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  EXPECT_EQ(1u, dialogs.fileAnswers.size());  // no dialog before the design is there
+  EXPECT_TRUE(window->waitingToExport());
+  for (const char* name : {"sendButton", "copyButton", "saveBoulderButton", "saveCsvButton"}) {
+    EXPECT_FALSE(button(name).isEnabled()) << name;
+  }
+  EXPECT_EQ(Qt::BusyCursor, window->cursor().shape());
+  EXPECT_TRUE(message().contains(QStringLiteral("Save as Boulder-IO follows")))
+      << message().toStdString();
+  // The inputs change while it waits: the file gets the newer design only.
+  window->markTarget({2000, 30});
+  EXPECT_TRUE(window->waitingToExport());
+  QTRY_VERIFY_WITH_TIMEOUT(!window->waitingToExport(), 30000);
+  ASSERT_TRUE(std::filesystem::exists(saved)) << message().toStdString();
+  EXPECT_FALSE(window->designing());
+  for (const char* name : {"sendButton", "copyButton", "saveBoulderButton", "saveCsvButton"}) {
+    EXPECT_TRUE(button(name).isEnabled()) << name;
+  }
+  EXPECT_NE(Qt::BusyCursor, window->cursor().shape());
+  const std::string bytes = ReadBytes(saved);
+  EXPECT_EQ(CalcDesign(window->recordText(), files.path()), bytes);
+  EXPECT_EQ("2000,30", Tags(bytes).at("SEQUENCE_TARGET"));
+  ASSERT_FALSE(window->rows().empty());
+
+  // Copy the same way: the clipboard gets the pairs once they are there.
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  window->markTarget({2500, 30});
+  button("copyButton").click();
+  EXPECT_EQ(QStringLiteral("before"), QApplication::clipboard()->text());
+  QTRY_VERIFY_WITH_TIMEOUT(!window->waitingToExport(), 30000);
+  const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+  ASSERT_EQ(static_cast<qsizetype>(window->rows().size()) + 2, lines.size());
+  EXPECT_EQ(QString::fromStdString(window->rows()[0].left.sequence), lines[1].split(u'\t')[2]);
+
+  // A template made bad while Save waits: nothing to wait for, nothing saved.
+  const std::filesystem::path never = files.path() / "never.csv";
+  dialogs.fileAnswers.clear();
+  dialogs.fileAnswers.push_back(QString::fromStdString(never.string()));
+  window->markTarget({3000, 30});
+  button("saveCsvButton").click();
+  EXPECT_TRUE(window->waitingToExport());
+  window->templateEdit().setPlainText(QStringLiteral("ACGTJ"));
+  EXPECT_FALSE(window->waitingToExport());
+  EXPECT_TRUE(button("saveCsvButton").isEnabled());
+  EXPECT_NE(Qt::BusyCursor, window->cursor().shape());
+  QTest::qWait(100);
+  EXPECT_FALSE(std::filesystem::exists(never));
+  EXPECT_EQ(1u, dialogs.fileAnswers.size());
+
+  // Closed while Copy waits: nothing is copied afterwards.
+  window->templateEdit().setPlainText(bases);
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  button("copyButton").click();
+  EXPECT_TRUE(window->waitingToExport());
+  window->close();
+  QTRY_VERIFY_WITH_TIMEOUT(!window->designing(), 30000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QStringLiteral("kept"), QApplication::clipboard()->text());
 }
 
 TEST_F(DesignTest, HoveringAPairShowsItsFiguresAndNoFitSaysWhy) {
@@ -793,6 +961,32 @@ TEST_F(DesignMenuTest, SendToPrimerCheckAddsTheSelectedPairs) {
     EXPECT_EQ(expected[i].name, check->model().primer(i).name);
     EXPECT_EQ(expected[i].sequence, check->model().primer(i).sequence);
   }
+  // Added as Primer check's own Paste adds: the new rows selected, the status line says so.
+  auto* checkTable = check->findChild<QTableView*>(QStringLiteral("primers"));
+  ASSERT_NE(nullptr, checkTable);
+  QList<int> selected;
+  for (const QModelIndex& index : checkTable->selectionModel()->selectedRows()) {
+    selected << index.row();
+  }
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ((QList<int>{0, 1, 2, 3}), selected);
+  EXPECT_EQ(QStringLiteral("Added 4 primers; 4 primers in the list."),
+            check->findChild<QLabel*>(QStringLiteral("statusText"))->text());
+  // A second send: only its primers are selected, the count goes on.
+  design->table().selectionModel()->select(
+      design->table().model()->index(1, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  design->findChild<QPushButton*>(QStringLiteral("sendButton"))->click();
+  ASSERT_EQ(6, check->model().primerCount());
+  selected.clear();
+  for (const QModelIndex& index : checkTable->selectionModel()->selectedRows()) {
+    selected << index.row();
+  }
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ((QList<int>{4, 5}), selected);
+  EXPECT_EQ(QStringLiteral("ex1 2 left"), check->model().primer(4).name);
+  EXPECT_EQ(QStringLiteral("Added 2 primers; 6 primers in the list."),
+            check->findChild<QLabel*>(QStringLiteral("statusText"))->text());
   // Primer check's Tm of a sent primer is its own; the design's comes from the same core.
   QTRY_VERIFY_WITH_TIMEOUT(check->model().figures(0) != nullptr, 10000);
   EXPECT_EQ(QString::fromStdString(design_window::Fixed2(rows[0].left.tm)),

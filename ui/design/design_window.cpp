@@ -370,6 +370,7 @@ void DesignWindow::connectHandlers() {
             marks[static_cast<std::size_t>(index)] = stretch;
             requestDesign();
           });
+  connect(map_, &TemplateMap::markRemoved, this, &DesignWindow::removeMark);
   connect(map_, &TemplateMap::pairClicked, this, [this](int index) {
     table_->selectRow(index);
     table_->scrollTo(model_->index(index, 0));
@@ -513,6 +514,20 @@ void DesignWindow::markExcluded(design::Interval stretch) {
   marksChanged();
 }
 
+void DesignWindow::removeMark(bool target, int index) {
+  auto& marks = target ? templ_.targets : templ_.excluded;
+  if (index < 0 || index >= static_cast<int>(marks.size())) return;
+  const design::Interval removed = marks[static_cast<std::size_t>(index)];
+  marks.erase(marks.begin() + index);
+  marksChanged();
+  // After the design's "Designing…": the removal is what the user just did.
+  if (!inputProblem().isEmpty() || waitingExport_) return;
+  message_->setText(QStringLiteral("Removed the %1 %2-%3. Designing\u2026")
+                        .arg(target ? QStringLiteral("target") : QStringLiteral("excluded stretch"))
+                        .arg(removed.start + 1)
+                        .arg(removed.start + removed.length));
+}
+
 void DesignWindow::clearMarks() {
   templ_.targets.clear();
   templ_.excluded.clear();
@@ -551,10 +566,12 @@ void DesignWindow::requestDesign() {
   clearResults();
   if (const QString problem = inputProblem(); !problem.isEmpty()) {
     pending_.reset();
+    // Nothing will be designed: a waiting export has nothing to wait for.
+    endWaiting();
     showProblem(problem);
     return;
   }
-  message_->setText(QStringLiteral("Designing\u2026"));
+  message_->setText(waitingExport_ ? waitingText() : QStringLiteral("Designing\u2026"));
   Job job{generation_, recordText()};
   if (running_) {
     pending_ = std::move(job);  // supersedes any older waiting one
@@ -583,6 +600,11 @@ void DesignWindow::finished(std::uint64_t generation, std::shared_ptr<DesignOutc
   if (generation != generation_) return;  // what the window shows has changed since
   shown_ = std::move(outcome);
   showOutcome(*shown_);
+  // An export that waited goes on with this result, the one of what is shown.
+  if (void(DesignWindow::*retry)() = waitingExport_) {
+    endWaiting();
+    (this->*retry)();
+  }
 }
 
 void DesignWindow::clearResults() {
@@ -671,32 +693,59 @@ QList<int> DesignWindow::selectedRanks() const {
   return rows;
 }
 
-std::shared_ptr<DesignOutcome> DesignWindow::currentOutcome() {
-  if (!shown_) {
-    // Designing, or not yet shown: the figures of what the window shows now.
-    shown_ = std::make_shared<DesignOutcome>(RunRecord(recordText()));
-    pending_.reset();
-    ++generation_;  // a result still on its way is of the same inputs: not needed
-    showOutcome(*shown_);
-  }
-  return shown_;
-}
-
 QString DesignWindow::inputProblem() const {
   return fieldsProblem_.isEmpty() ? templateProblem_ : fieldsProblem_;
 }
 
-bool DesignWindow::designReady() {
+bool DesignWindow::designReady(void (DesignWindow::*retry)()) {
   if (const QString problem = inputProblem(); !problem.isEmpty()) {
+    endWaiting();
     showProblem(problem);
     return false;
   }
+  if (!shown_) {
+    // Still designing (seconds for a long template): the export waits for
+    // the worker rather than designing again here, and the window works on.
+    waitForDesign(retry);
+    return false;
+  }
   // Its reason, when it cannot run, is on show.
-  return currentOutcome()->errors.empty();
+  return shown_->errors.empty();
+}
+
+void DesignWindow::waitForDesign(void (DesignWindow::*retry)()) {
+  waitingExport_ = retry;
+  for (QPushButton* button : {sendButton_, copyButton_, saveBoulderButton_, saveCsvButton_}) {
+    button->setEnabled(false);
+  }
+  setCursor(Qt::BusyCursor);
+  message_->setPalette(QPalette());
+  message_->setText(waitingText());
+}
+
+QString DesignWindow::waitingText() const {
+  const QPushButton* button = waitingExport_ == &DesignWindow::sendClick   ? sendButton_
+                              : waitingExport_ == &DesignWindow::copyClick ? copyButton_
+                              : waitingExport_ == &DesignWindow::saveBoulderClick
+                                  ? saveBoulderButton_
+                                  : saveCsvButton_;
+  QString action = button->text();
+  action.remove(u'&');
+  action.remove(QChar(0x2026));
+  return QStringLiteral("Designing\u2026 %1 follows once the design is done.").arg(action);
+}
+
+void DesignWindow::endWaiting() {
+  if (!waitingExport_) return;
+  waitingExport_ = nullptr;
+  for (QPushButton* button : {sendButton_, copyButton_, saveBoulderButton_, saveCsvButton_}) {
+    button->setEnabled(true);
+  }
+  unsetCursor();
 }
 
 void DesignWindow::sendClick() {
-  if (!designReady()) return;
+  if (!designReady(&DesignWindow::sendClick)) return;
   const QList<int> rows = selectedRanks();
   if (rows.isEmpty()) {
     message_->setText(QStringLiteral("Select the pairs to send to Primer check."));
@@ -723,7 +772,7 @@ void DesignWindow::sendClick() {
 }
 
 void DesignWindow::copyClick() {
-  if (!designReady()) return;
+  if (!designReady(&DesignWindow::copyClick)) return;
   QList<int> rows = selectedRanks();
   std::vector<PairRow> chosen;
   if (rows.isEmpty()) {
@@ -749,11 +798,17 @@ bool DesignWindow::confirmReplace(const std::string& path) {
 }
 
 void DesignWindow::saveBoulderClick() {
-  if (!designReady()) return;
+  if (!designReady(&DesignWindow::saveBoulderClick)) return;
+  // The dialogs run an event loop: what is shown may change under them.
+  const std::shared_ptr<DesignOutcome> outcome = shown_;
   if (!dialogs_.chooseSaveFile(boulderDialog_)) return;
   const std::string path = boulderDialog_.fileName;
   if (!confirmReplace(path)) return;
-  const std::shared_ptr<DesignOutcome> outcome = currentOutcome();
+  if (outcome != shown_) {
+    message_->setText(
+        QStringLiteral("The design changed while the file was chosen: nothing saved. Save again."));
+    return;
+  }
   try {
     TextFileWriter writer(path, TextFileWriter::Mode::replace);
     writer.writeBytes(outcome->output);
@@ -768,10 +823,16 @@ void DesignWindow::saveBoulderClick() {
 }
 
 void DesignWindow::saveCsvClick() {
-  if (!designReady()) return;
+  if (!designReady(&DesignWindow::saveCsvClick)) return;
+  const std::shared_ptr<DesignOutcome> outcome = shown_;
   if (!dialogs_.chooseSaveFile(csvDialog_)) return;
   const std::string path = csvDialog_.fileName;
   if (!confirmReplace(path)) return;
+  if (outcome != shown_) {
+    message_->setText(
+        QStringLiteral("The design changed while the file was chosen: nothing saved. Save again."));
+    return;
+  }
   QStringList lines;
   for (const std::string& line : CsvLines(rows_, fields_.pickInternal)) lines << fromUtf8(line);
   try {
@@ -906,6 +967,8 @@ void DesignWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void DesignWindow::closeEvent(QCloseEvent* event) {
+  // An export still waiting would open its dialog for a closed window.
+  endWaiting();
   saveSettings();
   QWidget::closeEvent(event);
 }

@@ -15,7 +15,9 @@
 // its own. Designs run on one worker thread; a request made while one runs
 // waits, and only the newest waiting one runs next. A result is shown only
 // if it belongs to what the window shows now: while a newer design is due,
-// the table and the map hold no pairs.
+// the table and the map hold no pairs. Send, Copy and Save asked for then
+// never design on this thread: they wait for the worker's result, the window
+// working on, and take the result of what it shows when that comes.
 
 #include <QList>
 #include <QString>
@@ -74,6 +76,9 @@ class DesignWindow : public QWidget {
   QLabel& message() { return *message_; }
   // True while a design is running or due for what the window shows.
   bool designing() const { return running_ || pending_.has_value(); }
+  // True while Send, Copy or Save waits for the design of what the window
+  // shows (the result buttons are off, the cursor busy; the window works on).
+  bool waitingToExport() const { return static_cast<bool>(waitingExport_); }
   // The record of what the window shows now.
   std::string recordText() const;
   const std::vector<PairRow>& rows() const { return rows_; }
@@ -83,6 +88,8 @@ class DesignWindow : public QWidget {
   void markTarget(design::Interval stretch);
   void markExcluded(design::Interval stretch);
   void clearMarks();
+  // Removes one mark (0-based index among the targets or the excluded ones).
+  void removeMark(bool target, int index);
   void selectStretch(design::Interval stretch);
 
   void sendClick();
@@ -119,10 +126,13 @@ class DesignWindow : public QWidget {
   void clearResults();
   void tableSelectionChanged();
   QList<int> selectedRanks() const;
-  // The outcome of what the window shows now, designed here if need be.
-  std::shared_ptr<DesignOutcome> currentOutcome();
-  // Whether the design of what the window shows ran; if not, its reason is shown.
-  bool designReady();
+  // Whether the design of what the window shows has been shown and can be
+  // exported; if it cannot run, its reason is shown. While it is still being
+  // designed, `retry` (the click asked for) runs again once it is shown.
+  bool designReady(void (DesignWindow::*retry)());
+  void waitForDesign(void (DesignWindow::*retry)());
+  void endWaiting();
+  QString waitingText() const;
   void checkFields();
   // What keeps the design from running, the fields first; empty when it can.
   QString inputProblem() const;
@@ -162,6 +172,8 @@ class DesignWindow : public QWidget {
   bool running_ = false;
   std::optional<Job> pending_;
   std::shared_ptr<DesignOutcome> shown_;  // belongs to generation_ when set
+  // The export asked for while the design was still running.
+  void (DesignWindow::*waitingExport_)() = nullptr;
   QTimer saveTimer_;
   bool syncingSelection_ = false;
 

@@ -1,7 +1,9 @@
 #include "ui/design/template_map.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +69,8 @@ void TemplateMap::setMarks(const std::vector<design::Interval>& targets,
                            const std::vector<design::Interval>& excluded) {
   targets_ = targets;
   excluded_ = excluded;
+  selectedMark_ = {};
+  ++marksVersion_;
   update();
 }
 
@@ -151,6 +155,19 @@ int TemplateMap::pairAt(QPoint point) const {
   return -1;
 }
 
+TemplateMap::MarkRef TemplateMap::markAt(QPoint point) const {
+  if (length_ <= 0 || !markTrack().contains(point)) return {};
+  const int base = baseAtX(point.x());
+  for (bool target : {true, false}) {
+    const auto& marks = target ? targets_ : excluded_;
+    for (int i = static_cast<int>(marks.size()) - 1; i >= 0; --i) {
+      const design::Interval& mark = marks[static_cast<std::size_t>(i)];
+      if (base >= mark.start && base < mark.start + mark.length) return {target, i};
+    }
+  }
+  return {};
+}
+
 void TemplateMap::drawArrow(QPainter& painter, const design::Interval& oligo, int y, bool rightward,
                             const QColor& colour) const {
   const int from = xOfBase(oligo.start);
@@ -207,6 +224,16 @@ void TemplateMap::paintEvent(QPaintEvent*) {
   };
   for (const design::Interval& stretch : excluded_) band(stretch, kExcludedColour, true);
   for (const design::Interval& stretch : targets_) band(stretch, kTargetColour, false);
+  if (selectedMark_.index >= 0) {
+    // The selected mark, the one Delete removes: outlined on the track.
+    const design::Interval& mark =
+        (selectedMark_.target ? targets_
+                              : excluded_)[static_cast<std::size_t>(selectedMark_.index)];
+    const int from = xOfBase(mark.start);
+    const int to = std::max(from + 2, xOfBase(mark.start + mark.length));
+    painter.setPen(QPen(palette().color(QPalette::Text), 2));
+    painter.drawRect(QRect(QPoint(from, track.top()), QPoint(to - 1, track.bottom())));
+  }
   if (selection_.length > 0) {
     QColor colour = kSelectionColour;
     colour.setAlpha(90);
@@ -312,6 +339,41 @@ void TemplateMap::paintEvent(QPaintEvent*) {
 }
 
 void TemplateMap::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+      selectedMark_.index >= 0) {
+    const MarkRef mark = selectedMark_;
+    selectedMark_ = {};
+    update();
+    emit markRemoved(mark.target, mark.index);
+    return;
+  }
+  if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
+      event->modifiers() == Qt::NoModifier && !(targets_.empty() && excluded_.empty())) {
+    // Left and Right go from mark to mark along the template, for Delete.
+    std::vector<MarkRef> order;
+    for (bool target : {true, false}) {
+      const auto& marks = target ? targets_ : excluded_;
+      for (int i = 0; i < static_cast<int>(marks.size()); ++i) order.push_back({target, i});
+    }
+    const auto start = [&](const MarkRef& m) {
+      return (m.target ? targets_ : excluded_)[static_cast<std::size_t>(m.index)].start;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const MarkRef& a, const MarkRef& b) { return start(a) < start(b); });
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+      if (order[static_cast<std::size_t>(i)].target == selectedMark_.target &&
+          order[static_cast<std::size_t>(i)].index == selectedMark_.index) {
+        at = i;
+      }
+    }
+    const int last = static_cast<int>(order.size()) - 1;
+    const bool right = event->key() == Qt::Key_Right;
+    at = at < 0 ? (right ? 0 : last) : std::clamp(at + (right ? 1 : -1), 0, last);
+    selectedMark_ = order[static_cast<std::size_t>(at)];
+    update();
+    return;
+  }
   const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
   if (step == 0 || event->modifiers() != Qt::NoModifier || pairs_.empty()) {
     return QWidget::keyPressEvent(event);
@@ -326,18 +388,17 @@ void TemplateMap::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || length_ <= 0) return QWidget::mousePressEvent(event);
   pressedAt_ = event->position().toPoint();
   const int base = baseAtX(pressedAt_.x());
-  if (markTrack().contains(pressedAt_)) {
-    // Targets are drawn over excluded stretches: they are taken first.
-    for (bool target : {true, false}) {
-      const auto& marks = target ? targets_ : excluded_;
-      for (int i = static_cast<int>(marks.size()) - 1; i >= 0; --i) {
-        const design::Interval& mark = marks[static_cast<std::size_t>(i)];
-        if (base >= mark.start && base < mark.start + mark.length) {
-          moving_ = {target, i, base - mark.start};
-          return;
-        }
-      }
-    }
+  // Targets are drawn over excluded stretches: they are taken first.
+  if (const MarkRef mark = markAt(pressedAt_); mark.index >= 0) {
+    const auto& marks = mark.target ? targets_ : excluded_;
+    moving_ = {mark.target, mark.index, base - marks[static_cast<std::size_t>(mark.index)].start};
+    selectedMark_ = mark;
+    update();
+    return;
+  }
+  if (selectedMark_.index >= 0) {
+    selectedMark_ = {};
+    update();
   }
   dragging_ = true;
   dragFrom_ = base;
@@ -352,6 +413,7 @@ void TemplateMap::mouseMoveEvent(QMouseEvent* event) {
         std::clamp(baseAtX(at.x()) - moving_.grab, 0, std::max(0, length_ - mark.length));
     if (start != mark.start) {
       mark.start = start;
+      ++marksVersion_;
       update();
       emit markMoved(moving_.target, moving_.index, mark);
     }
@@ -385,6 +447,24 @@ void TemplateMap::mouseReleaseEvent(QMouseEvent* event) {
   emit stretchSelected(selection_);
 }
 
+void TemplateMap::contextMenuEvent(QContextMenuEvent* event) {
+  const MarkRef mark = markAt(event->pos());
+  if (mark.index < 0) return QWidget::contextMenuEvent(event);
+  selectedMark_ = mark;
+  update();
+  QMenu menu(this);
+  QAction* remove =
+      menu.addAction(mark.target ? tr("&Remove this target") : tr("&Remove this excluded stretch"));
+  // The marks may change while the menu is open (a design shown): the
+  // choice holds only for the mark it was offered for.
+  const int version = marksVersion_;
+  if (menu.exec(event->globalPos()) == remove && version == marksVersion_) {
+    selectedMark_ = {};
+    update();
+    emit markRemoved(mark.target, mark.index);
+  }
+}
+
 bool TemplateMap::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
@@ -392,6 +472,16 @@ bool TemplateMap::event(QEvent* event) {
     if (pair >= 0) {
       QToolTip::showText(help->globalPos(), pairs_[static_cast<std::size_t>(pair)].figures, this,
                          pairRow(pair));
+    } else if (const MarkRef mark = markAt(help->pos()); mark.index >= 0) {
+      const design::Interval& stretch =
+          (mark.target ? targets_ : excluded_)[static_cast<std::size_t>(mark.index)];
+      QToolTip::showText(help->globalPos(),
+                         tr("%1 %2-%3: drag to move it; click it and press Delete, or "
+                            "right-click it, to remove it")
+                             .arg(mark.target ? tr("Target") : tr("Excluded"))
+                             .arg(stretch.start + 1)
+                             .arg(stretch.start + stretch.length),
+                         this, markTrack());
     } else {
       QToolTip::hideText();
       event->ignore();

@@ -4,7 +4,9 @@
 // stretches as coloured bands, the GC content along the template, and every
 // returned pair as two arrows with its product as a bar. Drawn with
 // QPainter at whatever size the window gives it. A drag selects a stretch,
-// a click on a pair selects it, hovering a pair shows its figures.
+// a click on a pair selects it, hovering a pair shows its figures. A click
+// on a mark's band, or Left and Right, select a mark (Delete removes it); a
+// drag moves it, a right-click offers to remove it.
 //
 // Colours from Okabe & Ito's palette, which readers with any common colour
 // vision tell apart; excluded stretches are hatched as well, so that even
@@ -59,6 +61,14 @@ class TemplateMap : public QWidget {
   QRect markTrack() const;  // the band of targets and excluded stretches
   QRect pairRow(int index) const;
   int pairAt(QPoint point) const;  // -1: none
+  struct MarkRef {
+    bool target = true;
+    int index = -1;  // -1: none
+  };
+  // The mark whose band is at `point` on the track (targets first, as drawn).
+  MarkRef markAt(QPoint point) const;
+  // The mark a click on its band selected; none after the marks change.
+  MarkRef selectedMark() const { return selectedMark_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -69,6 +79,8 @@ class TemplateMap : public QWidget {
   void stretchSelected(design::Interval stretch);
   // A mark dragged along the track, at every step of the drag.
   void markMoved(bool target, int index, design::Interval stretch);
+  // The user asked to remove this mark (Delete, or the band's context menu).
+  void markRemoved(bool target, int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -76,6 +88,7 @@ class TemplateMap : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -90,6 +103,8 @@ class TemplateMap : public QWidget {
   std::vector<design::Interval> targets_, excluded_;
   std::vector<MapPair> pairs_;
   int selectedPair_ = -1;
+  MarkRef selectedMark_;
+  int marksVersion_ = 0;  // counts every change of the marks
   design::Interval selection_;
   bool dragging_ = false;
   struct MovingMark {

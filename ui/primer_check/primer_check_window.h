@@ -79,6 +79,11 @@ class PrimerCheckWindow : public QWidget {
   // The size it opens at on a screen with room: kPreferredWidth and
   // kPreferredHeight, wider if every column of the table needs it.
   QSize preferredSize() const;
+  // Adds primers at the end of the list, selects them and says in the status
+  // line what was added; rows left out (`parsed.unreadableLines`) are named
+  // in one warning that says they came from `source` ("the clipboard").
+  // Paste, Open list… and other windows that hand primers over add alike.
+  void addPrimers(const ParsedPrimers& parsed, const QString& source);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -102,8 +107,6 @@ class PrimerCheckWindow : public QWidget {
   void updateDimerMatrix();
   void updateLegend();
   void saveListClick();
-  // Adds primers, selects them and says what was added and what was left out.
-  void addPrimers(const ParsedPrimers& parsed, const QString& source);
   void primerTyped(int row, bool named);
   void restoreWindow(QSettings* store);
   void fitToScreen();
