@@ -67,14 +67,14 @@ struct HairpinSearch {
   };
   std::vector<Inner> columns;  // per row, the valid cells, ascending j
   std::vector<int> columnCount;
-  std::vector<short> rows;  // per column, the i of valid cells
+  std::vector<short> rows;  // per column, the i of valid cells, ascending
   // Beside rows: the free energy at the asked temperature of the cell's
   // structure with its terminal A-T term, as a stem of the exterior loop.
   std::vector<double> rowsStemG;
   std::vector<int> rowCount;
-  // At i * stride + j: how many valid cells row i has up to column j, so
-  // that a scan of row i below column j starts at its last such cell.
-  std::vector<int> rowEnd;
+  // The positions of each base, ascending: a column's pairs are those of
+  // its base's complement, and no other cell is visited.
+  std::array<std::vector<short>, 4> positions;
   // Best exterior structure of bases 1..k, and how it was reached: the
   // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
   // base k unpaired).
@@ -100,7 +100,6 @@ struct HairpinSearch {
       columns.resize(cells);
       rows.resize(cells);
       rowsStemG.resize(cells);
-      rowEnd.resize(cells);
     }
     columnCount.assign(stride, 0);
     rowCount.assign(stride, 0);
@@ -108,6 +107,24 @@ struct HairpinSearch {
     eFrom.assign(stride, 0);
     eStem.assign(stride, 0);
     eEnd.assign(stride, 0);
+    for (auto& list : positions) list.clear();
+    for (int k = 1; k <= n; ++k)
+      if (a[k] < 4) positions[a[k]].push_back(static_cast<short>(k));
+  }
+
+  // Calls pair(i, j) for every i.j that can pair and close a hairpin loop,
+  // column by column and each column from its top, so that every inner pair
+  // of i.j (ii > i, jj < j) has its structure and row ii holds exactly its
+  // cells left of column j.
+  template <class Pair>
+  void ForEachPair(Pair&& pair) {
+    for (int j = kMinHairpinLoop + 2; j <= n; ++j) {
+      if (a[j] > 3) continue;
+      for (const short i : positions[3 - a[j]]) {
+        if (i + kMinHairpinLoop >= j) break;
+        pair(i, j);
+      }
+    }
   }
 
   // Bases i.. i+length-1 as a number in base 4.
@@ -160,9 +177,6 @@ struct HairpinSearch {
     return loop;
   }
 
-  // Pair i.j cannot form (its V is never read: only valid pairs are).
-  void Skip(int i, int j) { rowEnd[i * stride + j] = columnCount[i]; }
-
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
     BackAt(i, j) = from;
@@ -174,7 +188,6 @@ struct HairpinSearch {
       rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
-    rowEnd[i * stride + j] = columnCount[i];
   }
 
   // Each pair i.j closes either its hairpin loop or a stack, bulge or
@@ -186,116 +199,100 @@ struct HairpinSearch {
   // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
   void FillPairsByTm() {
     const TmLoopBounds& bounds = HairpinLoopBounds();
-    for (int span = kMinHairpinLoop + 1; span < n; ++span) {
-      for (int i = 1; i + span <= n; ++i) {
-        const int j = i + span;
-        if (!Pairs(a[i], a[j])) {
-          Skip(i, j);
-          continue;
-        }
-        Energy inner;
-        double innerTm = -kInf;
-        bool haveInner = false;       // inner is valid
-        int t = TmLoopBounds::kNone;  // grid interval of innerTm
-        Back from{};
-        // Terms of the loops closed by i.j on the outside (see Loop).
-        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerAt = TerminalAt(a[i], a[j]);
-        // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
-        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
-        for (int ii = i + 1; ii <= lastRow; ++ii) {
-          const int l1 = ii - i - 1;
-          // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
-          // only the loop's size limits the scan.
-          const int lowest = j - 1 - (kMaxLoop - l1);
-          const Inner* row = &columns[ii * stride];
-          const double* maxS = bounds.maxS[l1];
-          const double* below = bounds.below[t][l1];
-          // Cells of row ii up to column j - 1, from the outermost in.
-          for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
-            const Inner& cell = row[k];
-            const int jj = cell.j;
-            if (jj < lowest) break;
-            const int l2 = j - jj - 1;
-            // Skip a loop that cannot beat the best so far (see TmLoopBounds;
-            // below is -kInf, never skipping, while no bound applies).
-            if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
-            const Energy loop =
-                LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
-            if (!loop.Valid()) continue;
-            const Energy total = cell.v + loop;
-            const double tm = UnimolecularTm(total);
-            if (!haveInner || tm > innerTm) {
-              haveInner = true;
-              inner = total;
-              innerTm = tm;
-              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
-                                                               : TmLoopBounds::kNone;
-              below = bounds.below[t][l1];
-              from = {static_cast<short>(ii), static_cast<short>(jj)};
-            }
+    ForEachPair([&](const int i, const int j) {
+      Energy inner;
+      double innerTm = -kInf;
+      bool haveInner = false;       // inner is valid
+      int t = TmLoopBounds::kNone;  // grid interval of innerTm
+      Back from{};
+      // Terms of the loops closed by i.j on the outside (see Loop).
+      const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
+      const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+      const Energy outerAt = TerminalAt(a[i], a[j]);
+      // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
+      const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+      for (int ii = i + 1; ii <= lastRow; ++ii) {
+        const int l1 = ii - i - 1;
+        // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
+        // only the loop's size limits the scan.
+        const int lowest = j - 1 - (kMaxLoop - l1);
+        const Inner* row = &columns[ii * stride];
+        const double* maxS = bounds.maxS[l1];
+        const double* below = bounds.below[t][l1];
+        // Cells of row ii up to column j - 1, from the outermost in.
+        for (int k = columnCount[ii] - 1; k >= 0; --k) {
+          const Inner& cell = row[k];
+          const int jj = cell.j;
+          if (jj < lowest) break;
+          const int l2 = j - jj - 1;
+          // Skip a loop that cannot beat the best so far (see TmLoopBounds;
+          // below is -kInf, never skipping, while no bound applies).
+          if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
+          const Energy loop = LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
+          if (!loop.Valid()) continue;
+          const Energy total = cell.v + loop;
+          const double tm = UnimolecularTm(total);
+          if (!haveInner || tm > innerTm) {
+            haveInner = true;
+            inner = total;
+            innerTm = tm;
+            t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                             : TmLoopBounds::kNone;
+            below = bounds.below[t][l1];
+            from = {static_cast<short>(ii), static_cast<short>(jj)};
           }
         }
-        const Energy hairpin = HairpinLoop(i, j);
-        // An inner choice unfavourable at every temperature (dH > 0 > dS)
-        // also gives way to the hairpin loop, even when its free energy at
-        // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
-        const bool neverStable = inner.h > 0 && inner.s < 0;
-        if (!inner.Valid() ||
-            (hairpin.Valid() &&
-             (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
-          inner = hairpin;
-          from = {};
-        }
-        Keep(i, j, inner, from);
       }
-    }
+      const Energy hairpin = HairpinLoop(i, j);
+      // An inner choice unfavourable at every temperature (dH > 0 > dS)
+      // also gives way to the hairpin loop, even when its free energy at
+      // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
+      const bool neverStable = inner.h > 0 && inner.s < 0;
+      if (!inner.Valid() ||
+          (hairpin.Valid() &&
+           (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
+        inner = hairpin;
+        from = {};
+      }
+      Keep(i, j, inner, from);
+    });
   }
 
   // StructureRank::dg: each pair keeps the loop of lowest free energy at the
   // asked temperature, salt term included.
   void FillPairsByDg() {
     const Energy saltTerm{0, salt};
-    for (int span = kMinHairpinLoop + 1; span < n; ++span) {
-      for (int i = 1; i + span <= n; ++i) {
-        const int j = i + span;
-        if (!Pairs(a[i], a[j])) {
-          Skip(i, j);
-          continue;
-        }
-        Energy best = HairpinLoop(i, j);
-        double bestG = FreeEnergy(best, kelvin);
-        Back from{};
-        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerAt = TerminalAt(a[i], a[j]);
-        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
-        for (int ii = i + 1; ii <= lastRow; ++ii) {
-          const int l1 = ii - i - 1;
-          // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
-          const int lowest = j - 1 - (kMaxLoop - l1);
-          const Inner* row = &columns[ii * stride];
-          // Cells of row ii up to column j - 1, from the outermost in.
-          for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
-            const Inner& cell = row[k];
-            const int jj = cell.j;
-            if (jj < lowest) break;
-            const Energy loop =
-                LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
-            if (!loop.Valid()) continue;
-            const Energy total = cell.v + loop + saltTerm;
-            const double g = FreeEnergy(total, kelvin);
-            if (g < bestG) {
-              best = total;
-              bestG = g;
-              from = {static_cast<short>(ii), static_cast<short>(jj)};
-            }
+    ForEachPair([&](const int i, const int j) {
+      Energy best = HairpinLoop(i, j);
+      double bestG = FreeEnergy(best, kelvin);
+      Back from{};
+      const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
+      const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+      const Energy outerAt = TerminalAt(a[i], a[j]);
+      const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+      for (int ii = i + 1; ii <= lastRow; ++ii) {
+        const int l1 = ii - i - 1;
+        // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
+        const int lowest = j - 1 - (kMaxLoop - l1);
+        const Inner* row = &columns[ii * stride];
+        // Cells of row ii up to column j - 1, from the outermost in.
+        for (int k = columnCount[ii] - 1; k >= 0; --k) {
+          const Inner& cell = row[k];
+          const int jj = cell.j;
+          if (jj < lowest) break;
+          const Energy loop = LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
+          if (!loop.Valid()) continue;
+          const Energy total = cell.v + loop + saltTerm;
+          const double g = FreeEnergy(total, kelvin);
+          if (g < bestG) {
+            best = total;
+            bestG = g;
+            from = {static_cast<short>(ii), static_cast<short>(jj)};
           }
         }
-        Keep(i, j, best, from);
       }
-    }
+      Keep(i, j, best, from);
+    });
   }
 
   // The exterior loop, 5' to 3'. Under StructureRank::tm each prefix keeps
@@ -358,7 +355,8 @@ struct HairpinSearch {
         if (!byTm && prefix > 0 && !(e[prefix].h == 0 && e[prefix].s == 0)) take(m, end, 0, extra);
       };
       // Stems m..k: bare, or with a 5' dangling base m-1.
-      for (int r = 0; r < rowCount[k]; ++r) {
+      // Stems are tried from the innermost m out (ties keep the first).
+      for (int r = rowCount[k] - 1; r >= 0; --r) {
         if (hopeless(k * stride + r)) continue;
         const int m = rows[k * stride + r];
         consider(m, k, m - 1, {0, 0});
@@ -366,7 +364,7 @@ struct HairpinSearch {
       }
       // Stems m..k-1 with base k dangling at the 3' end, or a terminal
       // mismatch of m-1 and k.
-      for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
+      for (int r = k > 1 ? rowCount[k - 1] - 1 : -1; r >= 0; --r) {
         if (hopeless((k - 1) * stride + r)) continue;
         const int m = rows[(k - 1) * stride + r];
         consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
