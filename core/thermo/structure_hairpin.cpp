@@ -43,6 +43,31 @@ const SpecialLoopIndex& SpecialLoops() {
   return index;
 }
 
+// The terms a loop takes from one of its closing pairs, x.y, and the bases
+// beside it inside the loop (x1 after x, y1 before y), by the four codes
+// (0..4) as one index: the values of MismatchStack, LoopMismatch and
+// TerminalMismatch, looked up once a pair and without their range tests.
+struct PairTerms {
+  Energy mismatch, loopMismatch, terminalMismatch;
+};
+struct PairTermTable {
+  std::array<PairTerms, 625> terms;
+  PairTermTable() {
+    for (int x = 0; x < 5; ++x)
+      for (int x1 = 0; x1 < 5; ++x1)
+        for (int y = 0; y < 5; ++y)
+          for (int y1 = 0; y1 < 5; ++y1)
+            terms[Index(x, x1, y, y1)] = {MismatchStack(x, x1, y, y1), LoopMismatch(x, x1, y, y1),
+                                          TerminalMismatch(x, x1, y, y1)};
+  }
+  static int Index(int x, int x1, int y, int y1) { return ((x * 5 + x1) * 5 + y) * 5 + y1; }
+};
+
+const PairTermTable& PairTermsByCodes() {
+  static const PairTermTable table;
+  return table;
+}
+
 // Tm (K) of a partial structure, unimolecular: how the peer ranks the inner
 // choices of a hairpin pair. Both signs occur (a bulge next to a triloop can
 // have positive dH and dS), and the ratio is taken as it is.
@@ -81,6 +106,7 @@ struct HairpinSearch {
   std::vector<Energy> e;
   std::vector<int> eFrom, eStem, eEnd;
   double kelvin = 0;
+  const PairTermTable* terms = &PairTermsByCodes();
   // StructureRank::dg: the salt entropy each pair after a stem's first adds.
   double salt = 0;
 
@@ -134,7 +160,8 @@ struct HairpinSearch {
     return key;
   }
 
-  Energy HairpinLoop(int i, int j) const {
+  // `outer`: the terms of i.j with the bases inside it.
+  Energy HairpinLoop(int i, int j, const PairTerms& outer) const {
     const int loop = j - i - 1;
     if (loop < kMinHairpinLoop) return {};
     // Loops longer than the table take its last entry, as the peer does.
@@ -145,7 +172,7 @@ struct HairpinSearch {
       const int k = SpecialLoops().triloop[Key(i, 5)];
       if (k >= 0) loopEnergy = loopEnergy + Energy{kTriloops[k].h, kTriloops[k].s};
     } else {
-      loopEnergy = loopEnergy + TerminalMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+      loopEnergy = loopEnergy + outer.terminalMismatch;
       // The bonus as published (primer3 2.6.1 reads its entropies 1000
       // times too large, so that such a loop outranks any other and spoils
       // the pairs around it).
@@ -181,8 +208,8 @@ struct HairpinSearch {
     V(i, j) = best;
     BackAt(i, j) = from;
     if (best.Valid()) {
-      columns[i * stride + columnCount[i]++] = {best, MismatchStack(a[j], a[j + 1], a[i], a[i - 1]),
-                                                LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
+      const PairTerms& inner = terms->terms[PairTermTable::Index(a[j], a[j + 1], a[i], a[i - 1])];
+      columns[i * stride + columnCount[i]++] = {best, inner.mismatch, inner.loopMismatch,
                                                 TerminalAt(a[i], a[j]), j};
       const Energy at = TerminalAt(a[j], a[i]);
       rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
@@ -206,8 +233,9 @@ struct HairpinSearch {
       int t = TmLoopBounds::kNone;  // grid interval of innerTm
       Back from{};
       // Terms of the loops closed by i.j on the outside (see Loop).
-      const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
-      const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+      const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+      const Energy outerMismatch = outer.mismatch;
+      const Energy outerLoopMismatch = outer.loopMismatch;
       const Energy outerAt = TerminalAt(a[i], a[j]);
       // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
       const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
@@ -243,7 +271,7 @@ struct HairpinSearch {
           }
         }
       }
-      const Energy hairpin = HairpinLoop(i, j);
+      const Energy hairpin = HairpinLoop(i, j, outer);
       // An inner choice unfavourable at every temperature (dH > 0 > dS)
       // also gives way to the hairpin loop, even when its free energy at
       // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
@@ -263,12 +291,13 @@ struct HairpinSearch {
   void FillPairsByDg() {
     const Energy saltTerm{0, salt};
     ForEachPair([&](const int i, const int j) {
-      Energy best = HairpinLoop(i, j);
+      const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+      const Energy outerMismatch = outer.mismatch;
+      const Energy outerLoopMismatch = outer.loopMismatch;
+      const Energy outerAt = TerminalAt(a[i], a[j]);
+      Energy best = HairpinLoop(i, j, outer);
       double bestG = FreeEnergy(best, kelvin);
       Back from{};
-      const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
-      const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
-      const Energy outerAt = TerminalAt(a[i], a[j]);
       const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
       for (int ii = i + 1; ii <= lastRow; ++ii) {
         const int l1 = ii - i - 1;
