@@ -185,20 +185,19 @@ struct HairpinSearch {
   // The loop closed by i.j on the outside and by the valid pair `cell` at
   // ii.jj on the inside: Loop() with the terms of both pairs taken
   // beforehand, added in the same order so that every figure stays the same.
-  Energy LoopTo(int i, int j, int ii, int jj, const Inner& cell, const Energy& outerMismatch,
-                const Energy& outerLoopMismatch, const Energy& outerAt) const {
+  Energy LoopTo(int i, int j, int ii, int jj, const Inner& cell, const PairTerms& outer) const {
     const int l1 = ii - i - 1, l2 = j - jj - 1, size = l1 + l2;
     Energy loop;
     if (size == 0) {
       loop = Stack(a[i], a[ii], a[j], a[jj]);
     } else if (l1 == 0 || l2 == 0) {
       const Energy bulge = BulgeLoop(size);
-      loop =
-          size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj]) : bulge + outerAt + cell.terminalAt;
+      loop = size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj])
+                       : bulge + TerminalAt(a[i], a[j]) + cell.terminalAt;
     } else if (l1 == 1 && l2 == 1) {
-      loop = outerMismatch + cell.mismatch;
+      loop = outer.mismatch + cell.mismatch;
     } else {
-      loop = InternalLoop(size) + outerLoopMismatch + cell.loopMismatch;
+      loop = InternalLoop(size) + outer.loopMismatch + cell.loopMismatch;
       loop.s += kAsymmetryS * std::abs(l1 - l2);
     }
     return loop;
@@ -227,63 +226,70 @@ struct HairpinSearch {
   void FillPairsByTm() {
     const TmLoopBounds& bounds = HairpinLoopBounds();
     ForEachPair([&](const int i, const int j) {
-      Energy inner;
-      double innerTm = -kInf;
-      bool haveInner = false;       // inner is valid
-      int t = TmLoopBounds::kNone;  // grid interval of innerTm
-      Back from{};
-      // Terms of the loops closed by i.j on the outside (see Loop).
-      const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
-      const Energy outerMismatch = outer.mismatch;
-      const Energy outerLoopMismatch = outer.loopMismatch;
-      const Energy outerAt = TerminalAt(a[i], a[j]);
-      // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
-      const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
-      for (int ii = i + 1; ii <= lastRow; ++ii) {
-        const int l1 = ii - i - 1;
-        // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
-        // only the loop's size limits the scan.
-        const int lowest = j - 1 - (kMaxLoop - l1);
-        const Inner* row = &columns[ii * stride];
-        const double* maxS = bounds.maxS[l1];
-        const double* below = bounds.below[t][l1];
-        // Cells of row ii up to column j - 1, from the outermost in.
-        for (int k = columnCount[ii] - 1; k >= 0; --k) {
-          const Inner& cell = row[k];
-          const int jj = cell.j;
-          if (jj < lowest) break;
-          const int l2 = j - jj - 1;
-          // Skip a loop that cannot beat the best so far (see TmLoopBounds;
-          // below is -kInf, never skipping, while no bound applies).
-          if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
-          const Energy loop = LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
-          if (!loop.Valid()) continue;
-          const Energy total = cell.v + loop;
-          const double tm = UnimolecularTm(total);
-          if (!haveInner || tm > innerTm) {
-            haveInner = true;
-            inner = total;
-            innerTm = tm;
-            t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
-                                                             : TmLoopBounds::kNone;
-            below = bounds.below[t][l1];
-            from = {static_cast<short>(ii), static_cast<short>(jj)};
-          }
+      // Most pairs of a short sequence span too few bases for any loop
+      // inside them to pass the size limit: their scan needs no test of it.
+      if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
+        PairByTm<true>(i, j, bounds);
+      else
+        PairByTm<false>(i, j, bounds);
+    });
+  }
+
+  template <bool kEveryLoopFits>
+  void PairByTm(const int i, const int j, const TmLoopBounds& bounds) {
+    Energy inner;
+    double innerTm = -kInf;
+    bool haveInner = false;       // inner is valid
+    int t = TmLoopBounds::kNone;  // grid interval of innerTm
+    Back from{};
+    // Terms of the loops closed by i.j on the outside (see Loop).
+    const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+    // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
+    const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+    for (int ii = i + 1; ii <= lastRow; ++ii) {
+      const int l1 = ii - i - 1;
+      // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
+      // only the loop's size limits the scan.
+      const int lowest = j - 1 - (kMaxLoop - l1);
+      const Inner* row = &columns[ii * stride];
+      const double* maxS = bounds.maxS[l1];
+      const double* below = bounds.below[t][l1];
+      // Cells of row ii up to column j - 1, from the outermost in.
+      for (int k = columnCount[ii] - 1; k >= 0; --k) {
+        const Inner& cell = row[k];
+        const int jj = cell.j;
+        if (!kEveryLoopFits && jj < lowest) break;
+        const int l2 = j - jj - 1;
+        // Skip a loop that cannot beat the best so far (see TmLoopBounds;
+        // below is -kInf, never skipping, while no bound applies).
+        if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
+        const Energy loop = LoopTo(i, j, ii, jj, cell, outer);
+        if (!loop.Valid()) continue;
+        const Energy total = cell.v + loop;
+        const double tm = UnimolecularTm(total);
+        if (!haveInner || tm > innerTm) {
+          haveInner = true;
+          inner = total;
+          innerTm = tm;
+          t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                           : TmLoopBounds::kNone;
+          below = bounds.below[t][l1];
+          from = {static_cast<short>(ii), static_cast<short>(jj)};
         }
       }
-      const Energy hairpin = HairpinLoop(i, j, outer);
-      // An inner choice unfavourable at every temperature (dH > 0 > dS)
-      // also gives way to the hairpin loop, even when its free energy at
-      // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
-      const bool neverStable = inner.h > 0 && inner.s < 0;
-      if (!inner.Valid() ||
-          (hairpin.Valid() &&
-           (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
-        inner = hairpin;
-        from = {};
-      }
-      Keep(i, j, inner, from);
-    });
+    }
+    const Energy hairpin = HairpinLoop(i, j, outer);
+    // An inner choice unfavourable at every temperature (dH > 0 > dS)
+    // also gives way to the hairpin loop, even when its free energy at
+    // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
+    const bool neverStable = inner.h > 0 && inner.s < 0;
+    if (!inner.Valid() ||
+        (hairpin.Valid() &&
+         (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
+      inner = hairpin;
+      from = {};
+    }
+    Keep(i, j, inner, from);
   }
 
   // StructureRank::dg: each pair keeps the loop of lowest free energy at the
@@ -292,9 +298,6 @@ struct HairpinSearch {
     const Energy saltTerm{0, salt};
     ForEachPair([&](const int i, const int j) {
       const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
-      const Energy outerMismatch = outer.mismatch;
-      const Energy outerLoopMismatch = outer.loopMismatch;
-      const Energy outerAt = TerminalAt(a[i], a[j]);
       Energy best = HairpinLoop(i, j, outer);
       double bestG = FreeEnergy(best, kelvin);
       Back from{};
@@ -309,7 +312,7 @@ struct HairpinSearch {
           const Inner& cell = row[k];
           const int jj = cell.j;
           if (jj < lowest) break;
-          const Energy loop = LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
+          const Energy loop = LoopTo(i, j, ii, jj, cell, outer);
           if (!loop.Valid()) continue;
           const Energy total = cell.v + loop + saltTerm;
           const double g = FreeEnergy(total, kelvin);
