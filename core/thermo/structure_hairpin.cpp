@@ -295,36 +295,54 @@ struct HairpinSearch {
   // StructureRank::dg: each pair keeps the loop of lowest free energy at the
   // asked temperature, salt term included.
   void FillPairsByDg() {
-    const Energy saltTerm{0, salt};
+    const TmLoopBounds& bounds = HairpinLoopBounds();
+    // The lowest free energy a loop can have at the asked temperature (the
+    // grid interval around it; -kInf, never skipping, off the grid).
+    const int t = TmLoopBounds::OnGrid(kelvin) ? TmLoopBounds::Point(kelvin) : TmLoopBounds::kNone;
     ForEachPair([&](const int i, const int j) {
-      const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
-      Energy best = HairpinLoop(i, j, outer);
-      double bestG = FreeEnergy(best, kelvin);
-      Back from{};
-      const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
-      for (int ii = i + 1; ii <= lastRow; ++ii) {
-        const int l1 = ii - i - 1;
-        // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
-        const int lowest = j - 1 - (kMaxLoop - l1);
-        const Inner* row = &columns[ii * stride];
-        // Cells of row ii up to column j - 1, from the outermost in.
-        for (int k = columnCount[ii] - 1; k >= 0; --k) {
-          const Inner& cell = row[k];
-          const int jj = cell.j;
-          if (jj < lowest) break;
-          const Energy loop = LoopTo(i, j, ii, jj, cell, outer);
-          if (!loop.Valid()) continue;
-          const Energy total = cell.v + loop + saltTerm;
-          const double g = FreeEnergy(total, kelvin);
-          if (g < bestG) {
-            best = total;
-            bestG = g;
-            from = {static_cast<short>(ii), static_cast<short>(jj)};
-          }
+      if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
+        PairByDg<true>(i, j, bounds.below[t]);
+      else
+        PairByDg<false>(i, j, bounds.below[t]);
+    });
+  }
+
+  template <bool kEveryLoopFits>
+  void PairByDg(const int i, const int j, const double (&below)[kMaxLoop + 1][kMaxLoop + 1]) {
+    const Energy saltTerm{0, salt};
+    const double saltG = -kelvin * salt;
+    const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+    Energy best = HairpinLoop(i, j, outer);
+    double bestG = FreeEnergy(best, kelvin);
+    Back from{};
+    const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+    for (int ii = i + 1; ii <= lastRow; ++ii) {
+      const int l1 = ii - i - 1;
+      // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
+      const int lowest = j - 1 - (kMaxLoop - l1);
+      const Inner* row = &columns[ii * stride];
+      const double* loopFloor = below[l1];
+      // Cells of row ii up to column j - 1, from the outermost in.
+      for (int k = columnCount[ii] - 1; k >= 0; --k) {
+        const Inner& cell = row[k];
+        const int jj = cell.j;
+        if (!kEveryLoopFits && jj < lowest) break;
+        // Skip a loop whose free energy cannot go below the best so far:
+        // the cell's own, the lowest of any loop of its size (less 1e-6,
+        // more than rounding can take off) and the salt term bound it.
+        if (cell.v.h - kelvin * cell.v.s + loopFloor[j - jj - 1] + saltG >= bestG) continue;
+        const Energy loop = LoopTo(i, j, ii, jj, cell, outer);
+        if (!loop.Valid()) continue;
+        const Energy total = cell.v + loop + saltTerm;
+        const double g = FreeEnergy(total, kelvin);
+        if (g < bestG) {
+          best = total;
+          bestG = g;
+          from = {static_cast<short>(ii), static_cast<short>(jj)};
         }
       }
-      Keep(i, j, best, from);
-    });
+    }
+    Keep(i, j, best, from);
   }
 
   // The exterior loop, 5' to 3'. Under StructureRank::tm each prefix keeps
