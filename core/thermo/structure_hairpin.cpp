@@ -63,6 +63,15 @@ struct PairTermTable {
   static int Index(int x, int x1, int y, int y1) { return ((x * 5 + x1) * 5 + y) * 5 + y1; }
 };
 
+// TerminalAt(x, y) of a pair that forms (x + y == 3), by x alone: the
+// penalty where x is A or T.
+constexpr Energy kAtPenalty{kTerminalAtH, kTerminalAtS};
+constexpr Energy kNoPenalty{0, 0};
+constexpr std::array<Energy, 4> kPairAt{kAtPenalty, kNoPenalty, kNoPenalty, kAtPenalty};
+inline const Energy& PairAt(int x) {
+  return kPairAt[x];
+}
+
 const PairTermTable& PairTermsByCodes() {
   static const PairTermTable table;
   return table;
@@ -168,7 +177,7 @@ struct HairpinSearch {
     const int size = std::min(loop, kMaxLoop);
     Energy loopEnergy{kHairpinLoopH[size], kHairpinLoopS[size]};
     if (loop == 3) {
-      loopEnergy = loopEnergy + TerminalAt(a[i], a[j]);
+      loopEnergy = loopEnergy + PairAt(a[i]);
       const int k = SpecialLoops().triloop[Key(i, 5)];
       if (k >= 0) loopEnergy = loopEnergy + Energy{kTriloops[k].h, kTriloops[k].s};
     } else {
@@ -193,7 +202,7 @@ struct HairpinSearch {
     } else if (l1 == 0 || l2 == 0) {
       const Energy bulge = BulgeLoop(size);
       loop = size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj])
-                       : bulge + TerminalAt(a[i], a[j]) + cell.terminalAt;
+                       : bulge + PairAt(a[i]) + cell.terminalAt;
     } else if (l1 == 1 && l2 == 1) {
       loop = outer.mismatch + cell.mismatch;
     } else {
@@ -209,8 +218,8 @@ struct HairpinSearch {
     if (best.Valid()) {
       const PairTerms& inner = terms->terms[PairTermTable::Index(a[j], a[j + 1], a[i], a[i - 1])];
       columns[i * stride + columnCount[i]++] = {best, inner.mismatch, inner.loopMismatch,
-                                                TerminalAt(a[i], a[j]), j};
-      const Energy at = TerminalAt(a[j], a[i]);
+                                                PairAt(a[i]), j};
+      const Energy at = PairAt(a[j]);
       rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
@@ -377,7 +386,7 @@ struct HairpinSearch {
       eStem[k] = 0;
       eEnd[k] = 0;
       const auto take = [&](int m, int end, int prefix, Energy extra) {
-        Energy candidate = e[prefix] + V(m, end) + extra + TerminalAt(a[end], a[m]);
+        Energy candidate = e[prefix] + V(m, end) + extra + PairAt(a[end]);
         if (byTm) {
           if (!(candidate.h < 0 && candidate.s < 0)) return;
           if (candidate.h - kelvin * candidate.s >= 0) return;
