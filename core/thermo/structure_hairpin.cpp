@@ -43,6 +43,40 @@ const SpecialLoopIndex& SpecialLoops() {
   return index;
 }
 
+// The terms a loop takes from one of its closing pairs, x.y, and the bases
+// beside it inside the loop (x1 after x, y1 before y), by the four codes
+// (0..4) as one index: the values of MismatchStack, LoopMismatch and
+// TerminalMismatch, looked up once a pair and without their range tests.
+struct PairTerms {
+  Energy mismatch, loopMismatch, terminalMismatch;
+};
+struct PairTermTable {
+  std::array<PairTerms, 625> terms;
+  PairTermTable() {
+    for (int x = 0; x < 5; ++x)
+      for (int x1 = 0; x1 < 5; ++x1)
+        for (int y = 0; y < 5; ++y)
+          for (int y1 = 0; y1 < 5; ++y1)
+            terms[Index(x, x1, y, y1)] = {MismatchStack(x, x1, y, y1), LoopMismatch(x, x1, y, y1),
+                                          TerminalMismatch(x, x1, y, y1)};
+  }
+  static int Index(int x, int x1, int y, int y1) { return ((x * 5 + x1) * 5 + y) * 5 + y1; }
+};
+
+// TerminalAt(x, y) of a pair that forms (x + y == 3), by x alone: the
+// penalty where x is A or T.
+constexpr Energy kAtPenalty{kTerminalAtH, kTerminalAtS};
+constexpr Energy kNoPenalty{0, 0};
+constexpr std::array<Energy, 4> kPairAt{kAtPenalty, kNoPenalty, kNoPenalty, kAtPenalty};
+inline const Energy& PairAt(int x) {
+  return kPairAt[x];
+}
+
+const PairTermTable& PairTermsByCodes() {
+  static const PairTermTable table;
+  return table;
+}
+
 // Tm (K) of a partial structure, unimolecular: how the peer ranks the inner
 // choices of a hairpin pair. Both signs occur (a bulge next to a triloop can
 // have positive dH and dS), and the ratio is taken as it is.
@@ -67,20 +101,21 @@ struct HairpinSearch {
   };
   std::vector<Inner> columns;  // per row, the valid cells, ascending j
   std::vector<int> columnCount;
-  std::vector<short> rows;  // per column, the i of valid cells
+  std::vector<short> rows;  // per column, the i of valid cells, ascending
   // Beside rows: the free energy at the asked temperature of the cell's
   // structure with its terminal A-T term, as a stem of the exterior loop.
   std::vector<double> rowsStemG;
   std::vector<int> rowCount;
-  // At i * stride + j: how many valid cells row i has up to column j, so
-  // that a scan of row i below column j starts at its last such cell.
-  std::vector<int> rowEnd;
+  // The positions of each base, ascending: a column's pairs are those of
+  // its base's complement, and no other cell is visited.
+  std::array<std::vector<short>, 4> positions;
   // Best exterior structure of bases 1..k, and how it was reached: the
   // prefix it extends (eFrom) and the stem eStem..eEnd it adds (eStem 0:
   // base k unpaired).
   std::vector<Energy> e;
   std::vector<int> eFrom, eStem, eEnd;
   double kelvin = 0;
+  const PairTermTable* terms = &PairTermsByCodes();
   // StructureRank::dg: the salt entropy each pair after a stem's first adds.
   double salt = 0;
 
@@ -100,7 +135,6 @@ struct HairpinSearch {
       columns.resize(cells);
       rows.resize(cells);
       rowsStemG.resize(cells);
-      rowEnd.resize(cells);
     }
     columnCount.assign(stride, 0);
     rowCount.assign(stride, 0);
@@ -108,6 +142,24 @@ struct HairpinSearch {
     eFrom.assign(stride, 0);
     eStem.assign(stride, 0);
     eEnd.assign(stride, 0);
+    for (auto& list : positions) list.clear();
+    for (int k = 1; k <= n; ++k)
+      if (a[k] < 4) positions[a[k]].push_back(static_cast<short>(k));
+  }
+
+  // Calls pair(i, j) for every i.j that can pair and close a hairpin loop,
+  // column by column and each column from its top, so that every inner pair
+  // of i.j (ii > i, jj < j) has its structure and row ii holds exactly its
+  // cells left of column j.
+  template <class Pair>
+  void ForEachPair(Pair&& pair) {
+    for (int j = kMinHairpinLoop + 2; j <= n; ++j) {
+      if (a[j] > 3) continue;
+      for (const short i : positions[3 - a[j]]) {
+        if (i + kMinHairpinLoop >= j) break;
+        pair(i, j);
+      }
+    }
   }
 
   // Bases i.. i+length-1 as a number in base 4.
@@ -117,18 +169,19 @@ struct HairpinSearch {
     return key;
   }
 
-  Energy HairpinLoop(int i, int j) const {
+  // `outer`: the terms of i.j with the bases inside it.
+  Energy HairpinLoop(int i, int j, const PairTerms& outer) const {
     const int loop = j - i - 1;
     if (loop < kMinHairpinLoop) return {};
     // Loops longer than the table take its last entry, as the peer does.
     const int size = std::min(loop, kMaxLoop);
     Energy loopEnergy{kHairpinLoopH[size], kHairpinLoopS[size]};
     if (loop == 3) {
-      loopEnergy = loopEnergy + TerminalAt(a[i], a[j]);
+      loopEnergy = loopEnergy + PairAt(a[i]);
       const int k = SpecialLoops().triloop[Key(i, 5)];
       if (k >= 0) loopEnergy = loopEnergy + Energy{kTriloops[k].h, kTriloops[k].s};
     } else {
-      loopEnergy = loopEnergy + TerminalMismatch(a[i], a[i + 1], a[j], a[j - 1]);
+      loopEnergy = loopEnergy + outer.terminalMismatch;
       // The bonus as published (primer3 2.6.1 reads its entropies 1000
       // times too large, so that such a loop outranks any other and spoils
       // the pairs around it).
@@ -141,40 +194,35 @@ struct HairpinSearch {
   // The loop closed by i.j on the outside and by the valid pair `cell` at
   // ii.jj on the inside: Loop() with the terms of both pairs taken
   // beforehand, added in the same order so that every figure stays the same.
-  Energy LoopTo(int i, int j, int ii, int jj, const Inner& cell, const Energy& outerMismatch,
-                const Energy& outerLoopMismatch, const Energy& outerAt) const {
+  Energy LoopTo(int i, int j, int ii, int jj, const Inner& cell, const PairTerms& outer) const {
     const int l1 = ii - i - 1, l2 = j - jj - 1, size = l1 + l2;
     Energy loop;
     if (size == 0) {
       loop = Stack(a[i], a[ii], a[j], a[jj]);
     } else if (l1 == 0 || l2 == 0) {
       const Energy bulge = BulgeLoop(size);
-      loop =
-          size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj]) : bulge + outerAt + cell.terminalAt;
+      loop = size == 1 ? bulge + Stack(a[i], a[ii], a[j], a[jj])
+                       : bulge + PairAt(a[i]) + cell.terminalAt;
     } else if (l1 == 1 && l2 == 1) {
-      loop = outerMismatch + cell.mismatch;
+      loop = outer.mismatch + cell.mismatch;
     } else {
-      loop = InternalLoop(size) + outerLoopMismatch + cell.loopMismatch;
+      loop = InternalLoop(size) + outer.loopMismatch + cell.loopMismatch;
       loop.s += kAsymmetryS * std::abs(l1 - l2);
     }
     return loop;
   }
 
-  // Pair i.j cannot form (its V is never read: only valid pairs are).
-  void Skip(int i, int j) { rowEnd[i * stride + j] = columnCount[i]; }
-
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
     BackAt(i, j) = from;
     if (best.Valid()) {
-      columns[i * stride + columnCount[i]++] = {best, MismatchStack(a[j], a[j + 1], a[i], a[i - 1]),
-                                                LoopMismatch(a[j], a[j + 1], a[i], a[i - 1]),
-                                                TerminalAt(a[i], a[j]), j};
-      const Energy at = TerminalAt(a[j], a[i]);
+      const PairTerms& inner = terms->terms[PairTermTable::Index(a[j], a[j + 1], a[i], a[i - 1])];
+      columns[i * stride + columnCount[i]++] = {best, inner.mismatch, inner.loopMismatch,
+                                                PairAt(a[i]), j};
+      const Energy at = PairAt(a[j]);
       rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
-    rowEnd[i * stride + j] = columnCount[i];
   }
 
   // Each pair i.j closes either its hairpin loop or a stack, bulge or
@@ -186,116 +234,124 @@ struct HairpinSearch {
   // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
   void FillPairsByTm() {
     const TmLoopBounds& bounds = HairpinLoopBounds();
-    for (int span = kMinHairpinLoop + 1; span < n; ++span) {
-      for (int i = 1; i + span <= n; ++i) {
-        const int j = i + span;
-        if (!Pairs(a[i], a[j])) {
-          Skip(i, j);
-          continue;
+    ForEachPair([&](const int i, const int j) {
+      // Most pairs of a short sequence span too few bases for any loop
+      // inside them to pass the size limit: their scan needs no test of it.
+      if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
+        PairByTm<true>(i, j, bounds);
+      else
+        PairByTm<false>(i, j, bounds);
+    });
+  }
+
+  template <bool kEveryLoopFits>
+  void PairByTm(const int i, const int j, const TmLoopBounds& bounds) {
+    Energy inner;
+    double innerTm = -kInf;
+    bool haveInner = false;       // inner is valid
+    int t = TmLoopBounds::kNone;  // grid interval of innerTm
+    Back from{};
+    // Terms of the loops closed by i.j on the outside (see Loop).
+    const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+    // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
+    const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+    for (int ii = i + 1; ii <= lastRow; ++ii) {
+      const int l1 = ii - i - 1;
+      // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
+      // only the loop's size limits the scan.
+      const int lowest = j - 1 - (kMaxLoop - l1);
+      const Inner* row = &columns[ii * stride];
+      const double* maxS = bounds.maxS[l1];
+      const double* below = bounds.below[t][l1];
+      // Cells of row ii up to column j - 1, from the outermost in.
+      for (int k = columnCount[ii] - 1; k >= 0; --k) {
+        const Inner& cell = row[k];
+        const int jj = cell.j;
+        if (!kEveryLoopFits && jj < lowest) break;
+        const int l2 = j - jj - 1;
+        // Skip a loop that cannot beat the best so far (see TmLoopBounds;
+        // below is -kInf, never skipping, while no bound applies).
+        if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
+        const Energy loop = LoopTo(i, j, ii, jj, cell, outer);
+        if (!loop.Valid()) continue;
+        const Energy total = cell.v + loop;
+        const double tm = UnimolecularTm(total);
+        if (!haveInner || tm > innerTm) {
+          haveInner = true;
+          inner = total;
+          innerTm = tm;
+          t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                           : TmLoopBounds::kNone;
+          below = bounds.below[t][l1];
+          from = {static_cast<short>(ii), static_cast<short>(jj)};
         }
-        Energy inner;
-        double innerTm = -kInf;
-        bool haveInner = false;       // inner is valid
-        int t = TmLoopBounds::kNone;  // grid interval of innerTm
-        Back from{};
-        // Terms of the loops closed by i.j on the outside (see Loop).
-        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerAt = TerminalAt(a[i], a[j]);
-        // An inner pair ii.jj needs jj - ii > kMinHairpinLoop and jj < j.
-        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
-        for (int ii = i + 1; ii <= lastRow; ++ii) {
-          const int l1 = ii - i - 1;
-          // Cells of row ii lie at ii + kMinHairpinLoop + 1 or beyond, so
-          // only the loop's size limits the scan.
-          const int lowest = j - 1 - (kMaxLoop - l1);
-          const Inner* row = &columns[ii * stride];
-          const double* maxS = bounds.maxS[l1];
-          const double* below = bounds.below[t][l1];
-          // Cells of row ii up to column j - 1, from the outermost in.
-          for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
-            const Inner& cell = row[k];
-            const int jj = cell.j;
-            if (jj < lowest) break;
-            const int l2 = j - jj - 1;
-            // Skip a loop that cannot beat the best so far (see TmLoopBounds;
-            // below is -kInf, never skipping, while no bound applies).
-            if (cell.v.h - innerTm * cell.v.s + below[l2] > 0 && cell.v.s + maxS[l2] < 0) continue;
-            const Energy loop =
-                LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
-            if (!loop.Valid()) continue;
-            const Energy total = cell.v + loop;
-            const double tm = UnimolecularTm(total);
-            if (!haveInner || tm > innerTm) {
-              haveInner = true;
-              inner = total;
-              innerTm = tm;
-              t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
-                                                               : TmLoopBounds::kNone;
-              below = bounds.below[t][l1];
-              from = {static_cast<short>(ii), static_cast<short>(jj)};
-            }
-          }
-        }
-        const Energy hairpin = HairpinLoop(i, j);
-        // An inner choice unfavourable at every temperature (dH > 0 > dS)
-        // also gives way to the hairpin loop, even when its free energy at
-        // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
-        const bool neverStable = inner.h > 0 && inner.s < 0;
-        if (!inner.Valid() ||
-            (hairpin.Valid() &&
-             (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
-          inner = hairpin;
-          from = {};
-        }
-        Keep(i, j, inner, from);
       }
     }
+    const Energy hairpin = HairpinLoop(i, j, outer);
+    // An inner choice unfavourable at every temperature (dH > 0 > dS)
+    // also gives way to the hairpin loop, even when its free energy at
+    // 37 C is the lower one (a mismatch before a triloop, AGACCGGTACAG).
+    const bool neverStable = inner.h > 0 && inner.s < 0;
+    if (!inner.Valid() ||
+        (hairpin.Valid() &&
+         (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
+      inner = hairpin;
+      from = {};
+    }
+    Keep(i, j, inner, from);
   }
 
   // StructureRank::dg: each pair keeps the loop of lowest free energy at the
   // asked temperature, salt term included.
   void FillPairsByDg() {
+    const TmLoopBounds& bounds = HairpinLoopBounds();
+    // The lowest free energy a loop can have at the asked temperature (the
+    // grid interval around it; -kInf, never skipping, off the grid).
+    const int t = TmLoopBounds::OnGrid(kelvin) ? TmLoopBounds::Point(kelvin) : TmLoopBounds::kNone;
+    ForEachPair([&](const int i, const int j) {
+      if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
+        PairByDg<true>(i, j, bounds.below[t]);
+      else
+        PairByDg<false>(i, j, bounds.below[t]);
+    });
+  }
+
+  template <bool kEveryLoopFits>
+  void PairByDg(const int i, const int j, const double (&below)[kMaxLoop + 1][kMaxLoop + 1]) {
     const Energy saltTerm{0, salt};
-    for (int span = kMinHairpinLoop + 1; span < n; ++span) {
-      for (int i = 1; i + span <= n; ++i) {
-        const int j = i + span;
-        if (!Pairs(a[i], a[j])) {
-          Skip(i, j);
-          continue;
+    const double saltG = -kelvin * salt;
+    const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+    Energy best = HairpinLoop(i, j, outer);
+    double bestG = FreeEnergy(best, kelvin);
+    Back from{};
+    const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
+    for (int ii = i + 1; ii <= lastRow; ++ii) {
+      const int l1 = ii - i - 1;
+      // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
+      const int lowest = j - 1 - (kMaxLoop - l1);
+      const Inner* row = &columns[ii * stride];
+      const double* loopFloor = below[l1];
+      // Cells of row ii up to column j - 1, from the outermost in.
+      for (int k = columnCount[ii] - 1; k >= 0; --k) {
+        const Inner& cell = row[k];
+        const int jj = cell.j;
+        if (!kEveryLoopFits && jj < lowest) break;
+        // Skip a loop whose free energy cannot go below the best so far:
+        // the cell's own, the lowest of any loop of its size (less 1e-6,
+        // more than rounding can take off) and the salt term bound it.
+        if (cell.v.h - kelvin * cell.v.s + loopFloor[j - jj - 1] + saltG >= bestG) continue;
+        const Energy loop = LoopTo(i, j, ii, jj, cell, outer);
+        if (!loop.Valid()) continue;
+        const Energy total = cell.v + loop + saltTerm;
+        const double g = FreeEnergy(total, kelvin);
+        if (g < bestG) {
+          best = total;
+          bestG = g;
+          from = {static_cast<short>(ii), static_cast<short>(jj)};
         }
-        Energy best = HairpinLoop(i, j);
-        double bestG = FreeEnergy(best, kelvin);
-        Back from{};
-        const Energy outerMismatch = MismatchStack(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerLoopMismatch = LoopMismatch(a[i], a[i + 1], a[j], a[j - 1]);
-        const Energy outerAt = TerminalAt(a[i], a[j]);
-        const int lastRow = std::min(j - kMinHairpinLoop - 2, i + 1 + kMaxLoop);
-        for (int ii = i + 1; ii <= lastRow; ++ii) {
-          const int l1 = ii - i - 1;
-          // Every cell of row ii lies at ii + kMinHairpinLoop + 1 or beyond.
-          const int lowest = j - 1 - (kMaxLoop - l1);
-          const Inner* row = &columns[ii * stride];
-          // Cells of row ii up to column j - 1, from the outermost in.
-          for (int k = rowEnd[ii * stride + j - 1] - 1; k >= 0; --k) {
-            const Inner& cell = row[k];
-            const int jj = cell.j;
-            if (jj < lowest) break;
-            const Energy loop =
-                LoopTo(i, j, ii, jj, cell, outerMismatch, outerLoopMismatch, outerAt);
-            if (!loop.Valid()) continue;
-            const Energy total = cell.v + loop + saltTerm;
-            const double g = FreeEnergy(total, kelvin);
-            if (g < bestG) {
-              best = total;
-              bestG = g;
-              from = {static_cast<short>(ii), static_cast<short>(jj)};
-            }
-          }
-        }
-        Keep(i, j, best, from);
       }
     }
+    Keep(i, j, best, from);
   }
 
   // The exterior loop, 5' to 3'. Under StructureRank::tm each prefix keeps
@@ -330,7 +386,7 @@ struct HairpinSearch {
       eStem[k] = 0;
       eEnd[k] = 0;
       const auto take = [&](int m, int end, int prefix, Energy extra) {
-        Energy candidate = e[prefix] + V(m, end) + extra + TerminalAt(a[end], a[m]);
+        Energy candidate = e[prefix] + V(m, end) + extra + PairAt(a[end]);
         if (byTm) {
           if (!(candidate.h < 0 && candidate.s < 0)) return;
           if (candidate.h - kelvin * candidate.s >= 0) return;
@@ -358,7 +414,8 @@ struct HairpinSearch {
         if (!byTm && prefix > 0 && !(e[prefix].h == 0 && e[prefix].s == 0)) take(m, end, 0, extra);
       };
       // Stems m..k: bare, or with a 5' dangling base m-1.
-      for (int r = 0; r < rowCount[k]; ++r) {
+      // Stems are tried from the innermost m out (ties keep the first).
+      for (int r = rowCount[k] - 1; r >= 0; --r) {
         if (hopeless(k * stride + r)) continue;
         const int m = rows[k * stride + r];
         consider(m, k, m - 1, {0, 0});
@@ -366,7 +423,7 @@ struct HairpinSearch {
       }
       // Stems m..k-1 with base k dangling at the 3' end, or a terminal
       // mismatch of m-1 and k.
-      for (int r = 0; k > 1 && r < rowCount[k - 1]; ++r) {
+      for (int r = k > 1 ? rowCount[k - 1] - 1 : -1; r >= 0; --r) {
         if (hopeless((k - 1) * stride + r)) continue;
         const int m = rows[(k - 1) * stride + r];
         consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
