@@ -198,11 +198,17 @@ std::string MappedFiles() {
 // The window paints without decoding a picture it does not show: the
 // Rev. comp. button's face (its page is hidden) and the menu bar's overflow
 // arrow (the menus fit) wait for their first showing, so no image-format
-// plugin is looked for before the first paint.
-TEST_F(MainWindowTest, NoPictureIsDecodedBeforeTheFirstPaint) {
-  showPage(0);
+// plugin is looked for before the first paint. A window of its own, made
+// as the program makes it: the fixture's would be made before the check.
+TEST(StartUpTest, NoPictureIsDecodedBeforeTheFirstPaint) {
+  if (MappedFiles().find("/imageformats/") != std::string::npos) {
+    GTEST_SKIP() << "an earlier test in this process decoded a picture; CTest runs this one alone";
+  }
+  ScriptedDialogs dialogs;
+  TForm1 window(dialogs, nullptr, std::nullopt, TForm1::PageSetUp::atFirstShowing);
+  window.show();
   QApplication::processEvents();
-  form->grab();
+  window.grab();
   EXPECT_EQ(std::string::npos, MappedFiles().find("/imageformats/"));
 }
 
