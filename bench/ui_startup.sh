@@ -5,7 +5,8 @@
 #     wall time, interleaved rounds (bench_first_paint)
 #   bench/ui_startup.sh --callgrind BUILD_DIR [OTHER...]
 #     instructions from the start to the first flush of a painted window
-#     (callgrind; steady under load)
+#     (callgrind; steady under load), in all threads and in the window's
+#     thread alone
 # OTHER programs (an older velorn, for before/after) run in the same rounds.
 set -eu
 callgrind=no
@@ -37,20 +38,25 @@ export QT_QPA_PLATFORM=xcb
 
 # Instructions until the program first flushes its window to the screen:
 # callgrind writes a part when QBackingStore::flush is first entered.
+# With "main", the window's thread alone.
 instructions() {
   program=$(realpath "$1")
-  out="$work/cg.$(basename "$program")"
+  out="$work/cg.$(basename "$program").${2:-all}"
+  threads=no
+  [ "${2:-}" = main ] && threads=yes
   (cd "$work" && exec valgrind --tool=callgrind --callgrind-out-file="$out.%p" \
-    --dump-before="QBackingStore::flush*" "$program" >"$out.log" 2>&1) &
+    --separate-threads=$threads --dump-before="QBackingStore::flush*" "$program" \
+    >"$out.log" 2>&1) &
   run=$!
   for _ in $(seq 1200); do
-    ls "$out".*.1 >/dev/null 2>&1 && break
+    [ -n "$(ls "$out".*.1 "$out".*.1-01 2>/dev/null)" ] && break
     kill -0 $run 2>/dev/null || break
     sleep 0.1
   done
   kill $run 2>/dev/null || true
   wait $run 2>/dev/null || true
-  sed -n "s/^summary: //p" "$(ls "$out".*.1 | head -1)" || cat "$out.log" >&2
+  sed -n "s/^summary: //p" "$(ls "$out".*.1 "$out".*.1-01 2>/dev/null | head -1)" ||
+    cat "$out.log" >&2
 }
 
 if [ $callgrind = yes ]; then
@@ -58,8 +64,10 @@ if [ $callgrind = yes ]; then
   echo "instructions to the first paint (callgrind)"
   for program in "$build/ui/velorn" "$@"; do
     count=$(instructions "$program")
-    awk -v p="$program" -v n="$count" -v r="$reference" \
-      'BEGIN { printf "  %-40s %6.1f M  ratio %4.2f\n", p, n / 1e6, n / r }'
+    main=$(instructions "$program" main)
+    awk -v p="$program" -v n="$count" -v m="$main" -v r="$reference" \
+      'BEGIN { printf "  %-40s %6.1f M  ratio %4.2f; window thread %6.1f M  ratio %4.2f\n",
+               p, n / 1e6, n / r, m / 1e6, m / r }'
   done
   awk -v r="$reference" 'BEGIN { printf "  %-40s %6.1f M\n", "trivial window", r / 1e6 }'
   exit 0

@@ -1,11 +1,12 @@
 // Draws the program's pictures at build time, so that they need no drawing
 // program and stay in step with each other:
 //   velorn.svg, velorn-<size>.png  the icon, a red and blue double helix
-//   velorn-<size>.argb             the PNG's pixels as a pixmap holds them
-//                                  (premultiplied ARGB, 32 bits a pixel in
-//                                  this machine's byte order, rows top down):
-//                                  the program's window icon, taken without
-//                                  decoding a PNG at every start
+//   velorn-<size>.argb             the PNG's pixels as X's icon property
+//                                  holds them (ARGB, not premultiplied, 32
+//                                  bits a pixel in this machine's byte
+//                                  order, rows top down): the program's
+//                                  window icon, taken without decoding a PNG
+//                                  or converting pixels at every start
 //   revert_complement[@2x].png     the Rev. comp. button's face (200 x 30)
 // Usage: velorn_draw_pictures OUTPUT_DIR
 
@@ -132,10 +133,14 @@ QImage drawRevertButton(int scale) {
   return image;
 }
 
-// The pixels exactly as the running program would get them from the PNG:
-// decoded by Qt, then converted to the pixmap's premultiplied format.
+// The pixels as the window system takes them from the PNG: decoded by Qt,
+// converted to a pixmap's premultiplied format, then back to the plain
+// ARGB that X's icon property holds. A pixmap kept in this format is
+// handed to X as it is, and premultiplies to the PNG's pixmap exactly.
 bool writePixels(const QString& pngName, const QString& fileName) {
-  const QImage pixels = QImage(pngName).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage pixels = QImage(pngName)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .convertToFormat(QImage::Format_ARGB32);
   if (pixels.isNull()) return false;
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

@@ -4,10 +4,16 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QResource>
+#include <QWidget>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace velorn {
 namespace {
@@ -53,8 +59,9 @@ void useProportionalFont() {
 }
 
 // The window icon from the pixels the build took from its PNGs (the files
-// the desktop installs), already in the pixmap's format: the same pixmaps as
-// the PNGs give, without decoding eight of them before the window shows.
+// the desktop installs), already in the plain ARGB that X's icon property
+// takes: premultiplied they are the pixmaps the PNGs give, and the window
+// hands them to X at its creation without decoding or converting any.
 QIcon programIcon() {
   QIcon icon;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -63,13 +70,82 @@ QIcon programIcon() {
         pixels.size() != qint64{size} * size * 4) {
       continue;
     }
-    const QImage image(pixels.data(), size, size, size * 4, QImage::Format_ARGB32_Premultiplied);
-    icon.addPixmap(QPixmap::fromImage(image));
+    const QImage image(pixels.data(), size, size, size * 4, QImage::Format_ARGB32);
+    icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
   }
   return icon;
 }
 
+// Asks for the icon at the first question about its pictures and passes
+// every question on to it.
+class IconOnFirstUseEngine final : public QIconEngine {
+ public:
+  explicit IconOnFirstUseEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    // The rectangle is already the icon's aligned size; centring keeps it.
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, 1.0, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return icon().pixmap(size / scale, scale, mode, state);
+  }
+  void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+    icon().addPixmap(pixmap, mode, state);
+  }
+  void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode,
+               QIcon::State state) override {
+    icon().addFile(fileName, size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  QString iconName() override { return icon().name(); }
+  bool isNull() override { return icon().isNull(); }
+  QString key() const override { return QStringLiteral("IconOnFirstUseEngine"); }
+  QIconEngine* clone() const override { return new IconOnFirstUseEngine(*this); }
+
+ private:
+  QIcon& icon() {
+    if (!icon_) icon_ = make_();
+    return *icon_;
+  }
+
+  std::function<QIcon()> make_;
+  std::optional<QIcon> icon_;
+};
+
+// The classic flat style, whose menu-bar extension icon (shown only when the
+// menus do not fit on one line, which the program's never do) is decoded at
+// its first showing instead of in every menu bar's constructor.
+class ProgramStyle final : public QProxyStyle {
+ public:
+  ProgramStyle() : QProxyStyle(QStringLiteral("Windows")) {}
+
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (icon != SP_ToolBarHorizontalExtensionButton || option) {
+      return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    return IconOnFirstUse([style = QPointer<const ProgramStyle>(this), icon,
+                           widget = QPointer<const QWidget>(widget)] {
+      return style ? style->QProxyStyle::standardIcon(icon, nullptr, widget)
+                   : QApplication::style()->standardIcon(icon, nullptr, widget);
+    });
+  }
+};
+
 }  // namespace
+
+QIcon IconOnFirstUse(std::function<QIcon()> make) {
+  return QIcon(new IconOnFirstUseEngine(std::move(make)));
+}
 
 void SetUpApplication(bool keepStyle) {
   // The application name, not a display name: Qt would add a display name
@@ -80,7 +156,7 @@ void SetUpApplication(bool keepStyle) {
   // The classic flat style: the look of the program's origins, and it paints
   // a keystroke's changed fields in less than half the time of Fusion's
   // rounded, antialiased frames.
-  if (!keepStyle) QApplication::setStyle(QStringLiteral("Windows"));
+  if (!keepStyle) QApplication::setStyle(new ProgramStyle);
   useProportionalFont();
 }
 

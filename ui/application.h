@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QIcon>
+#include <functional>
+
 namespace velorn {
 
 // What the program, its tests and its benchmarks set up once the
@@ -9,6 +12,12 @@ namespace velorn {
 // file dialogs when the desktop's default face is monospace. `keepStyle`
 // leaves a style the user chose with -style or QT_STYLE_OVERRIDE alone.
 void SetUpApplication(bool keepStyle = false);
+
+// An icon made by `make` at the first question about its pictures (a
+// paint, a pixmap, its sizes, whether it is null): a control that is not
+// shown at start-up decodes no picture before the window paints. It shows
+// exactly what `make`'s icon shows.
+QIcon IconOnFirstUse(std::function<QIcon()> make);
 
 // Whether the command line or the environment chooses a widget style.
 bool UserChoosesStyle(int argc, char** argv);

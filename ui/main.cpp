@@ -1,5 +1,7 @@
 // The program velorn: start-up in the order the windows depend on.
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QScreen>
 #include <csignal>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dialogs/u_info.h"
 #include "dialogs/u_options.h"
@@ -53,7 +56,14 @@ int main(int argc, char** argv) {
   // error box, instead of the signal ending the program mid-save.
   std::signal(SIGXFSZ, SIG_IGN);
   const bool userStyle = velorn::UserChoosesStyle(argc, argv);
+  // Reading the font configuration is a third of the start-up's work, and
+  // Qt does it only once the application exists and asks for a font; read
+  // it meanwhile, while Qt loads its platform plugin and waits on the
+  // display. fontconfig keeps the first configuration loaded, so Qt then
+  // finds it read and the same fonts come out.
+  std::thread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
+  fontConfiguration.join();
   velorn::SetUpApplication(userStyle);
 
   // A developer's option, not a document argument: grab the window's states.

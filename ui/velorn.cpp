@@ -21,6 +21,7 @@
 #include "dialogs/u_options.h"
 #include "io/documents.h"
 #include "io/settings.h"
+#include "ui/application.h"
 #include "ui/design/design_window.h"
 #include "ui/platform_loader.h"
 #include "ui/primer_check/primer_check_window.h"
@@ -266,6 +267,13 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
       input_(*ui_->input),
       outRev_(*ui_->out_rev),
       firstArgument_(std::move(firstArgument)) {
+  // The Rev. comp. button's face, decoded when its page first shows.
+  ui_->SpeedButton1->setIcon(IconOnFirstUse([] {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/velorn/revert_complement.png"), QSize(), QIcon::Normal,
+                 QIcon::Off);
+    return icon;
+  }));
   auto* look =
       new FormLook(*ui_->centralwidget, *ui_->PageControl1, pageSetUp == PageSetUp::atFirstShowing);
   look->pageShown = [this](QWidget& page) { prepareFieldFonts(page); };

@@ -10,14 +10,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 
 #include "window_fixture.h"
 
@@ -181,6 +187,66 @@ TEST_F(MainWindowTest, TipsKeepTheDesktopsFont) {
   QToolTip::hideText();
 }
 
+// What the process has mapped: the shared objects it has loaded.
+std::string MappedFiles() {
+  std::ifstream maps("/proc/self/maps");
+  std::ostringstream text;
+  text << maps.rdbuf();
+  return text.str();
+}
+
+// The window paints without decoding a picture it does not show: the
+// Rev. comp. button's face (its page is hidden) and the menu bar's overflow
+// arrow (the menus fit) wait for their first showing, so no image-format
+// plugin is looked for before the first paint. A window of its own, made
+// as the program makes it: the fixture's would be made before the check.
+TEST(StartUpTest, NoPictureIsDecodedBeforeTheFirstPaint) {
+  if (MappedFiles().find("/imageformats/") != std::string::npos) {
+    GTEST_SKIP() << "an earlier test in this process decoded a picture; CTest runs this one alone";
+  }
+  ScriptedDialogs dialogs;
+  TForm1 window(dialogs, nullptr, std::nullopt, TForm1::PageSetUp::atFirstShowing);
+  window.show();
+  QApplication::processEvents();
+  window.grab();
+  EXPECT_EQ(std::string::npos, MappedFiles().find("/imageformats/"));
+}
+
+// The pictures decoded later are the ones the controls showed before.
+TEST_F(MainWindowTest, TheRevCompButtonAndTheMenuBarsArrowShowTheirPictures) {
+  QIcon face;
+  face.addFile(QStringLiteral(":/velorn/revert_complement.png"));
+  const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+  const QIcon arrow = windows->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  struct Case {
+    const char* control;
+    QIcon expected;
+    QSize size;
+  };
+  const auto* extension = form->menuBar()->findChild<QToolButton*>(
+      QStringLiteral("qt_menubar_ext_button"), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(nullptr, extension);
+  const std::vector<std::pair<Case, const QToolButton*>> cases = {
+      {{"SpeedButton1", face, QSize(200, 30)}, &widget<QToolButton>("SpeedButton1")},
+      {{"qt_menubar_ext_button", arrow, QSize(16, 16)}, extension},
+      {{"qt_menubar_ext_button", arrow, QSize(32, 32)}, extension},
+  };
+  for (const auto& [wanted, button] : cases) {
+    SCOPED_TRACE(wanted.control);
+    SCOPED_TRACE(wanted.size.width());
+    const QIcon shown = button->icon();
+    ASSERT_FALSE(wanted.expected.isNull());
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(wanted.expected.availableSizes(), shown.availableSizes());
+    EXPECT_EQ(wanted.expected.actualSize(wanted.size), shown.actualSize(wanted.size));
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+      EXPECT_EQ(wanted.expected.pixmap(wanted.size, mode).toImage(),
+                shown.pixmap(wanted.size, mode).toImage())
+          << mode;
+    }
+  }
+}
+
 // Each page is grey, in its button colour, on the teal client area.
 TEST_F(MainWindowTest, EachPageIsGreyOnTheTealClientArea) {
   auto& pages = widget<QTabWidget>("PageControl1");
@@ -319,6 +385,8 @@ TEST(ProgramIconTest, HoldsAtEverySizeThePixelsOfTheInstalledPicture) {
                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_EQ(installed.size(), shown.size());
     EXPECT_EQ(installed, shown);
+    // Held as X's icon property takes it: a window's creation converts none.
+    EXPECT_EQ(QImage::Format_ARGB32, icon.pixmap(QSize(size, size)).toImage().format());
   }
   EXPECT_EQ(expectedSizes, icon.availableSizes());
 }
