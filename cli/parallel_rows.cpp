@@ -101,6 +101,8 @@ struct Job {
   std::size_t rows = 0;
   std::exception_ptr error;
   bool done = false;
+  std::size_t owner = 0;    // the thread that read it last, whose cache holds its rows
+  std::size_t inBytes = 0;  // the chunk's size, kept once its storage went back
 };
 
 // Writes the jobs in input order, one at a time, and holds what the run
@@ -121,8 +123,8 @@ class Writer {
     if (!bytes.empty()) wroteRows_ = true;
     if (job.error) std::rethrow_exception(job.error);
     rows_ += job.rows;
-    if (job.chunk.size() > 0) {
-      outPerIn_.store(job.out.size() / job.chunk.size() + 1, std::memory_order_relaxed);
+    if (job.inBytes > 0) {
+      outPerIn_.store(job.out.size() / job.inBytes + 1, std::memory_order_relaxed);
     }
     job.out.clear();
     job.rows = 0;
@@ -176,11 +178,17 @@ class JobQueue {
     readerWaits_ = false;
     return !stopped_;
   }
-  std::unique_ptr<Job> spare() {
+  // A spare job, one `owner` read before when there is one (its memory is
+  // likely still in that thread's cache), else any.
+  std::unique_ptr<Job> spare(std::size_t owner = 0) {
     std::lock_guard lock(mutex_);
     if (spare_.empty()) return std::make_unique<Job>();
-    std::unique_ptr<Job> job = std::move(spare_.back());
-    spare_.pop_back();
+    auto mine =
+        std::find_if(spare_.rbegin(), spare_.rend(),
+                     [owner](const std::unique_ptr<Job>& job) { return job->owner == owner; });
+    auto at = mine != spare_.rend() ? std::prev(mine.base()) : std::prev(spare_.end());
+    std::unique_ptr<Job> job = std::move(*at);
+    spare_.erase(at);
     return job;
   }
   void giveBack(std::unique_ptr<Job> job) {
@@ -278,14 +286,16 @@ class JobQueue {
 // error making it threw) until it returns; joined when this ends.
 class Workers {
  public:
-  using Crew = std::function<void(ChunkWork& work, const std::exception_ptr& setupError)>;
+  // Runs on thread `index` (from 1: the calling thread is 0).
+  using Crew =
+      std::function<void(ChunkWork& work, const std::exception_ptr& setupError, std::size_t index)>;
   Workers(const std::function<ChunkWork()>& makeWork, Crew crew)
       : makeWork_(makeWork), crew_(std::move(crew)) {}
   // Starts threads until `count` run, or no more can be started.
   void growTo(std::size_t count) {
     while (!exhausted_ && threads_.size() < count) {
       try {
-        threads_.emplace_back([this] { loop(); });
+        threads_.emplace_back([this, index = threads_.size() + 1] { loop(index); });
       } catch (const std::system_error&) {
         exhausted_ = true;  // out of threads: go on with those running
       } catch (const std::bad_alloc&) {
@@ -303,7 +313,7 @@ class Workers {
   std::size_t count() const { return threads_.size(); }
 
  private:
-  void loop() {
+  void loop(std::size_t index) {
     ChunkWork work;
     std::exception_ptr setupError;
     try {
@@ -311,7 +321,7 @@ class Workers {
     } catch (...) {
       setupError = std::current_exception();
     }
-    crew_(work, setupError);
+    crew_(work, setupError, index);
   }
 
   const std::function<ChunkWork()>& makeWork_;
@@ -485,9 +495,9 @@ class Run {
     JobQueue queue(perThread * threads + 2, writer_);
     for (auto& job : read) queue.push(std::move(job));
     Crew crew{queue, 8 * chunk, threads, others};
-    Workers workers(makeWork_, [this, &crew](ChunkWork& work, const std::exception_ptr& setup) {
-      this->crew(crew, work, setup);
-    });
+    Workers workers(makeWork_,
+                    [this, &crew](ChunkWork& work, const std::exception_ptr& setup,
+                                  std::size_t index) { this->crew(crew, work, setup, index); });
     crew.workers = &workers;
     {
       std::lock_guard lock(readLock_);
@@ -499,7 +509,7 @@ class Run {
     } catch (...) {
       setupError = std::current_exception();
     }
-    this->crew(crew, local_, setupError);
+    this->crew(crew, local_, setupError, 0);
     // Every thread has left the read lock with the input over: none starts
     // another thread. Joined, every job is written unless writing stopped.
     workers.join();
@@ -520,8 +530,13 @@ class Run {
   // One thread of onThreads: reads a chunk, works it, and writes the oldest
   // finished ones when no other thread does, until the input is over or
   // writing stopped.
-  void crew(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError) {
-    while (Job* job = nextJob(crew, work, setupError)) {
+  void crew(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError, std::size_t index) {
+    // The thread's input storage: each chunk is read into it and worked
+    // from it, so the same memory, warm in this core's cache, takes the
+    // next chunk (a job waiting to be written needs only its rows).
+    ChunkBytes input;
+    while (Job* job = nextJob(crew, work, setupError, index, input)) {
+      job->inBytes = job->chunk.size();
       try {
         if (setupError) std::rethrow_exception(setupError);
         if (const std::size_t ratio = writer_.outPerIn(); ratio > 0) {
@@ -531,6 +546,7 @@ class Run {
       } catch (...) {
         job->error = std::current_exception();
       }
+      job->chunk.swap(input);
       crew.queue.finished(job);
     }
   }
@@ -540,13 +556,16 @@ class Run {
   // once the input is over or writing stopped. A chunk far larger than its
   // target (a long line) is worked here, straight into the stream, once
   // every chunk before it is written, as on one thread.
-  Job* nextJob(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError) {
+  Job* nextJob(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError, std::size_t index,
+               ChunkBytes& input) {
     std::lock_guard lock(readLock_);
     if (over_) return nullptr;
     if (Job* job = crew.queue.takeWaiting()) return job;
     for (;;) {
       if (!crew.queue.waitForRoom()) break;
-      std::unique_ptr<Job> job = crew.queue.spare();
+      std::unique_ptr<Job> job = crew.queue.spare(index);
+      job->owner = index;
+      job->chunk.swap(input);
       try {
         if (!this->read(*job)) {
           crew.queue.giveBack(std::move(job));
