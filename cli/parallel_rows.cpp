@@ -150,15 +150,15 @@ class Writer {
 };
 
 // The chunks in flight, in input order, and the storage of those written,
-// for the reader to fill again: the run allocates for the chunks in flight
-// once, however long the input. The worker that finishes the oldest job
+// for the threads to fill again: the run allocates for the chunks in flight
+// once, however long the input. The thread that finishes the oldest job
 // writes it, and every finished one after it, so no thread wakes per chunk
-// to write; the reader, once it found no room, sleeps until half the jobs
-// are written.
+// to write; a thread that found no room to read sleeps until a job is
+// written.
 class JobQueue {
  public:
   JobQueue(std::size_t limit, Writer& writer)
-      : limit_(limit), resume_(limit / 2), writer_(writer) {}
+      : limit_(limit), resume_(limit - 1), writer_(writer) {}
 
   // For the reader. Waits for room for one more job; false once writing
   // stopped.
@@ -478,7 +478,10 @@ class Run {
     // The chunks in flight, with their rows (about eight times the input for
     // the widest), hold about kFlightBytes a thread: two chunks of the
     // largest kind, more of small ones, so that a thread slow on the oldest
-    // chunk stops the others later.
+    // chunk stops the others later. A thread reads only when it is free:
+    // beyond the chunk each one works, the room is for finished chunks that
+    // wait for the oldest, and the memory a run touches grows with how many
+    // do, so that room is kept small.
     const std::size_t perThread = std::clamp<std::size_t>(kFlightBytes / (9 * chunk), 2, 8);
     const unsigned threads = ThreadsWithinLimits(wanted, perThread * 9 * chunk);
     if (threads == 0) {
@@ -492,7 +495,7 @@ class Run {
     auto others = [&](std::size_t chunks) {
       return std::min<std::size_t>(threads, forChunks(chunks)) - 1;
     };
-    JobQueue queue(perThread * threads + 2, writer_);
+    JobQueue queue((perThread - 1) * threads + 2, writer_);
     for (auto& job : read) queue.push(std::move(job));
     Crew crew{queue, 8 * chunk, threads, others};
     Workers workers(makeWork_,
