@@ -13,11 +13,12 @@
 # say what the threads would give on idle cores.
 # Cases: oligo and tm on 10, 1,000, 100,000 and 10,000,000 random 20-mers
 # with the default threads (a short run must not lose to one thread), oligo
-# on 10,000,000 with 8 threads; check, hairpin and dimer on 2,000 random
-# 60-mers with 8 threads and by default (every core on a typical primer
-# set). Then, where perf may sample, the share of CPU time of each thread
-# of one run with 8 threads (the calling thread reads; it is the serial
-# part).
+# and tm on 10,000,000 with 8 threads; check, hairpin and dimer on 2,000
+# random 60-mers with 8 threads and by default (every core on a typical
+# primer set). Then, where perf may sample, the share of CPU time of each
+# thread of one run with 8 threads, and the serial part: the share of the
+# CPU time spent reading the input, which the threads do one at a time
+# under a lock (with call graphs, so only where perf can unwind).
 set -euo pipefail
 build=${1:-build/bench}
 rounds=${2:-5}
@@ -112,13 +113,16 @@ case_ratio "tm, 10 rows" oligo-10 "" tm
 case_ratio "tm, 1,000 rows" oligo-1k "" tm
 case_ratio "tm, 100,000 rows" oligo-100k "" tm
 case_ratio "tm, 10,000,000 rows" oligo-10m "" tm
+case_ratio "tm, 10,000,000 rows" oligo-10m 8 tm
 case_ratio "check, 2,000 60-mers" primers-2k 8 check
 case_ratio "hairpin, 2,000 60-mers" primers-2k 8 hairpin
 case_ratio "dimer, 2,000 60-mer pairs" pairs-2k 8 dimer
 case_ratio "check, 2,000 60-mers" primers-2k "" check
 
-# The serial part: each thread's share of the samples of one run on 8
-# threads (the first is the calling thread, which reads the input).
+# Each thread's share of the samples of one run on 8 threads (the first is
+# the calling thread, which works chunks as the others do), then the serial
+# part: the samples under the read lock (ChunkReader::next, the read and
+# the cut, and CountLines) of all the run's.
 if command -v perf > /dev/null && perf record -q -o /dev/null -- true 2> /dev/null; then
   for spec in "oligo-10m oligo" "primers-2k check"; do
     set -- $spec
@@ -129,6 +133,12 @@ if command -v perf > /dev/null && perf record -q -o /dev/null -- true 2> /dev/nu
       awk -v what="$2 on 8 threads" '
         { line = line " " $2 }
         END { print what ", CPU share by thread (the calling thread first):" line }'
+    perf record -q -F 999 --call-graph dwarf,16384 -o "$data" -- "$calc" "$2" --threads 8 \
+      < "$dir/$1" > /dev/null 2>&1
+    perf report -i "$data" --children --sort sym --stdio -g none 2> /dev/null |
+      awk -v what="$2 on 8 threads" '
+        /ChunkReader::next|CountLines/ { sub("%", "", $1); serial += $1 }
+        END { printf "%s, serial part (reading under the lock): %.2f%% of the CPU time\n", what, serial }'
     rm -f "$data"
   done
 fi

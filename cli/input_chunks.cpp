@@ -186,7 +186,10 @@ int ChunkReader::peek() {
 }
 
 bool ChunkReader::next(ChunkBytes& chunk, bool records) {
-  chunk.swap(pending_);
+  // The bytes read past the last cut go to the front of the chunk's own
+  // storage: a chunk keeps its memory, which stays with the thread that
+  // works it, instead of trading it with the reader's.
+  chunk.assign(pending_.data(), pending_.size());
   pending_.clear();
   std::size_t want = std::max(size_.bytes, chunk.size() + 1);
   for (;;) {

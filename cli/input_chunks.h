@@ -57,8 +57,10 @@ class ChunkReader {
   explicit ChunkReader(int fd, ChunkSize size = {});
   // The first byte of the input without consuming it; -1 when it is empty.
   int peek();
-  // The next chunk into `chunk`; false at the end of the input. Throws
-  // std::runtime_error when reading fails.
+  // The next chunk into `chunk`, in its own storage (grown when needed), so
+  // that a thread reading into the same storage each time finds it in its
+  // cache; false at the end of the input. Throws std::runtime_error when
+  // reading fails.
   bool next(ChunkBytes& chunk, bool records);
   // The bytes still to come when the input is a regular file; 0 when not
   // known (a pipe, a terminal).

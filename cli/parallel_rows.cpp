@@ -101,6 +101,8 @@ struct Job {
   std::size_t rows = 0;
   std::exception_ptr error;
   bool done = false;
+  std::size_t owner = 0;    // the thread that read it last, whose cache holds its rows
+  std::size_t inBytes = 0;  // the chunk's size, kept once its storage went back
 };
 
 // Writes the jobs in input order, one at a time, and holds what the run
@@ -121,8 +123,8 @@ class Writer {
     if (!bytes.empty()) wroteRows_ = true;
     if (job.error) std::rethrow_exception(job.error);
     rows_ += job.rows;
-    if (job.chunk.size() > 0) {
-      outPerIn_.store(job.out.size() / job.chunk.size() + 1, std::memory_order_relaxed);
+    if (job.inBytes > 0) {
+      outPerIn_.store(job.out.size() / job.inBytes + 1, std::memory_order_relaxed);
     }
     job.out.clear();
     job.rows = 0;
@@ -148,15 +150,15 @@ class Writer {
 };
 
 // The chunks in flight, in input order, and the storage of those written,
-// for the reader to fill again: the run allocates for the chunks in flight
-// once, however long the input. The worker that finishes the oldest job
+// for the threads to fill again: the run allocates for the chunks in flight
+// once, however long the input. The thread that finishes the oldest job
 // writes it, and every finished one after it, so no thread wakes per chunk
-// to write; the reader, once it found no room, sleeps until half the jobs
-// are written.
+// to write; a thread that found no room to read sleeps until a job is
+// written.
 class JobQueue {
  public:
   JobQueue(std::size_t limit, Writer& writer)
-      : limit_(limit), resume_(limit / 2), writer_(writer) {}
+      : limit_(limit), resume_(limit - 1), writer_(writer) {}
 
   // For the reader. Waits for room for one more job; false once writing
   // stopped.
@@ -176,11 +178,17 @@ class JobQueue {
     readerWaits_ = false;
     return !stopped_;
   }
-  std::unique_ptr<Job> spare() {
+  // A spare job, one `owner` read before when there is one (its memory is
+  // likely still in that thread's cache), else any.
+  std::unique_ptr<Job> spare(std::size_t owner = 0) {
     std::lock_guard lock(mutex_);
     if (spare_.empty()) return std::make_unique<Job>();
-    std::unique_ptr<Job> job = std::move(spare_.back());
-    spare_.pop_back();
+    auto mine =
+        std::find_if(spare_.rbegin(), spare_.rend(),
+                     [owner](const std::unique_ptr<Job>& job) { return job->owner == owner; });
+    auto at = mine != spare_.rend() ? std::prev(mine.base()) : std::prev(spare_.end());
+    std::unique_ptr<Job> job = std::move(*at);
+    spare_.erase(at);
     return job;
   }
   void giveBack(std::unique_ptr<Job> job) {
@@ -192,14 +200,10 @@ class JobQueue {
     std::lock_guard lock(mutex_);
     spare_.clear();
   }
+  // A job read before the workers started, for the first of them to take.
   void push(std::unique_ptr<Job> job) {
-    bool wake = false;
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-      wake = idleWorkers_ > 0;
-    }
-    if (wake) work_.notify_one();
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
   }
   // Stops writing: nothing more is written (a failed write, a job that
   // threw); the first error is kept.
@@ -216,16 +220,19 @@ class JobQueue {
     return error_;
   }
 
-  // For a worker: the next job to work on, or nullptr once closed.
-  Job* take() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (closed_ || stopped_) return nullptr;
-      if (taken_ < jobs_.size()) return jobs_[taken_++].get();
-      ++idleWorkers_;
-      work_.wait(lock);
-      --idleWorkers_;
-    }
+  // For the thread that holds the read lock: a job pushed before the
+  // workers started and not yet taken, or nullptr.
+  Job* takeWaiting() {
+    std::lock_guard lock(mutex_);
+    if (stopped_ || taken_ >= jobs_.size()) return nullptr;
+    return jobs_[taken_++].get();
+  }
+  // A job its reader works itself (after every waiting one is taken).
+  Job* pushTaken(std::unique_ptr<Job> job) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    ++taken_;
+    return jobs_.back().get();
   }
   // A worker has done a job: when no one is writing, it writes the oldest
   // jobs for as long as they are done.
@@ -250,7 +257,6 @@ class JobQueue {
         spare_.push_back(std::move(next));
         lock.unlock();
         room_.notify_all();
-        work_.notify_all();
         return;
       }
       lock.lock();
@@ -260,17 +266,9 @@ class JobQueue {
     writing_ = false;
     if (readerWaits_ && jobs_.empty()) room_.notify_one();
   }
-  void close() {
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    work_.notify_all();
-  }
 
  private:
   std::mutex mutex_;
-  std::condition_variable work_;
   std::condition_variable room_;
   std::deque<std::unique_ptr<Job>> jobs_;
   std::vector<std::unique_ptr<Job>> spare_;
@@ -279,25 +277,25 @@ class JobQueue {
   Writer& writer_;
   std::exception_ptr error_;
   std::size_t taken_ = 0;  // the jobs from the front a worker has taken
-  std::size_t idleWorkers_ = 0;
   bool readerWaits_ = false;
-  bool closed_ = false;
   bool stopped_ = false;
   bool writing_ = false;  // a worker is writing the oldest jobs
 };
 
-// Threads that work the queue's jobs until it closes: as many as asked and
-// as could be started, none when no thread can be.
+// Threads started to run `crew` (each with its own work state, or the
+// error making it threw) until it returns; joined when this ends.
 class Workers {
  public:
-  Workers(JobQueue& queue, Writer& writer, std::size_t reserveCap,
-          const std::function<ChunkWork()>& makeWork)
-      : queue_(queue), writer_(writer), reserveCap_(reserveCap), makeWork_(makeWork) {}
+  // Runs on thread `index` (from 1: the calling thread is 0).
+  using Crew =
+      std::function<void(ChunkWork& work, const std::exception_ptr& setupError, std::size_t index)>;
+  Workers(const std::function<ChunkWork()>& makeWork, Crew crew)
+      : makeWork_(makeWork), crew_(std::move(crew)) {}
   // Starts threads until `count` run, or no more can be started.
   void growTo(std::size_t count) {
     while (!exhausted_ && threads_.size() < count) {
       try {
-        threads_.emplace_back([this] { loop(makeWork_); });
+        threads_.emplace_back([this, index = threads_.size() + 1] { loop(index); });
       } catch (const std::system_error&) {
         exhausted_ = true;  // out of threads: go on with those running
       } catch (const std::bad_alloc&) {
@@ -305,41 +303,29 @@ class Workers {
       }
     }
   }
-  ~Workers() {
-    queue_.close();
+  ~Workers() { join(); }
+  void join() {
     for (std::thread& t : threads_) t.join();
+    threads_.clear();
   }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
   std::size_t count() const { return threads_.size(); }
 
  private:
-  void loop(const std::function<ChunkWork()>& makeWork) {
+  void loop(std::size_t index) {
     ChunkWork work;
     std::exception_ptr setupError;
     try {
-      work = makeWork();
+      work = makeWork_();
     } catch (...) {
       setupError = std::current_exception();
     }
-    while (Job* job = queue_.take()) {
-      try {
-        if (setupError) std::rethrow_exception(setupError);
-        if (const std::size_t ratio = writer_.outPerIn(); ratio > 0) {
-          job->out.reserve(std::min(job->chunk.size() * ratio, reserveCap_));
-        }
-        job->rows = work(job->chunk, job->place, job->out);
-      } catch (...) {
-        job->error = std::current_exception();
-      }
-      queue_.finished(job);
-    }
+    crew_(work, setupError, index);
   }
 
-  JobQueue& queue_;
-  Writer& writer_;
-  std::size_t reserveCap_;  // of the room reserved ahead for a job's rows
   const std::function<ChunkWork()>& makeWork_;
+  Crew crew_;
   std::vector<std::thread> threads_;
   bool exhausted_ = false;
 };
@@ -455,11 +441,14 @@ class Run {
   // every chunk before it is written.
   void workHere(Job& job) {
     if (!local_) local_ = makeWork_();
+    workHere(job, local_);
+  }
+  void workHere(Job& job, ChunkWork& work) {
     ChunkPlace place = job.place;
     place.first = !writer_.wroteRows();
     std::size_t rows = 0;
     try {
-      rows = local_(job.chunk, place, direct_);
+      rows = work(job.chunk, place, direct_);
     } catch (...) {
       direct_.flush();
       throw;
@@ -477,73 +466,137 @@ class Run {
     return writer_.rows();
   }
 
-  // The chunks already `read` and the rest of the input on worker threads,
-  // at most `wanted` and `forChunks(chunks read)` of them, the calling
-  // thread reading. `chunk`: the capacity a chunk takes.
+  // The chunks already `read` and the rest of the input on at most `wanted`
+  // threads, the calling thread one of them, and at most
+  // `forChunks(chunks read)`. Each thread reads its next chunk itself, under
+  // the read lock, and works it: the input arrives in the cache of the core
+  // that works it, and no thread only reads. `chunk`: the capacity a chunk
+  // takes.
   std::size_t onThreads(std::vector<std::unique_ptr<Job>> read, unsigned wanted, std::size_t chunk,
                         const std::function<std::size_t(std::size_t)>& forChunks) {
     chunk = std::max(chunk, std::size_t{1} << 12);
     // The chunks in flight, with their rows (about eight times the input for
     // the widest), hold about kFlightBytes a thread: two chunks of the
     // largest kind, more of small ones, so that a thread slow on the oldest
-    // chunk stops the others later.
+    // chunk stops the others later. A thread reads only when it is free:
+    // beyond the chunk each one works, the room is for finished chunks that
+    // wait for the oldest, and the memory a run touches grows with how many
+    // do, so that room is kept small.
     const std::size_t perThread = std::clamp<std::size_t>(kFlightBytes / (9 * chunk), 2, 8);
     const unsigned threads = ThreadsWithinLimits(wanted, perThread * 9 * chunk);
-    auto count = [&](std::size_t chunks) {
-      return std::min<std::size_t>(threads, forChunks(chunks));
-    };
-    JobQueue queue(perThread * std::max<std::size_t>(threads, 1) + 2, writer_);
-    Workers workers(queue, writer_, 8 * chunk, makeWork_);
-    workers.growTo(count(chunks_));
-    if (workers.count() == 0) {
+    if (threads == 0) {
       if (read.empty()) {
         read.push_back(std::make_unique<Job>());
         if (!this->read(*read.front())) return writer_.rows();
       }
       return here(std::move(read));
     }
-
-    std::exception_ptr readError;
-    auto submit = [&](std::unique_ptr<Job> job) {
-      if (job->chunk.size() > kInlineChunk) {
-        // A long line: its memory, not the spare chunks', as on one thread.
-        if (!queue.waitUntilWritten()) return false;
-        queue.dropSpares();
-        workHere(*job);
-        job->chunk.release();
-        queue.giveBack(std::move(job));
-        return true;
-      }
-      if (!queue.waitForRoom()) return false;
-      queue.push(std::move(job));
-      return true;
+    // Threads beside the calling one.
+    auto others = [&](std::size_t chunks) {
+      return std::min<std::size_t>(threads, forChunks(chunks)) - 1;
     };
+    JobQueue queue((perThread - 1) * threads + 2, writer_);
+    for (auto& job : read) queue.push(std::move(job));
+    Crew crew{queue, 8 * chunk, threads, others};
+    Workers workers(makeWork_,
+                    [this, &crew](ChunkWork& work, const std::exception_ptr& setup,
+                                  std::size_t index) { this->crew(crew, work, setup, index); });
+    crew.workers = &workers;
+    {
+      std::lock_guard lock(readLock_);
+      workers.growTo(others(chunks_));
+    }
+    std::exception_ptr setupError;
     try {
-      bool going = true;
-      for (auto& job : read) {
-        if (going) going = submit(std::move(job));
+      if (!local_) local_ = makeWork_();
+    } catch (...) {
+      setupError = std::current_exception();
+    }
+    this->crew(crew, local_, setupError, 0);
+    // Every thread has left the read lock with the input over: none starts
+    // another thread. Joined, every job is written unless writing stopped.
+    workers.join();
+    if (std::exception_ptr error = queue.error()) std::rethrow_exception(error);
+    if (readError_) std::rethrow_exception(readError_);
+    return writer_.rows();
+  }
+
+  // What the threads of onThreads share; the read lock guards `workers`.
+  struct Crew {
+    JobQueue& queue;
+    std::size_t reserveCap;  // of the room reserved ahead for a job's rows
+    unsigned threads;
+    const std::function<std::size_t(std::size_t)>& others;
+    Workers* workers = nullptr;
+  };
+
+  // One thread of onThreads: reads a chunk, works it, and writes the oldest
+  // finished ones when no other thread does, until the input is over or
+  // writing stopped.
+  void crew(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError, std::size_t index) {
+    // The thread's input storage: each chunk is read into it and worked
+    // from it, so the same memory, warm in this core's cache, takes the
+    // next chunk (a job waiting to be written needs only its rows).
+    ChunkBytes input;
+    while (Job* job = nextJob(crew, work, setupError, index, input)) {
+      job->inBytes = job->chunk.size();
+      try {
+        if (setupError) std::rethrow_exception(setupError);
+        if (const std::size_t ratio = writer_.outPerIn(); ratio > 0) {
+          job->out.reserve(std::min(job->chunk.size() * ratio, crew.reserveCap));
+        }
+        job->rows = work(job->chunk, job->place, job->out);
+      } catch (...) {
+        job->error = std::current_exception();
       }
-      while (going) {
-        std::unique_ptr<Job> job = queue.spare();
-        try {
-          if (!this->read(*job)) break;
-        } catch (...) {
-          // The rows before a failed read are written, as on one thread.
-          readError = std::current_exception();
+      job->chunk.swap(input);
+      crew.queue.finished(job);
+    }
+  }
+
+  // Under the read lock: a job read before the threads started, or the
+  // next chunk read into a spare job, in the queue in input order; nullptr
+  // once the input is over or writing stopped. A chunk far larger than its
+  // target (a long line) is worked here, straight into the stream, once
+  // every chunk before it is written, as on one thread.
+  Job* nextJob(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError, std::size_t index,
+               ChunkBytes& input) {
+    std::lock_guard lock(readLock_);
+    if (over_) return nullptr;
+    if (Job* job = crew.queue.takeWaiting()) return job;
+    for (;;) {
+      if (!crew.queue.waitForRoom()) break;
+      std::unique_ptr<Job> job = crew.queue.spare(index);
+      job->owner = index;
+      job->chunk.swap(input);
+      try {
+        if (!this->read(*job)) {
+          crew.queue.giveBack(std::move(job));
           break;
         }
-        going = submit(std::move(job));
-        if (workers.count() < threads) workers.growTo(count(chunks_));
+      } catch (...) {
+        // The rows before a failed read are written, as on one thread.
+        readError_ = std::current_exception();
+        crew.queue.giveBack(std::move(job));
+        break;
       }
-      queue.waitUntilWritten();
-    } catch (...) {
-      // A long line's work threw in this thread: the workers stop first.
-      queue.stop(nullptr);
-      throw;
+      if (crew.workers->count() + 1 < crew.threads) crew.workers->growTo(crew.others(chunks_));
+      if (job->chunk.size() <= kInlineChunk) return crew.queue.pushTaken(std::move(job));
+      // A long line: its memory, not the spare chunks', as on one thread.
+      if (!crew.queue.waitUntilWritten()) break;
+      crew.queue.dropSpares();
+      try {
+        if (setupError) std::rethrow_exception(setupError);
+        workHere(*job, work);
+      } catch (...) {
+        crew.queue.stop(std::current_exception());
+        break;
+      }
+      job->chunk.release();
+      crew.queue.giveBack(std::move(job));
     }
-    if (std::exception_ptr error = queue.error()) std::rethrow_exception(error);
-    if (readError) std::rethrow_exception(readError);
-    return writer_.rows();
+    over_ = true;
+    return nullptr;
   }
 
   static constexpr std::size_t kInlineChunk = 1 << 22;  // bytes: a chunk this big is a long line
@@ -561,8 +614,13 @@ class Run {
   // Rows written: by the worker writing the oldest jobs, or by the calling
   // thread once every job is written.
   Writer writer_;
-  ChunkWork local_;  // the calling thread's own state, made when first needed
-  RowBuffer direct_;
+  ChunkWork local_;   // the calling thread's own state, made when first needed
+  RowBuffer direct_;  // under the read lock once threads run
+  // With threads: the input is read, and chunks_, nextLine_ and over_
+  // change, under this lock.
+  std::mutex readLock_;
+  bool over_ = false;  // the input is over, or writing stopped
+  std::exception_ptr readError_;
 };
 
 }  // namespace

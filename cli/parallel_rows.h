@@ -42,18 +42,20 @@ struct RunSettings {
 
 // Runs `work` over the chunks of the input and writes the outputs in input
 // order to `out`, with the bytes one thread writes, whatever the threads:
-//   - reading: in the calling thread, chunk after chunk;
-//   - working: on worker threads, started only once a second chunk exists,
-//     as many as asked and as the process's limits allow (address space,
-//     threads); with none to be had, in the calling thread. A fixed number
-//     of chunks is in flight, so memory stays bounded. A chunk far larger
-//     than its target (a very long line) is worked in the calling thread
-//     straight into the stream, after the chunks before it are written.
-//     With kThreadsByWork the calling thread works the chunks itself, and
-//     measures their CPU time, until the work left pays for two threads of
-//     40 ms each (from a pipe: until it has done 40 ms); then as many as it
-//     pays for, up to every core;
-//   - writing: by the worker that finishes the oldest chunk in flight, which
+//   - threads: started only once a second chunk exists, as many as asked
+//     and as the process's limits allow (address space, threads), the
+//     calling thread one of them; with none to be had, the calling thread
+//     alone. With kThreadsByWork the calling thread works the chunks
+//     itself, and measures their CPU time, until the work left pays for two
+//     threads of 40 ms each (from a pipe: until it has done 40 ms); then as
+//     many as it pays for, up to every core;
+//   - reading and working: each thread reads its next chunk itself, one
+//     thread at a time under a lock, into memory of its own, and works it,
+//     so the input is worked in the cache of the core that read it. A fixed
+//     number of chunks is in flight, so memory stays bounded. A chunk far
+//     larger than its target (a very long line) is worked straight into the
+//     stream, after the chunks before it are written;
+//   - writing: by the thread that finishes the oldest chunk in flight, which
 //     writes it and every finished chunk after it, so that no thread wakes
 //     per chunk only to write.
 // `makeWork` gives each thread its own state. Returns the number of rows;

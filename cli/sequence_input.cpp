@@ -11,6 +11,9 @@
 namespace velorn::cli {
 namespace {
 
+// The rows a thread formats before they go on to the chunk's output.
+constexpr std::size_t kRowBlock = 1 << 15;
+
 bool isBlank(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
@@ -134,13 +137,19 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
           forEachRecordIn(chunk, fasta, place.firstLine, [&](const InputRecord& record) {
             if (inPlace && layout.tsvRow(record, rows.rowBytes())) {
               rows.wroteRow();
-              ++count;
-              return;
+            } else {
+              std::string error;
+              if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
+              rows.row(*fields);
             }
-            std::string error;
-            if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
-            rows.row(*fields);
             ++count;
+            // Whole rows go on to the chunk's output a block at a time: the
+            // text in between stays small and warm in this core's cache
+            // instead of growing to the chunk's whole output on every thread.
+            if (std::string& bytes = rows.rowBytes(); bytes.size() >= kRowBlock) {
+              buffer.append(bytes);
+              bytes.clear();
+            }
           });
         } catch (...) {
           rows.finish();

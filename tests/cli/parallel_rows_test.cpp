@@ -12,7 +12,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -45,6 +49,8 @@ struct RunOf {
   const char* out = nullptr;  // the output file; default: one in the folder
   std::string repeat = "";    // each row's text again after it, this often
   std::size_t repeats = 0;
+  // Called with the memory of each chunk worked, on the thread working it.
+  std::function<void(const char*)> sawChunk = {};
 };
 
 // Rows "<line number>:<text>", each after a separator once a row came
@@ -81,6 +87,7 @@ Outcome runOver(const testing::TempDir& dir, const std::string& input, const Run
       ++states;
       return [&run](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
         const double start = threadCpuMilliseconds();
+        if (run.sawChunk) run.sawChunk(chunk.data());
         std::size_t line = place.firstLine;
         std::size_t rows = 0;
         bool first = place.first;
@@ -185,6 +192,42 @@ TEST(ParallelRows, TheDefaultTakesThreadsForLongWork) {
     EXPECT_TRUE(byDefault.out == one.out);
     EXPECT_EQ(byDefault.rows, 2000u);
     EXPECT_GE(byDefault.states, 3) << "the calling thread and at least two workers";
+  }
+}
+
+// A chunk is read into memory the thread that works it has used before:
+// input written on one core and worked on another is cold where it is
+// worked, and at millions of rows the scan of its lines and the copy out of
+// the file cost several times what they cost on one thread. Each chunk's
+// memory is seen on one thread only, whatever the thread count.
+TEST(ParallelRows, EachThreadReadsItsChunksIntoMemoryOfItsOwn) {
+  testing::TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 6000; ++i) lines += "row" + std::to_string(100000 + i) + "\n";
+  const Outcome one = runOver(dir, lines, 1, {512, 0});
+  for (unsigned threads : {2u, 3u, 8u}) {
+    for (const bool fromPipe : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + (fromPipe ? "a pipe" : "a file"));
+      std::mutex mutex;
+      std::map<const char*, std::set<std::thread::id>> seen;
+      std::set<std::thread::id> working;
+      const Outcome many = runOver(dir, lines,
+                                   RunOf{.threads = threads,
+                                         .size = {512, 0},
+                                         .cpuPerChunk = 0.05,
+                                         .fromPipe = fromPipe,
+                                         .sawChunk = [&](const char* memory) {
+                                           std::lock_guard lock(mutex);
+                                           seen[memory].insert(std::this_thread::get_id());
+                                           working.insert(std::this_thread::get_id());
+                                         }});
+      EXPECT_TRUE(many.out == one.out);
+      EXPECT_GE(working.size(), 2u) << "the chunks were worked on one thread";
+      std::size_t shared = 0;
+      for (const auto& [memory, threadsSeen] : seen) shared += threadsSeen.size() > 1 ? 1 : 0;
+      EXPECT_EQ(shared, 0u) << "of " << seen.size() << " chunk buffers, some were worked on "
+                            << "more than one thread";
+    }
   }
 }
 
