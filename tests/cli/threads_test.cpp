@@ -37,7 +37,10 @@ TEST(Threads, EveryRowCommandWritesTheBytesOfOneThread) {
   velorn::testing::TempDir dir;
   std::mt19937_64 random(12);
   // Several chunks of input (a chunk is 128 KB), blank lines, CR LF.
-  std::string lines, fasta, pairs, bad;
+  // oligo and tm rows are cheap: the calling thread works the first chunks
+  // alone until the rest pays for more threads, so they get 100,000 lines.
+  std::string lines, fasta, pairs, bad, manyLines;
+  for (int i = 0; i < 100000; ++i) manyLines += randomBases(random, 15 + random() % 16) + "\n";
   for (int i = 0; i < 12000; ++i) {
     const std::string s = randomBases(random, 15 + random() % 16);
     lines += s + (i % 5 == 0 ? "\r\n" : "\n");
@@ -50,6 +53,7 @@ TEST(Threads, EveryRowCommandWritesTheBytesOfOneThread) {
   velorn::testing::WriteBytes(dir / "fasta", fasta);
   velorn::testing::WriteBytes(dir / "pairs", pairs);
   velorn::testing::WriteBytes(dir / "bad", bad);
+  velorn::testing::WriteBytes(dir / "many", manyLines);
   struct Case {
     const char* args;
     const char* input;
@@ -58,7 +62,11 @@ TEST(Threads, EveryRowCommandWritesTheBytesOfOneThread) {
       {"oligo --range", "lines"},
       {"oligo --format json", "fasta"},
       {"oligo --format csv", "lines"},
+      {"oligo", "many"},
+      {"oligo --format json", "many"},
       {"tm", "lines"},
+      {"tm", "many"},
+      {"tm --format csv", "many"},
       {"tm --format json", "fasta"},
       {"check", "lines"},
       {"hairpin", "fasta"},
