@@ -60,6 +60,10 @@ class DuplexModel {
   NnTable table_;
   SaltCorrection correction_;
   const std::array<NnStep, 16>* steps_;
+  // The steps again, dh then ds, at 2 (4 a + b) for the letters' codes
+  // a, b = (byte >> 1) & 3 (A 0, C 1, T 2, G 3: computed sixteen letters at
+  // a time); entry 16 adds nothing, for the lanes past the end.
+  alignas(16) std::array<double, 34> stacks_;
   double entropyQuarter_;  // R ln(C/4), R of the correction
   double entropyWhole_;    // R ln(C)
   double schildkraut_;     // K, schildkraut
