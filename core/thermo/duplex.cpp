@@ -193,8 +193,14 @@ DuplexResult DuplexModel::fromSums(NnStep sums, std::size_t length, bool selfCom
 }
 
 DuplexResult DuplexModel::tm(std::string_view bases) const {
+  DuplexResult result;
+  if (!tryTm(bases, result)) notPlain(bases);
+  return result;
+}
+
+bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
   const std::size_t n = bases.size();
-  if (n < 2) notPlain(bases);
+  if (n < 2) return false;
   const char* const text = bases.data();
   // The stack of letters i and i + 1 for every i in order, each added to the
   // running sums as one double: the same additions in the same order as a
@@ -205,11 +211,14 @@ DuplexResult DuplexModel::tm(std::string_view bases) const {
   Pair sum{0, 0};
   Letters bad{};
   unsigned gc = 0;
-  // Each lane of `at` holds 2 (4 a + b): the offset of its step in stacks_.
-  const auto addStacks = [&](Letters at) {
+  // Each lane of `at` holds 2 (4 a + b): the offset of its step in stacks_;
+  // a half of eight lanes is added only when it holds a stack.
+  const auto addStacks = [&](Letters at, bool low, bool high) {
     std::uint64_t halves[2];
     std::memcpy(halves, &at, sizeof halves);
-    for (std::uint64_t half : halves) {
+    for (int h = 0; h < 2; ++h) {
+      if (!(h == 0 ? low : high)) continue;
+      std::uint64_t half = halves[h];
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) {
         Pair step;
@@ -227,43 +236,49 @@ DuplexResult DuplexModel::tm(std::string_view bases) const {
     const Letters nextCodes = (loadLetters(text + i + 1) >> 1) & three;
     bad |= notBases(block);
     gc += countOnes(codes & one);
-    addStacks((codes << 3) | (nextCodes << 1));
+    addStacks((codes << 3) | (nextCodes << 1), true, true);
   }
-  // The last 1 to 16 letters, i .. n - 1, in one block: the lanes before
-  // them and the lanes past the last stack take index 16 and count no GC.
+  // The last 1 to 16 letters, i .. n - 1: `letters` holds them in its lanes
+  // `used`, `stackLanes` the stacks from letter i on (the others take index
+  // 16, which adds nothing).
   const std::size_t rest = n - i;
   const Letters lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  Letters block, nextCodes, used, stacks;
-  if (n >= 16) {
-    // The block that ends at the last letter, its codes shifted one lane
-    // down for the next letter's: no byte past the text is read.
-    block = loadLetters(text + n - 16);
-    nextCodes = __builtin_shufflevector((block >> 1) & three, Letters{}, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                        10, 11, 12, 13, 14, 15, 16);
+  Letters letters, used, stacks, stackLanes;
+  bool low, high;
+  if (n >= 17) {
+    // The sixteen stacks that end at the last letter, and the sixteen
+    // letters that end there: no byte past the text is read.
+    letters = loadLetters(text + n - 16);
+    const Letters codes = (letters >> 1) & three;
+    stacks = (((loadLetters(text + n - 17) >> 1) & three) << 3) | (codes << 1);
     used = lanes >= (Letters{} + static_cast<unsigned char>(16 - rest));
-    stacks = used & (lanes < (Letters{} + 15));
+    stackLanes = lanes >= (Letters{} + static_cast<unsigned char>(17 - rest));
+    low = rest > 9;
+    high = rest > 1;
   } else {
     // A short text, copied and padded with A.
     alignas(16) char padded[32];
     std::memset(padded, 'A', sizeof padded);
     std::memcpy(padded, text, n);
-    block = loadLetters(padded);
-    nextCodes = (loadLetters(padded + 1) >> 1) & three;
+    letters = loadLetters(padded);
+    stacks = (((letters >> 1) & three) << 3) | (((loadLetters(padded + 1) >> 1) & three) << 1);
     used = lanes < (Letters{} + static_cast<unsigned char>(n));
-    stacks = lanes < (Letters{} + static_cast<unsigned char>(n - 1));
+    stackLanes = lanes < (Letters{} + static_cast<unsigned char>(n - 1));
+    low = true;
+    high = n > 9;
   }
-  const Letters codes = (block >> 1) & three;
-  bad |= notBases(block) & used;
-  gc += countOnes(codes & one & used);
-  addStacks((((codes << 3) | (nextCodes << 1)) & stacks) | (~stacks & (Letters{} + 32)));
+  bad |= notBases(letters) & used;
+  gc += countOnes((letters >> 1) & one & used);
+  addStacks((stacks & stackLanes) | (~stackLanes & (Letters{} + 32)), low, high);
   std::uint64_t badHalves[2];
   std::memcpy(badHalves, &bad, sizeof badHalves);
-  if ((badHalves[0] | badHalves[1]) != 0) notPlain(bases);
+  if ((badHalves[0] | badHalves[1]) != 0) return false;
   const bool symmetric = IsSelfComplementary(bases);
   NnStep sums{sum[0], sum[1]};
   addEnds(sums, table_, bases.front(), bases.back(), symmetric);
   const double shift = correction_ == SaltCorrection::owczarzy ? owczarzyShift(n, gc) : 0;
-  return fromSums(sums, n, symmetric, shift, additive(n, gc));
+  result = fromSums(sums, n, symmetric, shift, additive(n, gc));
+  return true;
 }
 
 DuplexResult DuplexTm(std::string_view bases, const Conditions& conditions, NnTable table,

@@ -43,6 +43,9 @@ class DuplexModel {
   DuplexModel(const Conditions& conditions, NnTable table, SaltCorrection correction);
   // As DuplexTm, and with the same std::invalid_argument.
   DuplexResult tm(std::string_view bases) const;
+  // The same figures without the exception: false (and `result` unchanged)
+  // where tm throws.
+  bool tryTm(std::string_view bases, DuplexResult& result) const;
 
   // The figures from the sums of the stacks and the ends (initiation,
   // terminal pairs, symmetry) at 1 M, `owczarzyShift` and `additive` as the

@@ -253,6 +253,12 @@ TEST(DuplexModel, EveryLengthGivesTheFiguresOfTheLetterByLetterSums) {
           SCOPED_TRACE(bases + " table " + std::string(NnTableName(table)) + " correction " +
                        std::string(SaltCorrectionName(correction)));
           const DuplexResult r = model.tm(bases);
+          DuplexResult tried{};
+          ASSERT_TRUE(model.tryTm(bases, tried));
+          EXPECT_EQ(tried.tm, r.tm);
+          EXPECT_EQ(tried.dh, r.dh);
+          EXPECT_EQ(tried.ds, r.ds);
+          EXPECT_EQ(tried.dg, r.dg);
           const std::optional<DuplexRange> walked = DuplexTmRange(bases, model);
           ASSERT_TRUE(walked.has_value());
           EXPECT_EQ(r.tm, walked->minimum);
@@ -284,6 +290,10 @@ TEST(DuplexModel, EveryLengthGivesTheFiguresOfTheLetterByLetterSums) {
             std::string bad = bases;
             bad[random() % n] = wrong;
             EXPECT_THROW(model.tm(bad), std::invalid_argument);
+            DuplexResult untouched{1, 2, 3, 4};
+            EXPECT_FALSE(model.tryTm(bad, untouched));
+            EXPECT_EQ(untouched.tm, 1);
+            EXPECT_EQ(untouched.dg, 4);
           }
         }
       }
