@@ -59,7 +59,8 @@ void add(NnStep& sum, const NnStep& term) {
 
 // Initiation, the terminal pairs and symmetry, added to the stack sums in
 // this order.
-void addEnds(NnStep& sum, NnTable table, char first, char last, bool selfComplementary) {
+[[gnu::always_inline]] inline void addEnds(NnStep& sum, NnTable table, char first, char last,
+                                           bool selfComplementary) {
   switch (table) {
     case NnTable::breslauer1986:
       add(sum, kBreslauer1986Initiation);
