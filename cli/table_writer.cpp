@@ -103,6 +103,7 @@ TableWriter::TableWriter(std::string& sink, Format format, std::vector<std::stri
       columns_(std::move(columns)),
       textColumns_(textColumns(columns_)),
       rows_(continues ? 1 : 0) {
+  flushAt_ = static_cast<std::size_t>(-1);
   // The rows go straight into the sink's own storage, which a caller keeps
   // from chunk to chunk: no buffer of its own to allocate each time.
   buffer_.swap(sink);

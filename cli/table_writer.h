@@ -77,12 +77,15 @@ class TableWriter {
   void writeRow(const Fields& fields);
   void field(std::string_view text, bool first, CsvField kind);
   void flushIfFull() {
-    if (buffer_.size() >= kFlushAt) flush();
+    if (buffer_.size() >= flushAt_) flush();
   }
   void flush();
   static constexpr std::size_t kFlushAt = 1 << 16;
   std::FILE* out_;
   std::string* sink_ = nullptr;
+  // A stream's buffer is written out past kFlushAt bytes; a sink's rows stay
+  // in it to the end.
+  std::size_t flushAt_ = kFlushAt;
   Format format_;
   std::vector<std::string> columns_;
   std::vector<bool> textColumns_;  // CSV: guarded against formulas

@@ -19,39 +19,6 @@ constexpr std::size_t kShortestDuplex = 2;
 const std::vector<std::string> kTmColumns = {"name", "seq", "len",    "tm",    "dh",
                                              "ds",   "dg",  "tm_min", "tm_max"};
 
-// 1 for the bytes A, C, G and T.
-constexpr std::array<unsigned char, 256> kPlainBase = [] {
-  std::array<unsigned char, 256> plain{};
-  for (unsigned char c : {'A', 'C', 'G', 'T'}) plain[c] = 1;
-  return plain;
-}();
-
-// Whether every byte of `text` is A, C, G or T: sixteen at a time (GCC and
-// Clang vectors: a few SSE2 compares on x86-64), the last sixteen overlapping
-// the block before; a text shorter than that one by one.
-bool plainBases(std::string_view text) {
-  using Bytes = char __attribute__((vector_size(16)));
-  const std::size_t n = text.size();
-  if (n < 16) {
-    unsigned plain = 1;
-    for (char c : text) plain &= kPlainBase[static_cast<unsigned char>(c)];
-    return plain != 0;
-  }
-  const Bytes a = Bytes{} + 'A', c = Bytes{} + 'C', g = Bytes{} + 'G', t = Bytes{} + 'T';
-  const auto blockPlain = [&](std::size_t at) {
-    Bytes block;
-    std::memcpy(&block, text.data() + at, sizeof block);
-    const auto hit = (block == a) | (block == c) | (block == g) | (block == t);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hit, sizeof halves);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0};
-  };
-  for (std::size_t i = 0; i + 16 < n; i += 16) {
-    if (!blockPlain(i)) return false;
-  }
-  return blockPlain(n - 16);
-}
-
 // The TSV row of a record typed as plain upper-case bases, the common case,
 // written in place: the bytes TmRow's fields give through the table writer,
 // with no field of its own and no copy but the row's. False for any other
@@ -61,8 +28,8 @@ bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& recor
                       std::string& bytes) {
   const std::string_view text = record.text;
   if (text.size() < kShortestDuplex) return false;
-  if (!plainBases(text)) return false;
-  const thermo::DuplexResult r = model.tm(text);
+  thermo::DuplexResult r;
+  if (!model.tryTm(text, r)) return false;  // not plain upper-case A/C/G/T
   if (!(std::isfinite(r.tm) && std::isfinite(r.dh) && std::isfinite(r.ds) && std::isfinite(r.dg)) ||
       r.tm < -273) {
     return false;
@@ -98,7 +65,12 @@ bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& recor
   }
   for (int copy = 0; copy < 2; ++copy) {
     *p++ = '\t';
-    std::memcpy(p, tm, tmLength);
+    // A Tm's text is short: sixteen bytes copied at once (the row has room).
+    if (tmLength <= 16) {
+      std::memcpy(p, tm, 16);
+    } else {
+      std::memmove(p, tm, tmLength);
+    }
     p += tmLength;
   }
   *p++ = '\n';

@@ -115,18 +115,29 @@ template <int Decimals, bool Signed = true>
                             : Decimals == 6 ? 1e6
                                             : 1e7;
   if constexpr (std::endian::native != std::endian::little) return WriteFixed(out, value, Decimals);
-  const double scaled = std::fabs(value) * kScale;
+  // 10^Decimals is exact, so the product's sign is the value's and its size
+  // the magnitude's product; its error is at most half an ulp, under 2^-26
+  // below 2^27.
+  const double signedScaled = value * kScale;
+  const double scaled = std::fabs(signedScaled);
   if (!(scaled < 99999999.0)) [[unlikely]]
     return WriteFixed(out, value, Decimals);  // NaN too
-  const auto whole = static_cast<std::uint32_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  const double margin = scaled * 0x1p-51 + 0x1p-60;
-  if (std::fabs(fraction - 0.5) <= margin) [[unlikely]]
+  // Adding 1.5 * 2^52 leaves the nearest integer in the low bits (exact below
+  // 2^51); what it leaves over is exact too.
+  constexpr double kRounder = 0x1.8p52;
+  const double shifted = scaled + kRounder;
+  const double over = scaled - (shifted - kRounder);  // -0.5 to 0.5
+  // Within 2^-24 of a half the product cannot tell: WriteFixed decides.
+  if (!(std::fabs(over) < 0.5 - 0x1p-24)) [[unlikely]]
     return WriteFixed(out, value, Decimals);
-  const std::uint32_t rounded = whole + (fraction > 0.5 ? 1 : 0);
+  std::uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const auto rounded = static_cast<std::uint32_t>(bits);
   if constexpr (Signed) {
+    // Away from a half, the rounded value is not zero exactly when the
+    // magnitude passed one half.
     *out = '-';
-    out += value < 0 && rounded != 0;
+    out += signedScaled < -0.5;
   }
   return detail::WriteScaledDigits<Decimals>(out, rounded);
 }

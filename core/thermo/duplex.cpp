@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -58,7 +59,8 @@ void add(NnStep& sum, const NnStep& term) {
 
 // Initiation, the terminal pairs and symmetry, added to the stack sums in
 // this order.
-void addEnds(NnStep& sum, NnTable table, char first, char last, bool selfComplementary) {
+[[gnu::always_inline]] inline void addEnds(NnStep& sum, NnTable table, char first, char last,
+                                           bool selfComplementary) {
   switch (table) {
     case NnTable::breslauer1986:
       add(sum, kBreslauer1986Initiation);
@@ -79,17 +81,32 @@ void addEnds(NnStep& sum, NnTable table, char first, char last, bool selfComplem
   }
 }
 
-// NnBaseIndex of every byte, and 1 for G and C in the bit above: one load a
-// base in the hot loop.
-constexpr std::array<unsigned char, 256> kBaseCodes = [] {
-  std::array<unsigned char, 256> codes{};
-  for (int c = 0; c < 256; ++c) {
-    const int index = NnBaseIndex(static_cast<char>(c));
-    codes[static_cast<std::size_t>(c)] =
-        static_cast<unsigned char>(index | ((index == 1 || index == 2) ? 8 : 0));
-  }
-  return codes;
-}();
+// The two bits of A, C, G and T that tell them apart.
+constexpr unsigned letterCode(char base) {
+  return (static_cast<unsigned char>(base) >> 1) & 3;
+}
+
+using Letters = unsigned char __attribute__((vector_size(16)));
+
+// Sixteen letters at `from` (16 bytes readable there).
+Letters loadLetters(const char* from) {
+  Letters block;
+  std::memcpy(&block, from, sizeof block);
+  return block;
+}
+
+// Lanes of `block` that are not A, C, G or T: all bits set there.
+Letters notBases(Letters block) {
+  const Letters a = Letters{} + 'A', c = Letters{} + 'C', g = Letters{} + 'G', t = Letters{} + 'T';
+  return ~((block == a) | (block == c) | (block == g) | (block == t));
+}
+
+// The number of lanes set to 1 (0 or 1 each).
+unsigned countOnes(Letters ones) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &ones, sizeof halves);
+  return static_cast<unsigned>(((halves[0] + halves[1]) * 0x0101010101010101ull) >> 56);
+}
 
 [[noreturn]] void notPlain(std::string_view bases) {
   throw std::invalid_argument(bases.size() < 2 ? "a duplex needs at least 2 bases"
@@ -119,6 +136,15 @@ DuplexModel::DuplexModel(const Conditions& conditions, NnTable table, SaltCorrec
       correction_(correction),
       steps_(&stepsOf(table)),
       kelvin_(conditions.temperature + kZeroCelsius) {
+  stacks_.fill(0);
+  for (char a : {'A', 'C', 'G', 'T'}) {
+    for (char b : {'A', 'C', 'G', 'T'}) {
+      const NnStep& step = (*steps_)[static_cast<std::size_t>(4 * NnBaseIndex(a) + NnBaseIndex(b))];
+      const auto at = static_cast<std::size_t>(4 * letterCode(a) + letterCode(b));
+      stacks_[2 * at] = step.dh;
+      stacks_[2 * at + 1] = step.ds;
+    }
+  }
   const double strands = conditions.dna * kNanomolar;
   // A self-complementary strand pairs with itself: all strands can pair,
   // against a quarter for two equal strands of a non-self-complementary duplex.
@@ -168,26 +194,92 @@ DuplexResult DuplexModel::fromSums(NnStep sums, std::size_t length, bool selfCom
 }
 
 DuplexResult DuplexModel::tm(std::string_view bases) const {
+  DuplexResult result;
+  if (!tryTm(bases, result)) notPlain(bases);
+  return result;
+}
+
+bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
   const std::size_t n = bases.size();
-  if (n < 2) notPlain(bases);
-  NnStep sum{0, 0};
-  std::size_t gc = 0;
-  unsigned code = kBaseCodes[static_cast<unsigned char>(bases[0])];
-  if ((code & 7) > 3) notPlain(bases);
-  gc += code >> 3;
-  unsigned previous = code & 7;
-  for (std::size_t i = 1; i < n; ++i) {
-    code = kBaseCodes[static_cast<unsigned char>(bases[i])];
-    const unsigned next = code & 7;
-    if (next > 3) notPlain(bases);
-    gc += code >> 3;
-    add(sum, (*steps_)[4 * previous + next]);
-    previous = next;
+  if (n < 2) return false;
+  const char* const text = bases.data();
+  // The stack of letters i and i + 1 for every i in order, each added to the
+  // running sums as one double: the same additions in the same order as a
+  // plain loop (adding 0 to a sum that started at +0 changes no bit).
+  // Sixteen letters at a time: their codes, validity and GC count by vector
+  // operations, the sixteen table indices stored and added one by one.
+  using Pair = double __attribute__((vector_size(16)));  // dh, ds
+  Pair sum{0, 0};
+  Letters bad{};
+  unsigned gc = 0;
+  // Each lane of `at` holds 2 (4 a + b): the offset of its step in stacks_;
+  // a half of eight lanes is added only when it holds a stack.
+  const auto addStacks = [&](Letters at, bool low, bool high) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &at, sizeof halves);
+    for (int h = 0; h < 2; ++h) {
+      if (!(h == 0 ? low : high)) continue;
+      std::uint64_t half = halves[h];
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        Pair step;
+        std::memcpy(&step, stacks_.data() + (half & 0xff), sizeof step);
+        sum += step;
+        half >>= 8;
+      }
+    }
+  };
+  const Letters three = Letters{} + 3, one = Letters{} + 1;
+  std::size_t i = 0;
+  for (; i + 17 <= n; i += 16) {
+    const Letters block = loadLetters(text + i);
+    const Letters codes = (block >> 1) & three;
+    const Letters nextCodes = (loadLetters(text + i + 1) >> 1) & three;
+    bad |= notBases(block);
+    gc += countOnes(codes & one);
+    addStacks((codes << 3) | (nextCodes << 1), true, true);
   }
+  // The last 1 to 16 letters, i .. n - 1: `letters` holds them in its lanes
+  // `used`, `stackLanes` the stacks from letter i on (the others take index
+  // 16, which adds nothing).
+  const std::size_t rest = n - i;
+  const Letters lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  Letters letters, used, stacks, stackLanes;
+  bool low, high;
+  if (n >= 17) {
+    // The sixteen stacks that end at the last letter, and the sixteen
+    // letters that end there: no byte past the text is read.
+    letters = loadLetters(text + n - 16);
+    const Letters codes = (letters >> 1) & three;
+    stacks = (((loadLetters(text + n - 17) >> 1) & three) << 3) | (codes << 1);
+    used = lanes >= (Letters{} + static_cast<unsigned char>(16 - rest));
+    stackLanes = lanes >= (Letters{} + static_cast<unsigned char>(17 - rest));
+    low = rest > 9;
+    high = rest > 1;
+  } else {
+    // A short text, copied and padded with A.
+    alignas(16) char padded[32];
+    std::memset(padded, 'A', sizeof padded);
+    std::memcpy(padded, text, n);
+    letters = loadLetters(padded);
+    stacks = (((letters >> 1) & three) << 3) | (((loadLetters(padded + 1) >> 1) & three) << 1);
+    used = lanes < (Letters{} + static_cast<unsigned char>(n));
+    stackLanes = lanes < (Letters{} + static_cast<unsigned char>(n - 1));
+    low = true;
+    high = n > 9;
+  }
+  bad |= notBases(letters) & used;
+  gc += countOnes((letters >> 1) & one & used);
+  addStacks((stacks & stackLanes) | (~stackLanes & (Letters{} + 32)), low, high);
+  std::uint64_t badHalves[2];
+  std::memcpy(badHalves, &bad, sizeof badHalves);
+  if ((badHalves[0] | badHalves[1]) != 0) return false;
   const bool symmetric = IsSelfComplementary(bases);
-  addEnds(sum, table_, bases.front(), bases.back(), symmetric);
+  NnStep sums{sum[0], sum[1]};
+  addEnds(sums, table_, bases.front(), bases.back(), symmetric);
   const double shift = correction_ == SaltCorrection::owczarzy ? owczarzyShift(n, gc) : 0;
-  return fromSums(sum, n, symmetric, shift, additive(n, gc));
+  result = fromSums(sums, n, symmetric, shift, additive(n, gc));
+  return true;
 }
 
 DuplexResult DuplexTm(std::string_view bases, const Conditions& conditions, NnTable table,

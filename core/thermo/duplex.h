@@ -43,6 +43,9 @@ class DuplexModel {
   DuplexModel(const Conditions& conditions, NnTable table, SaltCorrection correction);
   // As DuplexTm, and with the same std::invalid_argument.
   DuplexResult tm(std::string_view bases) const;
+  // The same figures without the exception: false (and `result` unchanged)
+  // where tm throws.
+  bool tryTm(std::string_view bases, DuplexResult& result) const;
 
   // The figures from the sums of the stacks and the ends (initiation,
   // terminal pairs, symmetry) at 1 M, `owczarzyShift` and `additive` as the
@@ -60,6 +63,10 @@ class DuplexModel {
   NnTable table_;
   SaltCorrection correction_;
   const std::array<NnStep, 16>* steps_;
+  // The steps again, dh then ds, at 2 (4 a + b) for the letters' codes
+  // a, b = (byte >> 1) & 3 (A 0, C 1, T 2, G 3: computed sixteen letters at
+  // a time); entry 16 adds nothing, for the lanes past the end.
+  alignas(16) std::array<double, 34> stacks_;
   double entropyQuarter_;  // R ln(C/4), R of the correction
   double entropyWhole_;    // R ln(C)
   double schildkraut_;     // K, schildkraut

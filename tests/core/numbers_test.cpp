@@ -295,6 +295,46 @@ TEST(WriteFixedInline, WritesTheTextOfFormatFixed) {
   }
 }
 
+// The inline rounding is decided from the scaled double alone; near a half it
+// hands over to WriteFixed. Every double within 40 ulps of a half (and of a
+// whole value) of the decimals written, over the magnitudes rows print and up
+// to the largest the inline path takes, either sign: the same text.
+TEST(WriteFixedInline, EveryDoubleNearAHalfGivesTheTextOfFormatFixed) {
+  std::mt19937_64 random(23);
+  long compared = 0;
+  for (int d = 0; d <= 2; ++d) {
+    const double unit = std::pow(10.0, d);
+    std::uniform_int_distribution<std::int64_t> anywhere(0, 99999998);
+    for (int i = 0; i < 6000; ++i) {
+      // Small counts one after another, then anywhere below 10^8 units.
+      const std::int64_t k = i < 3000 ? i : anywhere(random);
+      for (const double offset : {0.5, 0.0}) {
+        const double centre = (static_cast<double>(k) + offset) / unit;
+        for (const double sign : {1.0, -1.0}) {
+          double up = sign * centre, down = up;
+          for (int step = 0; step <= 40; ++step) {
+            for (const double v : {up, down}) {
+              ASSERT_EQ(inlineFixed(v, d), FormatFixed(v, d)) << v << " with " << d;
+              ++compared;
+            }
+            up = std::nextafter(up, HUGE_VAL);
+            down = std::nextafter(down, -HUGE_VAL);
+          }
+        }
+      }
+    }
+  }
+  // Random doubles over the ranges of the rows' figures.
+  std::uniform_real_distribution<double> figure(-2e6, 2e6);
+  for (int i = 0; i < 1000000; ++i) {
+    const double v = figure(random) / (i % 3 == 0 ? 1000 : 1);
+    const int d = i % 3;
+    ASSERT_EQ(inlineFixed(v, d), FormatFixed(v, d)) << v << " with " << d;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3L * 6000 * 2 * 2 * 41 * 2 + 1000000);
+}
+
 TEST(WriteIntegerInline, WritesDecimalDigits) {
   char buffer[32];
   auto text = [&](std::uint64_t v) { return std::string(buffer, WriteIntegerInline(buffer, v)); };
