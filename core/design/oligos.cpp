@@ -2,6 +2,7 @@
 // primer3's order and the oligo penalty of primer3's manual ("How primer3
 // calculates the penalty value").
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -67,51 +68,47 @@ bool StopsLengthening(Reject reason) {
   }
 }
 
-void Count(OligoCounts& c, Reject reason) {
+namespace {
+
+// Where each failure is counted (none: ok).
+int OligoCounts::*CountOf(Reject reason) {
   switch (reason) {
     case Reject::none:
-      ++c.ok;
-      break;
+      return &OligoCounts::ok;
     case Reject::excluded:
-      ++c.excluded;
-      break;
+      return &OligoCounts::excluded;
     case Reject::ns:
-      ++c.ns;
-      break;
+      return &OligoCounts::ns;
     case Reject::gc:
-      ++c.gc;
-      break;
+      return &OligoCounts::gc;
     case Reject::gcClamp:
-      ++c.gcClamp;
-      break;
+      return &OligoCounts::gcClamp;
     case Reject::endGc:
-      ++c.endGc;
-      break;
+      return &OligoCounts::endGc;
     case Reject::polyX:
-      ++c.polyX;
-      break;
+      return &OligoCounts::polyX;
     case Reject::lowTm:
-      ++c.lowTm;
-      break;
+      return &OligoCounts::lowTm;
     case Reject::highTm:
-      ++c.highTm;
-      break;
+      return &OligoCounts::highTm;
     case Reject::endStability:
-      ++c.endStability;
-      break;
+      return &OligoCounts::endStability;
     case Reject::selfAny:
-      ++c.selfAny;
-      break;
+      return &OligoCounts::selfAny;
     case Reject::selfEnd:
-      ++c.selfEnd;
-      break;
+      return &OligoCounts::selfEnd;
     case Reject::hairpin:
-      ++c.hairpin;
-      break;
+      return &OligoCounts::hairpin;
     case Reject::mispriming:
-      ++c.mispriming;
-      break;
+      return &OligoCounts::mispriming;
   }
+  return &OligoCounts::ok;
+}
+
+}  // namespace
+
+void Count(OligoCounts& c, Reject reason) {
+  ++(c.*CountOf(reason));
 }
 
 double StructureTerm(double weight, double value, double tm) {
@@ -154,6 +151,13 @@ std::string ReverseComplementKeepCase(std::string_view bases) {
     }
   }
   return out;
+}
+
+std::string_view OligoBases(const Context& ctx, const Candidate& c) {
+  if (c.kind == OligoKind::right) {
+    return std::string_view(ctx.reverse).substr(ctx.reverse.size() - c.start - c.length, c.length);
+  }
+  return std::string_view(ctx.upper).substr(c.start, c.length);
 }
 
 std::string_view OligoBases(const Context& ctx, const Oligo& o) {
@@ -207,6 +211,7 @@ TmConstants MakeTmConstants(const Settings& s, const thermo::Conditions& c) {
   TmConstants k;
   k.fast = s.tmTable == thermo::NnTable::santalucia1998 &&
            s.saltCorrection == thermo::SaltCorrection::santalucia;
+  k.additives = c.dmso != 0 || c.formamide != 0;
   const double equivalent = thermo::MonovalentEquivalent(c);
   k.saltEntropy.assign(64, 0.0);
   for (std::size_t n = 2; n < k.saltEntropy.size(); ++n) {
@@ -228,11 +233,31 @@ struct Figures {
   int endGc = 0;      // G and C among the last five 3' bases
 };
 
-// primer3's checks in its order; `tm` gives the Tm when the cheap ones pass.
-template <class TmOf>
-Reject Check(const Context& ctx, Oligo& o, const Figures& f, bool checkPlace, TmOf&& tmOf) {
+// 100 g / k for every count the sizes allow (the same division, done once).
+struct GcPercents {
+  static constexpr int kMax = 64;
+  double table[kMax + 1][kMax + 1] = {};
+  GcPercents() {
+    for (int k = 1; k <= kMax; ++k) {
+      for (int g = 0; g <= k; ++g) table[k][g] = 100.0 * g / k;
+    }
+  }
+};
+const GcPercents kGcPercents;
+
+double GcPercent(int gc, int known) {
+  if (known <= 0) return 0.0;
+  if (known <= GcPercents::kMax && gc <= known) return kGcPercents.table[known][gc];
+  return 100.0 * gc / known;
+}
+
+// primer3's checks in its order up to the secondary structures, and the
+// penalty without them. `tmOf` gives the Tm and `endOf` the 3' stability
+// when the cheaper checks pass. `O` is an Oligo or the scan's own record.
+template <class O, class TmOf, class EndOf>
+Reject CheckFigures(const Context& ctx, O& o, bool internal, const Figures& f, bool checkPlace,
+                    TmOf&& tmOf, EndOf&& endOf) {
   const Settings& s = ctx.settings;
-  const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? s.internal : s.primer;
   if (checkPlace) {
     const auto& regions = internal ? ctx.request.internalExcluded : ctx.request.excluded;
@@ -242,7 +267,7 @@ Reject Check(const Context& ctx, Oligo& o, const Figures& f, bool checkPlace, Tm
   }
   o.ns = f.ns;
   if (o.ns > os.maxNs) return Reject::ns;
-  o.gc = f.known ? 100.0 * f.gc / f.known : 0.0;
+  o.gc = GcPercent(f.gc, f.known);
   if (o.gc < os.minGc || o.gc > os.maxGc) return Reject::gc;
   if (!internal) {
     if (!f.clamp) return Reject::gcClamp;
@@ -255,9 +280,7 @@ Reject Check(const Context& ctx, Oligo& o, const Figures& f, bool checkPlace, Tm
   if (o.tm < os.minTm) return Reject::lowTm;
   if (o.tm > os.maxTm) return Reject::highTm;
   if (!internal) {
-    const std::string_view bases = OligoBases(ctx, o);
-    o.endStability =
-        EndStability(bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0), s.tmTable);
+    o.endStability = endOf();
     if (o.endStability > s.maxEndStability) return Reject::endStability;
   }
   const OligoSettings::Weights& w = os.weights;
@@ -269,7 +292,11 @@ Reject Check(const Context& ctx, Oligo& o, const Figures& f, bool checkPlace, Tm
   o.penalty = p;
   o.complete = false;
   o.done = 0;
-  return Structures(ctx, o, !ctx.lazy);
+  return Reject::none;
+}
+
+double EndStabilityOf(const Context& ctx, std::string_view bases) {
+  return EndStability(bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0), ctx.settings.tmTable);
 }
 
 }  // namespace
@@ -288,42 +315,55 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   const std::string_view end5 = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   f.endGc = static_cast<int>(std::count_if(end5.begin(), end5.end(), IsGc));
   f.longestRun = LongestRun(bases);
-  return Check(ctx, o, f, checkPlace, [&] { return OligoTm(ctx, bases, o.kind); });
-}
-
-Reject EvaluateInScan(const Context& ctx, Oligo& o, int longestRun) {
-  const int from = o.start, to = o.start + o.length;
-  const std::vector<int>& gc = ctx.gcPrefix;
-  const std::vector<int>& ns = ctx.nPrefix;
-  Figures f;
-  f.ns = ns[to] - ns[from];
-  f.gc = gc[to] - gc[from];
-  f.known = o.length - f.ns;
-  // The 3' end: the template's last bases for a left primer or internal
-  // oligo, its first ones (complemented, G/C either way) for a right primer.
-  const int clamp = ctx.settings.gcClamp;
-  if (o.kind == OligoKind::right) {
-    f.clamp = o.length >= clamp && gc[from + clamp] - gc[from] == clamp;
-    const int five = std::min(5, o.length);
-    f.endGc = gc[from + five] - gc[from];
-  } else {
-    f.clamp = o.length >= clamp && gc[to] - gc[to - clamp] == clamp;
-    const int five = std::min(5, o.length);
-    f.endGc = gc[to] - gc[to - five];
-  }
-  f.longestRun = longestRun;
-  return Check(ctx, o, f, true, [&] { return WindowTm(ctx, o); });
+  const Reject cheap = CheckFigures(
+      ctx, o, o.kind == OligoKind::internal, f, checkPlace,
+      [&] { return OligoTm(ctx, bases, o.kind); }, [&] { return EndStabilityOf(ctx, bases); });
+  if (cheap != Reject::none) return cheap;
+  return Structures(ctx, o, !ctx.lazy);
 }
 
 double WindowTm(const Context& ctx, const Oligo& o) {
-  const TmConstants& k = o.kind == OligoKind::internal ? ctx.internalTm : ctx.primerTm;
-  if (!k.fast || ctx.stackDh.empty() ||
-      static_cast<std::size_t>(o.length) >= k.saltEntropy.size()) {
-    return OligoTm(ctx, OligoBases(ctx, o), o.kind);
+  return WindowTm(ctx, o.kind, o.start, o.length);
+}
+
+namespace {
+
+// WindowTm's arithmetic for the scan's common case (the SantaLucia table and
+// salt correction, no DMSO or formamide), inlined into the loop.
+inline double PlainWindowTm(const Context& ctx, const TmConstants& k, int start, int length) {
+  const int from = start, last = start + length - 1;
+  const char first = ctx.upper[from], lastBase = ctx.upper[last];
+  long long dh = ctx.stackDh[last] - ctx.stackDh[from];
+  long long ds = ctx.stackDs[last] - ctx.stackDs[from];
+  dh += (IsGc(first) ? kInitGcDh10 : kInitAtDh10) + (IsGc(lastBase) ? kInitGcDh10 : kInitAtDh10);
+  ds += IsGc(first) ? kInitGcDs10 : kInitAtDs10;
+  ds += IsGc(lastBase) ? kInitGcDs10 : kInitAtDs10;
+  bool symmetric = false;
+  const bool endsPair = (first == 'A' && lastBase == 'T') || (first == 'T' && lastBase == 'A') ||
+                        (first == 'C' && lastBase == 'G') || (first == 'G' && lastBase == 'C');
+  if (length % 2 == 0 && endsPair) {
+    symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, length));
+    if (symmetric) ds += kSymmetryDs10;
+  }
+  const double sumDh = static_cast<double>(dh) / 10;
+  const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[length];
+  return 1000 * sumDh / (sumDs + (symmetric ? k.gasSymmetric : k.gas)) - units::kZeroCelsius;
+}
+
+}  // namespace
+
+double WindowTm(const Context& ctx, OligoKind kind, int start, int length) {
+  const TmConstants& k = kind == OligoKind::internal ? ctx.internalTm : ctx.primerTm;
+  if (!k.fast || ctx.stackDh.empty() || static_cast<std::size_t>(length) >= k.saltEntropy.size()) {
+    Oligo o;
+    o.kind = kind;
+    o.start = start;
+    o.length = length;
+    return OligoTm(ctx, OligoBases(ctx, o), kind);
   }
   // The duplex is the same on either strand: its stacks, summed exactly in
   // tenths, and its two terminal pairs.
-  const int from = o.start, last = o.start + o.length - 1;
+  const int from = start, last = start + length - 1;
   long long dh = ctx.stackDh[last] - ctx.stackDh[from];
   long long ds = ctx.stackDs[last] - ctx.stackDs[from];
   for (char end : {ctx.upper[from], ctx.upper[last]}) {
@@ -334,18 +374,20 @@ double WindowTm(const Context& ctx, const Oligo& o) {
   const char first = ctx.upper[from], lastBase = ctx.upper[last];
   const bool endsPair = (first == 'A' && lastBase == 'T') || (first == 'T' && lastBase == 'A') ||
                         (first == 'C' && lastBase == 'G') || (first == 'G' && lastBase == 'C');
-  if (o.length % 2 == 0 && endsPair) {
-    symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, o.length));
+  if (length % 2 == 0 && endsPair) {
+    symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, length));
     if (symmetric) ds += kSymmetryDs10;
   }
-  const OligoSettings& os =
-      o.kind == OligoKind::internal ? ctx.settings.internal : ctx.settings.primer;
   const double sumDh = static_cast<double>(dh) / 10;
-  const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[o.length];
+  const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[length];
   const double tm =
       1000 * sumDh / (sumDs + (symmetric ? k.gasSymmetric : k.gas)) - units::kZeroCelsius;
+  // Without DMSO or formamide the shift is a signed zero: adding it changes nothing.
+  if (!k.additives) return tm;
+  const OligoSettings& os =
+      kind == OligoKind::internal ? ctx.settings.internal : ctx.settings.primer;
   const int gc = ctx.gcPrefix[last + 1] - ctx.gcPrefix[from];
-  return tm + thermo::AdditiveShift(static_cast<double>(gc) / o.length, os.conditions);
+  return tm + thermo::AdditiveShift(static_cast<double>(gc) / length, os.conditions);
 }
 
 void PrepareScan(Context& ctx) {
@@ -382,14 +424,66 @@ void PrepareScan(Context& ctx) {
   }
 }
 
+Candidate ToCandidate(const Oligo& o) {
+  Candidate c;
+  c.kind = o.kind;
+  c.start = o.start;
+  c.length = o.length;
+  c.ns = o.ns;
+  c.complete = o.complete;
+  c.done = o.done;
+  c.gc = o.gc;
+  c.tm = o.tm;
+  c.endStability = o.endStability;
+  c.penalty = o.penalty;
+  c.selfAny = o.selfAny;
+  c.selfEnd = o.selfEnd;
+  c.hairpin = o.hairpin;
+  c.templateMispriming = o.templateMispriming;
+  return c;
+}
+
+Oligo ToOligo(const Candidate& c) {
+  Oligo o;
+  o.kind = c.kind;
+  o.start = c.start;
+  o.length = c.length;
+  o.ns = c.ns;
+  o.complete = c.complete;
+  o.done = c.done;
+  o.gc = c.gc;
+  o.tm = c.tm;
+  o.endStability = c.endStability;
+  o.penalty = c.penalty;
+  o.selfAny = c.selfAny;
+  o.selfEnd = c.selfEnd;
+  o.hairpin = c.hairpin;
+  o.templateMispriming = c.templateMispriming;
+  return o;
+}
+
 Reject Complete(const Context& ctx, Oligo& o) {
   return Structures(ctx, o, true);
+}
+
+Reject Complete(const Context& ctx, Candidate& c) {
+  return Structures(ctx, c, true);
+}
+
+Reject Structures(const Context& ctx, Oligo& o, bool all) {
+  if (o.complete) return Reject::none;
+  Candidate c = ToCandidate(o);
+  const Reject reason = Structures(ctx, c, all);
+  const std::string sequence = std::move(o.sequence);
+  o = ToOligo(c);
+  o.sequence = sequence;
+  return reason;
 }
 
 // The three secondary structures in primer3's order of checks. Without
 // `all`, only those whose penalty weight is not 0 (the penalty needs them
 // now); the others wait for the pair search.
-Reject Structures(const Context& ctx, Oligo& o, bool all) {
+Reject Structures(const Context& ctx, Candidate& o, bool all) {
   if (o.complete) return Reject::none;
   const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? ctx.settings.internal : ctx.settings.primer;
@@ -421,10 +515,155 @@ Reject Structures(const Context& ctx, Oligo& o, bool all) {
   return Reject::none;
 }
 
-std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts) {
+namespace {
+
+// The order of a list as a key sorted by radix: penalty key, then place,
+// then length (the same order as the comparison below).
+struct SortItem {
+  std::uint64_t key;
+  std::uint32_t index;
+};
+
+// Buffers of one thread's scans and designs, kept between records so that a
+// long run does not allocate and fault in fresh pages for every list.
+struct ScanBuffers {
+  CandidateLists lists;
+  std::vector<Candidate> found;
+  std::vector<SortItem> items, spare;
+  std::vector<std::uint32_t> order;
+  std::vector<long long> keys;
+  std::vector<int> longRuns;
+};
+thread_local ScanBuffers tBuffers;
+
+// Lists longer than this are let go after the design (one huge template
+// does not hold its memory for the rest of the run).
+constexpr std::size_t kKeptCandidates = std::size_t{1} << 18;
+
+bool Oversized(const ScanBuffers& b) {
+  return b.found.capacity() > kKeptCandidates || b.lists.left.capacity() > kKeptCandidates ||
+         b.lists.right.capacity() > kKeptCandidates ||
+         b.lists.internal.capacity() > kKeptCandidates;
+}
+
+std::string_view BasesAt(const Context& ctx, OligoKind kind, int start, int length) {
+  if (kind == OligoKind::right) {
+    return std::string_view(ctx.reverse).substr(ctx.reverse.size() - start - length, length);
+  }
+  return std::string_view(ctx.upper).substr(start, length);
+}
+
+int BitWidth(std::uint64_t v) {
+  int bits = 0;
+  for (; v != 0; v >>= 1) ++bits;
+  return bits;
+}
+
+// By the top 11 bits of the keys into buckets, then each bucket by its
+// whole keys (the keys are distinct, so the order is total).
+void BucketSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int bits) {
+  constexpr int kDigit = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+  const int shift = std::max(0, bits - kDigit);
+  std::array<std::uint32_t, kBuckets + 1> start{};
+  for (const SortItem& it : items) ++start[(it.key >> shift) + 1];
+  for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+  spare.resize(items.size());
+  std::array<std::uint32_t, kBuckets> next;
+  std::copy(start.begin(), start.end() - 1, next.begin());
+  for (const SortItem& it : items) spare[next[it.key >> shift]++] = it;
+  items.swap(spare);
+  const auto less = [](const SortItem& a, const SortItem& b) { return a.key < b.key; };
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    SortItem* first = items.data() + start[b];
+    SortItem* last = items.data() + start[b + 1];
+    if (last - first < 2) continue;
+    if (last - first <= 16) {
+      for (SortItem* x = first + 1; x < last; ++x) {
+        const SortItem v = *x;
+        SortItem* y = x;
+        for (; y > first && v.key < (y - 1)->key; --y) *y = *(y - 1);
+        *y = v;
+      }
+    } else {
+      std::sort(first, last, less);
+    }
+  }
+}
+
+// The indices of `found` in list order: lower penalty first; equal
+// penalties: a left primer (or internal oligo) further along the template
+// first, a right primer further back first (as primer3 orders them), then
+// the shorter one.
+void SortOrder(const Context& ctx, bool right, ScanBuffers& b) {
+  const std::vector<Candidate>& found = b.found;
+  const std::size_t count = found.size();
+  b.order.resize(count);
+  b.keys.resize(count);
+  long long lo = 0, hi = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    b.keys[i] = PenaltyKey(found[i].penalty);
+    lo = i == 0 ? b.keys[i] : std::min(lo, b.keys[i]);
+    hi = i == 0 ? b.keys[i] : std::max(hi, b.keys[i]);
+  }
+  const int n = static_cast<int>(ctx.upper.size());
+  const int placeBits = BitWidth(static_cast<std::uint64_t>(n));
+  constexpr int kLengthBits = 6;
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+  const int bits = BitWidth(span) + placeBits + kLengthBits;
+  bool packed = bits <= 64;
+  for (std::size_t i = 0; packed && i < count; ++i) {
+    packed = found[i].length >= 0 && found[i].length < (1 << kLengthBits);
+  }
+  if (packed) {
+    b.items.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Candidate& o = found[i];
+      const std::uint64_t place = static_cast<std::uint64_t>(right ? o.start : n - 1 - o.start);
+      const std::uint64_t key =
+          static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo);
+      b.items[i] = {(key << (placeBits + kLengthBits)) | (place << kLengthBits) |
+                        static_cast<std::uint64_t>(o.length),
+                    static_cast<std::uint32_t>(i)};
+    }
+    BucketSort(b.items, b.spare, bits);
+    for (std::size_t i = 0; i < count; ++i) b.order[i] = b.items[i].index;
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) b.order[i] = static_cast<std::uint32_t>(i);
+  std::sort(b.order.begin(), b.order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    if (b.keys[x] != b.keys[y]) return b.keys[x] < b.keys[y];
+    const int px = right ? found[x].start : -found[x].start;
+    const int py = right ? found[y].start : -found[y].start;
+    if (px != py) return px < py;
+    return found[x].length < found[y].length;
+  });
+}
+
+}  // namespace
+
+ListsLease::ListsLease() : lists_(tBuffers.lists) {
+  lists_.left.clear();
+  lists_.right.clear();
+  lists_.internal.clear();
+}
+
+ListsLease::~ListsLease() {
+  lists_.left.clear();
+  lists_.right.clear();
+  lists_.internal.clear();
+  if (Oversized(tBuffers)) tBuffers = ScanBuffers{};
+}
+
+void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
+                std::vector<Candidate>& out) {
   const Settings& s = ctx.settings;
-  const OligoSettings& os = kind == OligoKind::internal ? s.internal : s.primer;
-  std::vector<Oligo> found;
+  const bool internal = kind == OligoKind::internal;
+  const bool right = kind == OligoKind::right;
+  const OligoSettings& os = internal ? s.internal : s.primer;
+  ScanBuffers& b = tBuffers;
+  std::vector<Candidate>& found = b.found;
+  found.clear();
   const int lo = ctx.regionStart, hi = ctx.regionEnd;
   const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
   // Where a pair can still reach: a left primer starts early enough for the
@@ -445,67 +684,99 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
     leftEndMax = std::min(leftEndMax, lastStart - 1);
     rightStartMin = std::max(rightStartMin, firstEnd + 1);
   }
+  // The structures are checked at the scan only when the penalty needs them
+  // (or nothing waits for a pair search).
+  const OligoSettings::Weights& w = os.weights;
+  const bool structuresNow = !ctx.lazy || w.selfAnyTh != 0 || w.selfEndTh != 0 || w.hairpinTh != 0;
+  const std::vector<int>& gcAt = ctx.gcPrefix;
+  const std::vector<int>& nAt = ctx.nPrefix;
+  const int clamp = s.gcClamp;
+  const int n = static_cast<int>(ctx.upper.size());
+  // A run longer than the limit lies in [a, b] when a run that long ends at
+  // some j in [a + limit, b]: longRuns[j + 1] counts those ends up to j.
+  const int limit = os.maxPolyX;
+  std::vector<int>& longRuns = b.longRuns;
+  longRuns.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int j = 0; j < n; ++j) {
+    longRuns[j + 1] = longRuns[j] + (ctx.runBackward[j] > limit ? 1 : 0);
+  }
+  const TmConstants& tmk = internal ? ctx.internalTm : ctx.primerTm;
+  const bool plainTm = tmk.fast && !tmk.additives && !ctx.stackDh.empty();
+  const int tmLengths = static_cast<int>(tmk.saltEntropy.size());
+  constexpr std::size_t kReasons = 32;
+  static_assert(static_cast<std::size_t>(Reject::mispriming) < kReasons);
+  std::array<int, kReasons> tally{};  // by Reject
+  int considered = 0;
   for (int end3 = lo; end3 <= hi; ++end3) {
-    int run = 0;    // the longest run of one base in the candidate so far
-    int grown = 0;  // bases the run has been measured over
+    // The 3' pentamer is the same for every length from five on.
+    double endStability = 0;
+    bool endKnown = false;
     for (int length = os.minSize; length <= os.maxSize; ++length) {
-      Oligo o;
-      o.kind = kind;
-      o.length = length;
-      if (kind == OligoKind::right) {
-        o.start = end3;
+      int start = 0;
+      if (right) {
+        start = end3;
         const int end5 = end3 + length - 1;
         if (end3 < rightStartMin || end5 > hi) break;
         if (end5 < rightEndMin) continue;
       } else {
-        o.start = end3 - length + 1;
-        if (o.start < lo) break;
-        if (kind == OligoKind::left && (end3 > leftEndMax)) break;
-        if (kind == OligoKind::left && o.start > leftStartMax) continue;
+        start = end3 - length + 1;
+        if (start < lo) break;
+        if (!internal && end3 > leftEndMax) break;
+        if (!internal && start > leftStartMax) continue;
       }
-      // Lengthening adds a base at the 5' end: the run starting there (left,
-      // internal) or ending there (right), cut to the candidate.
-      for (; grown < length; ++grown) {
-        const int at = kind == OligoKind::right ? end3 + grown : end3 - grown;
-        const int along = kind == OligoKind::right ? ctx.runBackward[at] : ctx.runForward[at];
-        run = std::max(run, std::min(along, grown + 1));
+      ++considered;
+      const int from = start, to = start + length;
+      Figures f;
+      f.ns = nAt[to] - nAt[from];
+      f.gc = gcAt[to] - gcAt[from];
+      f.known = length - f.ns;
+      // The 3' end: the template's last bases for a left primer or internal
+      // oligo, its first ones (complemented, G/C either way) for a right primer.
+      const int five = std::min(5, length);
+      if (right) {
+        f.clamp = length >= clamp && gcAt[from + clamp] - gcAt[from] == clamp;
+        f.endGc = gcAt[from + five] - gcAt[from];
+      } else {
+        f.clamp = length >= clamp && gcAt[to] - gcAt[to - clamp] == clamp;
+        f.endGc = gcAt[to] - gcAt[to - five];
       }
-      ++counts.considered;
-      const Reject reason = EvaluateInScan(ctx, o, run);
-      Count(counts, reason);
+      // Only whether the longest run passes the limit is read.
+      const int firstEnd = std::max(from, from + limit);
+      f.longestRun = firstEnd < to && longRuns[to] - longRuns[firstEnd] > 0 ? limit + 1 : limit;
+      Candidate o;
+      o.kind = kind;
+      o.start = start;
+      o.length = length;
+      Reject reason = CheckFigures(
+          ctx, o, internal, f, true,
+          [&] {
+            return plainTm && length < tmLengths ? PlainWindowTm(ctx, tmk, start, length)
+                                                 : WindowTm(ctx, kind, start, length);
+          },
+          [&] {
+            if (length < 5) return EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+            if (!endKnown) {
+              endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+              endKnown = true;
+            }
+            return endStability;
+          });
+      if (reason == Reject::none && structuresNow) reason = Structures(ctx, o, !ctx.lazy);
+      ++tally[static_cast<std::size_t>(reason)];
       if (reason == Reject::none) {
-        found.push_back(std::move(o));
+        found.push_back(o);
       } else if (StopsLengthening(reason)) {
         break;
       }
     }
   }
-  // Equal penalties: a left primer (or internal oligo) further along the
-  // template first, a right primer further back first (as primer3 orders
-  // them).
-  const bool right = kind == OligoKind::right;
-  struct Rank {
-    long long key;
-    int place;  // start, negated where a further start comes first
-    int length;
-    std::uint32_t index;
-  };
-  std::vector<Rank> ranks(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const Oligo& o = found[i];
-    ranks[i] = {PenaltyKey(o.penalty), right ? o.start : -o.start, o.length,
-                static_cast<std::uint32_t>(i)};
+  counts.considered += considered;
+  for (std::size_t r = 0; r < tally.size(); ++r) {
+    if (tally[r] != 0) counts.*CountOf(static_cast<Reject>(r)) += tally[r];
   }
-  std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.place != b.place) return a.place < b.place;
-    return a.length < b.length;
-  });
-  std::vector<Oligo> sorted;
-  sorted.reserve(found.size());
-  for (const Rank& r : ranks) sorted.push_back(std::move(found[r.index]));
-  found.swap(sorted);
-  return found;
+  SortOrder(ctx, right, b);
+  out.resize(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) out[i] = found[b.order[i]];
 }
 
 }  // namespace velorn::design::detail

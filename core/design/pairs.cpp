@@ -29,8 +29,8 @@ struct Entry {
 
 class Search {
  public:
-  Search(const Context& ctx, std::vector<Oligo>& lefts, std::vector<Oligo>& rights,
-         std::vector<Oligo>& internals, Result& result)
+  Search(const Context& ctx, std::vector<Candidate>& lefts, std::vector<Candidate>& rights,
+         std::vector<Candidate>& internals, Result& result)
       : ctx_(ctx),
         s_(ctx.settings),
         lefts_(lefts),
@@ -65,8 +65,8 @@ class Search {
     if (pa != pb) return pa < pb;
     const int la = lefts_[a.left].start, lb = lefts_[b.left].start;
     if (la != lb) return la > lb;
-    const Oligo& ra = rights_[a.right];
-    const Oligo& rb = rights_[b.right];
+    const Candidate& ra = rights_[a.right];
+    const Candidate& rb = rights_[b.right];
     if (ra.start != rb.start) return ra.start < rb.start;
     if (lefts_[a.left].length != lefts_[b.left].length) {
       return lefts_[a.left].length < lefts_[b.left].length;
@@ -75,7 +75,7 @@ class Search {
   }
 
   // Whether the product size and the order of the primers allow the pair.
-  static bool placed(const Oligo& L, const Oligo& R, const SizeRange& range) {
+  static bool placed(const Candidate& L, const Candidate& R, const SizeRange& range) {
     const int size = R.start + R.length - L.start;
     return size >= range.min && size <= range.max && R.start > L.start;
   }
@@ -85,7 +85,7 @@ class Search {
     const double w = s_.pairWeights.primerPenalty;
     for (int r = 0; r < static_cast<int>(rights_.size()); ++r) {
       if (deadRight_[r]) continue;
-      const Oligo& R = rights_[r];
+      const Candidate& R = rights_[r];
       if (beyond(round, w, R.penalty + lefts_[0].penalty)) break;
       int& seen = seen_[r];
       const int n = static_cast<int>(lefts_.size());
@@ -142,7 +142,7 @@ class Search {
   // start gives a product in the range; the others up to where the loop
   // would stop are counted as it counts them.
   void jump(int r, int from, const SizeRange& range, Round& round, double w) {
-    const Oligo& R = rights_[r];
+    const Candidate& R = rights_[r];
     const int n = static_cast<int>(lefts_.size());
     int& seen = seen_[r];
     const int end5 = R.start + R.length - 1;
@@ -223,7 +223,7 @@ class Search {
   };
 
   // Completes a lazily checked oligo; false (and counted) when it fails now.
-  bool alive(std::vector<Oligo>& list, std::vector<char>& dead, int i, OligoCounts& counts) {
+  bool alive(std::vector<Candidate>& list, std::vector<char>& dead, int i, OligoCounts& counts) {
     if (dead[i]) return false;
     const Reject reason = Complete(ctx_, list[i]);
     if (reason == Reject::none) return true;
@@ -240,8 +240,8 @@ class Search {
     Pair& p = e.pair;
     p.left = li;
     p.right = ri;
-    const Oligo& L = lefts_[li];
-    const Oligo& R = rights_[ri];
+    const Candidate& L = lefts_[li];
+    const Candidate& R = rights_[ri];
     p.productSize = R.start + R.length - L.start;
     // (The size is checked first, by the search.) A pair whose primer fails
     // its deferred checks is not counted at all (primer3's counts).
@@ -291,7 +291,7 @@ class Search {
     }
     if (s_.pickInternal) {
       for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
-        const Oligo& I = internals_[i];
+        const Candidate& I = internals_[i];
         const bool inside = I.start > L.start + L.length - 1 && I.start + I.length - 1 < R.start;
         if (inside && alive(internals_, deadInternal_, i, result_.internalCounts)) {
           p.internal = i;
@@ -329,12 +329,12 @@ class Search {
   void append(const Pair& chosen) {
     Pair out = chosen;
     const int i = static_cast<int>(result_.pairs.size());
-    result_.left.push_back(lefts_[chosen.left]);
-    result_.right.push_back(rights_[chosen.right]);
+    result_.left.push_back(ToOligo(lefts_[chosen.left]));
+    result_.right.push_back(ToOligo(rights_[chosen.right]));
     out.left = i;
     out.right = i;
     if (chosen.internal >= 0) {
-      result_.internal.push_back(internals_[chosen.internal]);
+      result_.internal.push_back(ToOligo(internals_[chosen.internal]));
       out.internal = static_cast<int>(result_.internal.size()) - 1;
     }
     result_.pairs.push_back(out);
@@ -342,9 +342,9 @@ class Search {
 
   const Context& ctx_;
   const Settings& s_;
-  std::vector<Oligo>& lefts_;
-  std::vector<Oligo>& rights_;
-  std::vector<Oligo>& internals_;
+  std::vector<Candidate>& lefts_;
+  std::vector<Candidate>& rights_;
+  std::vector<Candidate>& internals_;
   std::vector<char> deadLeft_ = std::vector<char>(lefts_.size(), 0);
   std::vector<char> deadRight_ = std::vector<char>(rights_.size(), 0);
   std::vector<char> deadInternal_ = std::vector<char>(internals_.size(), 0);
@@ -366,8 +366,8 @@ class Search {
 
 }  // namespace
 
-void PickPairs(const Context& ctx, std::vector<Oligo>& lefts, std::vector<Oligo>& rights,
-               std::vector<Oligo>& internals, Result& result) {
+void PickPairs(const Context& ctx, std::vector<Candidate>& lefts, std::vector<Candidate>& rights,
+               std::vector<Candidate>& internals, Result& result) {
   if (lefts.empty() || rights.empty()) return;
   Search(ctx, lefts, rights, internals, result).run();
 }
