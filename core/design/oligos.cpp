@@ -328,9 +328,20 @@ double WindowTm(const Context& ctx, const Oligo& o) {
 
 namespace {
 
+// The Tm limits in kelvin for the scan's shortcut (unused when not finite).
+struct TmLimits {
+  bool use = false;
+  double low = 0, high = 0;
+};
+
 // WindowTm's arithmetic for the scan's common case (the SantaLucia table and
-// salt correction, no DMSO or formamide), inlined into the loop.
-inline double PlainWindowTm(const Context& ctx, const TmConstants& k, int start, int length) {
+// salt correction, no DMSO or formamide), inlined into the loop. Most
+// candidates fail the Tm limits by far: the Tm in kelvin is num / den with
+// den < 0, so the products decide those without the divisions and the
+// result is an infinity on the failing side; candidates within a millionth
+// of a degree of a limit, and all that pass, get the exact figure.
+inline double PlainWindowTm(const Context& ctx, const TmConstants& k, const TmLimits& limits,
+                            int start, int length) {
   const int from = start, last = start + length - 1;
   const char first = ctx.upper[from], lastBase = ctx.upper[last];
   long long dh = ctx.stackDh[last] - ctx.stackDh[from];
@@ -345,9 +356,20 @@ inline double PlainWindowTm(const Context& ctx, const TmConstants& k, int start,
     symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, length));
     if (symmetric) ds += kSymmetryDs10;
   }
+  const double gas = symmetric ? k.gasSymmetric : k.gas;
+  if (limits.use) {
+    constexpr double kMargin = 1e-9;  // relative; rounding is below 1e-14
+    const double num = 100.0 * static_cast<double>(dh);
+    const double den = 0.1 * static_cast<double>(ds) + k.saltEntropy[length] + gas;
+    if (den < 0) {
+      const double lowEdge = limits.low * den, highEdge = limits.high * den;
+      if (num - lowEdge > kMargin * std::fabs(lowEdge)) return -HUGE_VAL;
+      if (highEdge - num > kMargin * std::fabs(highEdge)) return HUGE_VAL;
+    }
+  }
   const double sumDh = static_cast<double>(dh) / 10;
   const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[length];
-  return 1000 * sumDh / (sumDs + (symmetric ? k.gasSymmetric : k.gas)) - units::kZeroCelsius;
+  return 1000 * sumDh / (sumDs + gas) - units::kZeroCelsius;
 }
 
 }  // namespace
@@ -595,9 +617,8 @@ void BucketSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int 
 // penalties: a left primer (or internal oligo) further along the template
 // first, a right primer further back first (as primer3 orders them), then
 // the shorter one.
-void SortOrder(const Context& ctx, bool right, ScanBuffers& b) {
+void SortOrder(const Context& ctx, bool right, ScanBuffers& b, std::size_t count) {
   const std::vector<Candidate>& found = b.found;
-  const std::size_t count = found.size();
   b.order.resize(count);
   b.keys.resize(count);
   long long lo = 0, hi = 0;
@@ -662,8 +683,9 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   const bool right = kind == OligoKind::right;
   const OligoSettings& os = internal ? s.internal : s.primer;
   ScanBuffers& b = tBuffers;
+  // Grown as needed and never shrunk within a run: only its first `kept`
+  // entries belong to this scan.
   std::vector<Candidate>& found = b.found;
-  found.clear();
   const int lo = ctx.regionStart, hi = ctx.regionEnd;
   const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
   // Where a pair can still reach: a left primer starts early enough for the
@@ -702,11 +724,16 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   }
   const TmConstants& tmk = internal ? ctx.internalTm : ctx.primerTm;
   const bool plainTm = tmk.fast && !tmk.additives && !ctx.stackDh.empty();
+  TmLimits limits;
+  limits.use = std::isfinite(os.minTm) && std::isfinite(os.maxTm) && os.minTm <= os.maxTm;
+  limits.low = os.minTm + units::kZeroCelsius;
+  limits.high = os.maxTm + units::kZeroCelsius;
   const int tmLengths = static_cast<int>(tmk.saltEntropy.size());
   constexpr std::size_t kReasons = 32;
   static_assert(static_cast<std::size_t>(Reject::mispriming) < kReasons);
   std::array<int, kReasons> tally{};  // by Reject
   int considered = 0;
+  std::size_t kept = 0;
   for (int end3 = lo; end3 <= hi; ++end3) {
     // The 3' pentamer is the same for every length from five on.
     double endStability = 0;
@@ -743,14 +770,17 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       // Only whether the longest run passes the limit is read.
       const int firstEnd = std::max(from, from + limit);
       f.longestRun = firstEnd < to && longRuns[to] - longRuns[firstEnd] > 0 ? limit + 1 : limit;
-      Candidate o;
+      // Filled in its place at the end of the list, kept by counting it.
+      if (kept == found.size()) found.resize(2 * found.size() + 1024);
+      Candidate& o = found[kept];
+      o = Candidate{};
       o.kind = kind;
       o.start = start;
       o.length = length;
       Reject reason = CheckFigures(
           ctx, o, internal, f, true,
           [&] {
-            return plainTm && length < tmLengths ? PlainWindowTm(ctx, tmk, start, length)
+            return plainTm && length < tmLengths ? PlainWindowTm(ctx, tmk, limits, start, length)
                                                  : WindowTm(ctx, kind, start, length);
           },
           [&] {
@@ -764,7 +794,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       if (reason == Reject::none && structuresNow) reason = Structures(ctx, o, !ctx.lazy);
       ++tally[static_cast<std::size_t>(reason)];
       if (reason == Reject::none) {
-        found.push_back(o);
+        ++kept;
       } else if (StopsLengthening(reason)) {
         break;
       }
@@ -774,9 +804,10 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   for (std::size_t r = 0; r < tally.size(); ++r) {
     if (tally[r] != 0) counts.*CountOf(static_cast<Reject>(r)) += tally[r];
   }
-  SortOrder(ctx, right, b);
-  out.resize(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) out[i] = found[b.order[i]];
+  SortOrder(ctx, right, b, kept);
+  out.clear();
+  out.reserve(kept);
+  for (std::size_t i = 0; i < kept; ++i) out.push_back(found[b.order[i]]);
 }
 
 }  // namespace velorn::design::detail

@@ -151,7 +151,9 @@ class Search {
     std::vector<int>& in = scratch_;
     in.clear();
     for (int at = lo; at <= hi; ++at) {
-      for (int l : byStart_[static_cast<std::size_t>(at)]) {
+      const std::size_t a = static_cast<std::size_t>(at);
+      for (int k = startsFrom_[a]; k < startsFrom_[a + 1]; ++k) {
+        const int l = byStart_[static_cast<std::size_t>(k)];
         if (l >= from) in.push_back(l);
       }
     }
@@ -352,10 +354,19 @@ class Search {
   std::unordered_map<std::uint64_t, Entry> cache_;
   std::unordered_set<std::uint64_t> used_;
   Fenwick dead_ = Fenwick(lefts_.size());
-  std::vector<std::vector<int>> byStart_ = [this] {
-    std::vector<std::vector<int>> by(ctx_.upper.size());
+  // The left primers by start: byStart_[startsFrom_[s] .. startsFrom_[s + 1])
+  // start at s, in list order.
+  std::vector<int> startsFrom_ = [this] {
+    std::vector<int> from(ctx_.upper.size() + 1, 0);
+    for (const Candidate& l : lefts_) ++from[static_cast<std::size_t>(l.start) + 1];
+    for (std::size_t i = 1; i < from.size(); ++i) from[i] += from[i - 1];
+    return from;
+  }();
+  std::vector<int> byStart_ = [this] {
+    std::vector<int> by(lefts_.size());
+    std::vector<int> next(startsFrom_.begin(), startsFrom_.end() - 1);
     for (int l = 0; l < static_cast<int>(lefts_.size()); ++l) {
-      by[static_cast<std::size_t>(lefts_[l].start)].push_back(l);
+      by[static_cast<std::size_t>(next[static_cast<std::size_t>(lefts_[l].start)]++)] = l;
     }
     return by;
   }();
