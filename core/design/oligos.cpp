@@ -251,42 +251,70 @@ double GcPercent(int gc, int known) {
   return 100.0 * gc / known;
 }
 
-// primer3's checks in its order up to the secondary structures, and the
-// penalty without them. `tmOf` gives the Tm and `endOf` the 3' stability
-// when the cheaper checks pass. `O` is an Oligo or the scan's own record.
-template <class O, class TmOf, class EndOf>
-Reject CheckFigures(const Context& ctx, O& o, bool internal, const Figures& f, bool checkPlace,
-                    TmOf&& tmOf, EndOf&& endOf) {
+// What the checks of one kind read, copied once so the scan's loop keeps
+// them in registers.
+struct CheckLimits {
+  const std::vector<Interval>* regions = nullptr;
+  int maxNs = 0, maxEndGc = 0, maxPolyX = 0;
+  double minGc = 0, maxGc = 0, minTm = 0, maxTm = 0, maxEndStability = 0;
+  double optTm = 0, optGc = 0;
+  int optSize = 0;
+  OligoSettings::Weights weights;
+};
+
+CheckLimits LimitsOf(const Context& ctx, bool internal) {
   const Settings& s = ctx.settings;
   const OligoSettings& os = internal ? s.internal : s.primer;
+  CheckLimits l;
+  l.regions = internal ? &ctx.request.internalExcluded : &ctx.request.excluded;
+  l.maxNs = os.maxNs;
+  l.maxEndGc = s.maxEndGc;
+  l.maxPolyX = os.maxPolyX;
+  l.minGc = os.minGc;
+  l.maxGc = os.maxGc;
+  l.minTm = os.minTm;
+  l.maxTm = os.maxTm;
+  l.maxEndStability = s.maxEndStability;
+  l.optTm = os.optTm;
+  l.optGc = os.optGc;
+  l.optSize = os.optSize;
+  l.weights = os.weights;
+  return l;
+}
+
+// primer3's checks in its order up to the secondary structures, and the
+// penalty without them. `tmOf` gives the Tm and `endOf` the 3' stability
+// when the cheaper checks pass. `O` is an Oligo or a Candidate.
+template <class O, class TmOf, class EndOf>
+Reject CheckFigures(O& o, bool internal, const Figures& f, bool checkPlace, const CheckLimits& l,
+                    TmOf&& tmOf, EndOf&& endOf) {
   if (checkPlace) {
-    const auto& regions = internal ? ctx.request.internalExcluded : ctx.request.excluded;
-    for (const Interval& r : regions) {
+    for (const Interval& r : *l.regions) {
       if (Overlaps(o.start, o.length, r)) return Reject::excluded;
     }
   }
   o.ns = f.ns;
-  if (o.ns > os.maxNs) return Reject::ns;
+  if (o.ns > l.maxNs) return Reject::ns;
   o.gc = GcPercent(f.gc, f.known);
-  if (o.gc < os.minGc || o.gc > os.maxGc) return Reject::gc;
+  if (o.gc < l.minGc || o.gc > l.maxGc) return Reject::gc;
   if (!internal) {
     if (!f.clamp) return Reject::gcClamp;
-    if (f.endGc > s.maxEndGc) return Reject::endGc;
+    if (f.endGc > l.maxEndGc) return Reject::endGc;
   }
-  if (f.longestRun > os.maxPolyX) return Reject::polyX;
+  if (f.longestRun > l.maxPolyX) return Reject::polyX;
   if (o.ns > 0) return Reject::ns;  // the thermodynamics need plain bases
 
   o.tm = tmOf();
-  if (o.tm < os.minTm) return Reject::lowTm;
-  if (o.tm > os.maxTm) return Reject::highTm;
+  if (o.tm < l.minTm) return Reject::lowTm;
+  if (o.tm > l.maxTm) return Reject::highTm;
   if (!internal) {
     o.endStability = endOf();
-    if (o.endStability > s.maxEndStability) return Reject::endStability;
+    if (o.endStability > l.maxEndStability) return Reject::endStability;
   }
-  const OligoSettings::Weights& w = os.weights;
-  double p = Above(w.tmGt, o.tm, os.optTm) + Below(w.tmLt, o.tm, os.optTm);
-  p += Above(w.gcGt, o.gc, os.optGc) + Below(w.gcLt, o.gc, os.optGc);
-  p += Above(w.sizeGt, o.length, os.optSize) + Below(w.sizeLt, o.length, os.optSize);
+  const OligoSettings::Weights& w = l.weights;
+  double p = Above(w.tmGt, o.tm, l.optTm) + Below(w.tmLt, o.tm, l.optTm);
+  p += Above(w.gcGt, o.gc, l.optGc) + Below(w.gcLt, o.gc, l.optGc);
+  p += Above(w.sizeGt, o.length, l.optSize) + Below(w.sizeLt, o.length, l.optSize);
   if (!internal) p += w.endStability * o.endStability;
   p += w.numNs * o.ns;
   o.penalty = p;
@@ -315,8 +343,9 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   const std::string_view end5 = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   f.endGc = static_cast<int>(std::count_if(end5.begin(), end5.end(), IsGc));
   f.longestRun = LongestRun(bases);
+  const bool internal = o.kind == OligoKind::internal;
   const Reject cheap = CheckFigures(
-      ctx, o, o.kind == OligoKind::internal, f, checkPlace,
+      o, internal, f, checkPlace, LimitsOf(ctx, internal),
       [&] { return OligoTm(ctx, bases, o.kind); }, [&] { return EndStabilityOf(ctx, bases); });
   if (cheap != Reject::none) return cheap;
   return Structures(ctx, o, !ctx.lazy);
@@ -734,6 +763,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   std::array<int, kReasons> tally{};  // by Reject
   int considered = 0;
   std::size_t kept = 0;
+  const CheckLimits checks = LimitsOf(ctx, internal);
   for (int end3 = lo; end3 <= hi; ++end3) {
     // The 3' pentamer is the same for every length from five on.
     double endStability = 0;
@@ -770,15 +800,12 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       // Only whether the longest run passes the limit is read.
       const int firstEnd = std::max(from, from + limit);
       f.longestRun = firstEnd < to && longRuns[to] - longRuns[firstEnd] > 0 ? limit + 1 : limit;
-      // Filled in its place at the end of the list, kept by counting it.
-      if (kept == found.size()) found.resize(2 * found.size() + 1024);
-      Candidate& o = found[kept];
-      o = Candidate{};
+      Candidate o;
       o.kind = kind;
       o.start = start;
       o.length = length;
       Reject reason = CheckFigures(
-          ctx, o, internal, f, true,
+          o, internal, f, true, checks,
           [&] {
             return plainTm && length < tmLengths ? PlainWindowTm(ctx, tmk, limits, start, length)
                                                  : WindowTm(ctx, kind, start, length);
@@ -794,7 +821,8 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       if (reason == Reject::none && structuresNow) reason = Structures(ctx, o, !ctx.lazy);
       ++tally[static_cast<std::size_t>(reason)];
       if (reason == Reject::none) {
-        ++kept;
+        if (kept == found.size()) found.resize(2 * found.size() + 1024);
+        found[kept++] = o;
       } else if (StopsLengthening(reason)) {
         break;
       }

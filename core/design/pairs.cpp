@@ -104,7 +104,7 @@ class Search {
         seen = std::max(seen, l + 1);
         visit(l, r, round);
       }
-      if (l == kLinearLefts && l < n) jump(r, l, range, round, w);
+      if (l == kLinearLefts && l < n && !deadRight_[r]) jump(r, l, range, round, w);
     }
     return round.best;
   }
@@ -113,7 +113,7 @@ class Search {
     const Entry* best;
     double stop;  // w (l + r) 1e9 from here on passes the best pair (PenaltyKey + 0.5)
   };
-  static constexpr int kLinearLefts = 2048;
+  static constexpr int kLinearLefts = 64;
 
   static bool beyond(const Round& round, double w, double sum) {
     return round.best && w * sum * 1e9 >= round.stop;
