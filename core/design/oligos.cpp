@@ -229,8 +229,9 @@ namespace {
 // bases (Evaluate) or from the template's running sums (the scan).
 struct Figures {
   int ns = 0, gc = 0, known = 0, longestRun = 0;
-  bool clamp = true;  // the GC clamp holds
-  int endGc = 0;      // G and C among the last five 3' bases
+  double gcPercent = 0;  // 100 gc / known (GcPercent)
+  bool clamp = true;     // the GC clamp holds
+  int endGc = 0;         // G and C among the last five 3' bases
 };
 
 // 100 g / k for every count the sizes allow (the same division, done once).
@@ -295,7 +296,7 @@ Reject CheckFigures(O& o, bool internal, const Figures& f, bool checkPlace, cons
   }
   o.ns = f.ns;
   if (o.ns > l.maxNs) return Reject::ns;
-  o.gc = GcPercent(f.gc, f.known);
+  o.gc = f.gcPercent;
   if (o.gc < l.minGc || o.gc > l.maxGc) return Reject::gc;
   if (!internal) {
     if (!f.clamp) return Reject::gcClamp;
@@ -343,6 +344,7 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   const std::string_view end5 = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   f.endGc = static_cast<int>(std::count_if(end5.begin(), end5.end(), IsGc));
   f.longestRun = LongestRun(bases);
+  f.gcPercent = GcPercent(f.gc, f.known);
   const bool internal = o.kind == OligoKind::internal;
   const Reject cheap = CheckFigures(
       o, internal, f, checkPlace, LimitsOf(ctx, internal),
@@ -764,6 +766,12 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   int considered = 0;
   std::size_t kept = 0;
   const CheckLimits checks = LimitsOf(ctx, internal);
+  // Plain pointers: the loop's stores cannot then move what they point to.
+  const int* const gcp = gcAt.data();
+  const int* const np = nAt.data();
+  const int* const runs = longRuns.data();
+  const bool tableGc = os.maxSize <= GcPercents::kMax;
+  const auto& gcTable = kGcPercents.table;
   for (int end3 = lo; end3 <= hi; ++end3) {
     // The 3' pentamer is the same for every length from five on.
     double endStability = 0;
@@ -784,22 +792,23 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       ++considered;
       const int from = start, to = start + length;
       Figures f;
-      f.ns = nAt[to] - nAt[from];
-      f.gc = gcAt[to] - gcAt[from];
+      f.ns = np[to] - np[from];
+      f.gc = gcp[to] - gcp[from];
       f.known = length - f.ns;
+      f.gcPercent = tableGc ? gcTable[f.known][f.gc] : GcPercent(f.gc, f.known);
       // The 3' end: the template's last bases for a left primer or internal
       // oligo, its first ones (complemented, G/C either way) for a right primer.
       const int five = std::min(5, length);
       if (right) {
-        f.clamp = length >= clamp && gcAt[from + clamp] - gcAt[from] == clamp;
-        f.endGc = gcAt[from + five] - gcAt[from];
+        f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
+        f.endGc = gcp[from + five] - gcp[from];
       } else {
-        f.clamp = length >= clamp && gcAt[to] - gcAt[to - clamp] == clamp;
-        f.endGc = gcAt[to] - gcAt[to - five];
+        f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
+        f.endGc = gcp[to] - gcp[to - five];
       }
       // Only whether the longest run passes the limit is read.
       const int firstEnd = std::max(from, from + limit);
-      f.longestRun = firstEnd < to && longRuns[to] - longRuns[firstEnd] > 0 ? limit + 1 : limit;
+      f.longestRun = firstEnd < to && runs[to] - runs[firstEnd] > 0 ? limit + 1 : limit;
       Candidate o;
       o.kind = kind;
       o.start = start;
