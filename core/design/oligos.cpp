@@ -714,9 +714,14 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   const bool right = kind == OligoKind::right;
   const OligoSettings& os = internal ? s.internal : s.primer;
   ScanBuffers& b = tBuffers;
-  // Grown as needed and never shrunk within a run: only its first `kept`
-  // entries belong to this scan.
+  // Room for every candidate up front (address space only; pages are
+  // touched as candidates are kept), so growing never copies the list.
   std::vector<Candidate>& found = b.found;
+  found.clear();
+  const std::size_t bound =
+      static_cast<std::size_t>(std::max(0, ctx.regionEnd - ctx.regionStart + 1)) *
+      static_cast<std::size_t>(std::max(0, os.maxSize - os.minSize + 1));
+  found.reserve(std::min(bound, kKeptCandidates));
   const int lo = ctx.regionStart, hi = ctx.regionEnd;
   const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
   // Where a pair can still reach: a left primer starts early enough for the
@@ -830,8 +835,8 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       if (reason == Reject::none && structuresNow) reason = Structures(ctx, o, !ctx.lazy);
       ++tally[static_cast<std::size_t>(reason)];
       if (reason == Reject::none) {
-        if (kept == found.size()) found.resize(2 * found.size() + 1024);
-        found[kept++] = o;
+        found.push_back(o);
+        ++kept;
       } else if (StopsLengthening(reason)) {
         break;
       }
