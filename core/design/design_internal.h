@@ -82,7 +82,19 @@ TmConstants MakeTmConstants(const Settings& settings, const thermo::Conditions& 
 // Evaluate with context.lazy set (nothing to do when already complete).
 Reject Complete(const Context& context, Oligo& oligo);
 Reject Structures(const Context& context, Oligo& oligo, bool all);
-inline constexpr unsigned char kAnyDone = 1, kEndDone = 2, kHairpinDone = 4;
+inline constexpr unsigned char kAnyDone = 1, kEndDone = 2, kHairpinDone = 4, kMisprimingDone = 8;
+inline constexpr unsigned char kAllDone = kAnyDone | kEndDone | kHairpinDone | kMisprimingDone;
+
+// Template mispriming (mispriming.cpp). Whether the record asks for it at
+// all: the thermodynamic template alignment with a limit or a weight.
+bool MisprimingWanted(const Settings& settings);
+bool PairMisprimingWanted(const Settings& settings);
+// The oligo's second-site figures (a primer's only; marks it done), then its
+// limit and penalty term, when wanted now (`all`, or its weight is not 0).
+Reject CheckMispriming(const Context& context, Oligo& oligo, bool all);
+// Both primers at second sites on one strand each, the higher of the two
+// ways round (the oligos' figures must be computed).
+double PairMispriming(const Oligo& left, const Oligo& right);
 
 // Every candidate of `kind` the task allows, counted into `counts`; returns
 // the acceptable ones sorted by penalty (ties keep the scan order).

@@ -417,7 +417,8 @@ Reject Structures(const Context& ctx, Oligo& o, bool all) {
     o.penalty += StructureTerm(w.hairpinTh, o.hairpin, o.tm);
     o.done |= kHairpinDone;
   }
-  o.complete = o.done == (kAnyDone | kEndDone | kHairpinDone);
+  if (const Reject r = CheckMispriming(ctx, o, all); r != Reject::none) return r;
+  o.complete = o.done == kAllDone;
   return Reject::none;
 }
 
