@@ -64,17 +64,21 @@ struct Context {
   std::vector<long long> stackDh, stackDs;   // SantaLucia stacks before each index, tenths
 };
 
+inline constexpr unsigned char kAnyDone = 1, kEndDone = 2, kHairpinDone = 4, kMisprimingDone = 8;
+inline constexpr unsigned char kAllDone = kAnyDone | kEndDone | kHairpinDone | kMisprimingDone;
+
 // A candidate oligo as the scan and the pair search keep it: an Oligo
 // without its sequence (only returned oligos get one), so the lists of a
 // long template stay small.
 struct Candidate {
   OligoKind kind = OligoKind::left;
   int start = 0, length = 0, ns = 0;
-  bool complete = true;    // false: some structures are not computed yet
-  unsigned char done = 7;  // which structures are computed (kAnyDone...)
+  bool complete = true;           // false: some structures are not computed yet
+  unsigned char done = kAllDone;  // which structures are computed (kAnyDone...)
   double gc = 0, tm = 0, endStability = 0, penalty = 0;
   double selfAny = 0, selfEnd = 0, hairpin = 0;
   double templateMispriming = -1;
+  double misprimingSite = 0, misprimingOther = 0;  // Oligo's parts of templateMispriming
 };
 Candidate ToCandidate(const Oligo& oligo);
 // The oligo of a candidate, its sequence not yet filled (FillSequence).
@@ -119,7 +123,19 @@ Reject Complete(const Context& context, Oligo& oligo);
 Reject Complete(const Context& context, Candidate& candidate);
 Reject Structures(const Context& context, Oligo& oligo, bool all);
 Reject Structures(const Context& context, Candidate& candidate, bool all);
-inline constexpr unsigned char kAnyDone = 1, kEndDone = 2, kHairpinDone = 4;
+
+// Template mispriming (mispriming.cpp). Whether the record asks for it at
+// all: the thermodynamic template alignment with a limit or a weight.
+bool MisprimingWanted(const Settings& settings);
+bool PairMisprimingWanted(const Settings& settings);
+// The oligo's second-site figures (a primer's only; marks it done), then its
+// limit and penalty term, when wanted now (`all`, or its weight is not 0).
+Reject CheckMispriming(const Context& context, Oligo& oligo, bool all);
+Reject CheckMispriming(const Context& context, Candidate& candidate, bool all);
+// Both primers at second sites on one strand each, the higher of the two
+// ways round (the oligos' figures must be computed).
+double PairMispriming(const Oligo& left, const Oligo& right);
+double PairMispriming(const Candidate& left, const Candidate& right);
 
 // Every candidate of `kind` the task allows, counted into `counts`; `out`
 // gets the acceptable ones sorted by penalty (ties: primer3's order).

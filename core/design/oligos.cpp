@@ -493,6 +493,8 @@ Candidate ToCandidate(const Oligo& o) {
   c.selfEnd = o.selfEnd;
   c.hairpin = o.hairpin;
   c.templateMispriming = o.templateMispriming;
+  c.misprimingSite = o.misprimingSite;
+  c.misprimingOther = o.misprimingOther;
   return c;
 }
 
@@ -512,7 +514,21 @@ Oligo ToOligo(const Candidate& c) {
   o.selfEnd = c.selfEnd;
   o.hairpin = c.hairpin;
   o.templateMispriming = c.templateMispriming;
+  o.misprimingSite = c.misprimingSite;
+  o.misprimingOther = c.misprimingOther;
   return o;
+}
+
+Reject CheckMispriming(const Context& ctx, Candidate& c, bool all) {
+  if (c.done & kMisprimingDone) return Reject::none;
+  Oligo o = ToOligo(c);
+  const Reject reason = CheckMispriming(ctx, o, all);
+  c = ToCandidate(o);
+  return reason;
+}
+
+double PairMispriming(const Candidate& left, const Candidate& right) {
+  return PairMispriming(ToOligo(left), ToOligo(right));
 }
 
 Reject Complete(const Context& ctx, Oligo& o) {
@@ -564,7 +580,8 @@ Reject Structures(const Context& ctx, Candidate& o, bool all) {
     o.penalty += StructureTerm(w.hairpinTh, o.hairpin, o.tm);
     o.done |= kHairpinDone;
   }
-  o.complete = o.done == (kAnyDone | kEndDone | kHairpinDone);
+  if (const Reject r = CheckMispriming(ctx, o, all); r != Reject::none) return r;
+  o.complete = o.done == kAllDone;
   return Reject::none;
 }
 
@@ -745,7 +762,10 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   // The structures are checked at the scan only when the penalty needs them
   // (or nothing waits for a pair search).
   const OligoSettings::Weights& w = os.weights;
-  const bool structuresNow = !ctx.lazy || w.selfAnyTh != 0 || w.selfEndTh != 0 || w.hairpinTh != 0;
+  const bool misprimingNow =
+      !internal && MisprimingWanted(s) && s.primer.weights.templateMisprimingTh != 0;
+  const bool structuresNow =
+      !ctx.lazy || w.selfAnyTh != 0 || w.selfEndTh != 0 || w.hairpinTh != 0 || misprimingNow;
   const std::vector<int>& gcAt = ctx.gcPrefix;
   const std::vector<int>& nAt = ctx.nPrefix;
   const int clamp = s.gcClamp;

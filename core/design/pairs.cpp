@@ -284,6 +284,15 @@ class Search {
       ++c.complEnd;
       return e;
     }
+    const bool mispriming = PairMisprimingWanted(s_);
+    if (mispriming) {
+      p.templateMispriming = PairMispriming(L, R);
+      if (s_.pairMaxTemplateMisprimingTh >= 0 &&
+          p.templateMispriming > s_.pairMaxTemplateMisprimingTh) {
+        ++c.mispriming;
+        return e;
+      }
+    }
     const std::string_view product =
         std::string_view(ctx_.upper).substr(L.start, static_cast<std::size_t>(p.productSize));
     p.productTm = ProductTm(product, cond);
@@ -322,6 +331,7 @@ class Search {
     const double minTm = std::min(L.tm, R.tm);
     pen += StructureTerm(w.complAnyTh, p.complAny, minTm);
     pen += StructureTerm(w.complEndTh, p.complEnd, minTm);
+    if (mispriming) pen += StructureTerm(w.templateMisprimingTh, p.templateMispriming, minTm);
     p.penalty = pen;
     ++c.ok;
     e.ok = true;
