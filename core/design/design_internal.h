@@ -161,6 +161,11 @@ inline long long PenaltyKey(double penalty) {
   return t;
 }
 
+// How many left primers the pair search takes one by one under a right
+// primer before it jumps between those within reach (0: its own choice).
+// Tests set it to hold the jump to the plain loop's visits and counts.
+extern thread_local int tLinearLefts;
+
 // Picks up to numReturn pairs from the sorted lists.
 void PickPairs(const Context& context, std::vector<Candidate>& lefts,
                std::vector<Candidate>& rights, std::vector<Candidate>& internals, Result& result);

@@ -16,6 +16,9 @@
 #include "core/thermo/structure.h"
 
 namespace velorn::design::detail {
+
+thread_local int tLinearLefts = 0;
+
 namespace {
 
 double StructureTm(const thermo::Structure& s) {
@@ -92,7 +95,7 @@ class Search {
       // Left primers in order; past the first few, jump between those that
       // can pair with this right primer (the same visits, the same counts).
       int l = 0;
-      for (; l < n && l < kLinearLefts; ++l) {
+      for (; l < n && l < linearLefts_; ++l) {
         if (deadLeft_[l]) continue;
         if (deadRight_[r]) break;
         if (beyond(round, w, R.penalty + lefts_[l].penalty)) break;
@@ -104,7 +107,7 @@ class Search {
         seen = std::max(seen, l + 1);
         visit(l, r, round);
       }
-      if (l == kLinearLefts && l < n && !deadRight_[r]) jump(r, l, range, round, w);
+      if (l == linearLefts_ && l < n && !deadRight_[r]) jump(r, l, range, round, w);
     }
     return round.best;
   }
@@ -114,6 +117,7 @@ class Search {
     double stop;  // w (l + r) 1e9 from here on passes the best pair (PenaltyKey + 0.5)
   };
   static constexpr int kLinearLefts = 64;
+  const int linearLefts_ = tLinearLefts > 0 ? tLinearLefts : kLinearLefts;
 
   static bool beyond(const Round& round, double w, double sum) {
     return round.best && w * sum * 1e9 >= round.stop;
