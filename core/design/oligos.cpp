@@ -587,6 +587,16 @@ Reject Structures(const Context& ctx, Candidate& o, bool all) {
 
 namespace {
 
+// A candidate under test in the scan: what CheckFigures reads and writes,
+// left without initial values.
+struct Trial {
+  int start, length, ns;
+  bool complete;
+  unsigned char done;
+  double gc, tm, penalty;
+  double endStability = 0;  // set for primers only
+};
+
 // The order of a list as a key sorted by radix: penalty key, then place,
 // then length (the same order as the comparison below).
 struct SortItem {
@@ -834,8 +844,9 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       // Only whether the longest run passes the limit is read.
       const int firstEnd = std::max(from, from + limit);
       f.longestRun = firstEnd < to && runs[to] - runs[firstEnd] > 0 ? limit + 1 : limit;
-      Candidate o;
-      o.kind = kind;
+      // The figures go to a record without initial values (the checks set
+      // what they read); only a candidate that passes becomes a Candidate.
+      Trial o;
       o.start = start;
       o.length = length;
       Reject reason = CheckFigures(
@@ -852,12 +863,26 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
             }
             return endStability;
           });
-      if (reason == Reject::none && structuresNow) reason = Structures(ctx, o, !ctx.lazy);
-      ++tally[static_cast<std::size_t>(reason)];
       if (reason == Reject::none) {
-        found.push_back(o);
-        ++kept;
-      } else if (StopsLengthening(reason)) {
+        Candidate c;
+        c.kind = kind;
+        c.start = start;
+        c.length = length;
+        c.ns = o.ns;
+        c.gc = o.gc;
+        c.tm = o.tm;
+        c.endStability = o.endStability;
+        c.penalty = o.penalty;
+        c.complete = false;
+        c.done = 0;
+        if (structuresNow) reason = Structures(ctx, c, !ctx.lazy);
+        if (reason == Reject::none) {
+          found.push_back(c);
+          ++kept;
+        }
+      }
+      ++tally[static_cast<std::size_t>(reason)];
+      if (reason != Reject::none && StopsLengthening(reason)) {
         break;
       }
     }
