@@ -25,6 +25,22 @@ bool IsGc(char base) {
   return base == 'G' || base == 'C';
 }
 
+// The Watson-Crick partner of a plain base; 0 for any other code.
+char Complement(char base) {
+  switch (base) {
+    case 'A':
+      return 'T';
+    case 'C':
+      return 'G';
+    case 'G':
+      return 'C';
+    case 'T':
+      return 'A';
+    default:
+      return 0;
+  }
+}
+
 bool Overlaps(int start, int length, const Interval& region) {
   return start <= region.start + region.length - 1 && region.start <= start + length - 1;
 }
@@ -359,45 +375,46 @@ double WindowTm(const Context& ctx, const Oligo& o) {
 
 namespace {
 
-// The Tm limits in kelvin for the scan's shortcut (unused when not finite).
-struct TmLimits {
-  bool use = false;
-  double low = 0, high = 0;
+// What the scan's Tm reads, gathered once per scan: the running stack sums,
+// each base's terminal-pair terms, the self-complementary stretches, and the
+// Tm limits for the shortcut below.
+struct TmTables {
+  const long long* stackDh = nullptr;
+  const long long* stackDs = nullptr;
+  const int* endDh = nullptr;  // the terminal pair's terms of the base, tenths
+  const int* endDs = nullptr;
+  // symmetricAt[c]: base pairs around the point before c that read as their
+  // own reverse complement (an even window centred there is
+  // self-complementary when its half is no longer).
+  const int* symmetricAt = nullptr;
+  bool limits = false;                  // the shortcut applies (finite limits above 0 K)
+  double low = 0, high = 0;             // the limits in kelvin, widened by kMargin
+  const double* denominator = nullptr;  // salt + gas by [2 * length + symmetric]
 };
 
 // WindowTm's arithmetic for the scan's common case (the SantaLucia table and
 // salt correction, no DMSO or formamide), inlined into the loop. Most
 // candidates fail the Tm limits by far: the Tm in kelvin is num / den with
-// den < 0, so the products decide those without the divisions and the
-// result is an infinity on the failing side; candidates within a millionth
-// of a degree of a limit, and all that pass, get the exact figure.
-inline double PlainWindowTm(const Context& ctx, const TmConstants& k, const TmLimits& limits,
-                            int start, int length) {
+// den < 0, so products decide those without the divisions and the result is
+// an infinity on the failing side; candidates within a billionth (relative)
+// of a limit, and all that pass, get the exact figure.
+constexpr double kMargin = 1e-9;  // relative; rounding is below 1e-14
+
+inline double PlainWindowTm(const TmTables& t, const TmConstants& k, int start, int length) {
   const int from = start, last = start + length - 1;
-  const char first = ctx.upper[from], lastBase = ctx.upper[last];
-  long long dh = ctx.stackDh[last] - ctx.stackDh[from];
-  long long ds = ctx.stackDs[last] - ctx.stackDs[from];
-  dh += (IsGc(first) ? kInitGcDh10 : kInitAtDh10) + (IsGc(lastBase) ? kInitGcDh10 : kInitAtDh10);
-  ds += IsGc(first) ? kInitGcDs10 : kInitAtDs10;
-  ds += IsGc(lastBase) ? kInitGcDs10 : kInitAtDs10;
-  bool symmetric = false;
-  const bool endsPair = (first == 'A' && lastBase == 'T') || (first == 'T' && lastBase == 'A') ||
-                        (first == 'C' && lastBase == 'G') || (first == 'G' && lastBase == 'C');
-  if (length % 2 == 0 && endsPair) {
-    symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, length));
-    if (symmetric) ds += kSymmetryDs10;
-  }
-  const double gas = symmetric ? k.gasSymmetric : k.gas;
-  if (limits.use) {
-    constexpr double kMargin = 1e-9;  // relative; rounding is below 1e-14
+  const long long dh = t.stackDh[last] - t.stackDh[from] + t.endDh[from] + t.endDh[last];
+  const bool symmetric = length % 2 == 0 && t.symmetricAt[from + length / 2] >= length / 2;
+  const long long ds = t.stackDs[last] - t.stackDs[from] + t.endDs[from] + t.endDs[last] +
+                       (symmetric ? kSymmetryDs10 : 0);
+  if (t.limits) {
     const double num = 100.0 * static_cast<double>(dh);
-    const double den = 0.1 * static_cast<double>(ds) + k.saltEntropy[length] + gas;
+    const double den = 0.1 * static_cast<double>(ds) + t.denominator[2 * length + symmetric];
     if (den < 0) {
-      const double lowEdge = limits.low * den, highEdge = limits.high * den;
-      if (num - lowEdge > kMargin * std::fabs(lowEdge)) return -HUGE_VAL;
-      if (highEdge - num > kMargin * std::fabs(highEdge)) return HUGE_VAL;
+      if (num > t.low * den) return -HUGE_VAL;
+      if (num < t.high * den) return HUGE_VAL;
     }
   }
+  const double gas = symmetric ? k.gasSymmetric : k.gas;
   const double sumDh = static_cast<double>(dh) / 10;
   const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[length];
   return 1000 * sumDh / (sumDs + gas) - units::kZeroCelsius;
@@ -612,7 +629,8 @@ struct ScanBuffers {
   std::vector<SortItem> items, spare;
   std::vector<std::uint32_t> order;
   std::vector<long long> keys;
-  std::vector<int> longRuns;
+  std::vector<int> longRuns, endDh, endDs, symmetricAt;
+  std::vector<double> denominator;
 };
 thread_local ScanBuffers tBuffers;
 
@@ -790,11 +808,41 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   }
   const TmConstants& tmk = internal ? ctx.internalTm : ctx.primerTm;
   const bool plainTm = tmk.fast && !tmk.additives && !ctx.stackDh.empty();
-  TmLimits limits;
-  limits.use = std::isfinite(os.minTm) && std::isfinite(os.maxTm) && os.minTm <= os.maxTm;
-  limits.low = os.minTm + units::kZeroCelsius;
-  limits.high = os.maxTm + units::kZeroCelsius;
   const int tmLengths = static_cast<int>(tmk.saltEntropy.size());
+  TmTables tables;
+  if (plainTm) {
+    const std::string& t = ctx.upper;
+    b.endDh.resize(static_cast<std::size_t>(n));
+    b.endDs.resize(static_cast<std::size_t>(n));
+    b.symmetricAt.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+      b.endDh[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDh10 : kInitAtDh10);
+      b.endDs[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDs10 : kInitAtDs10);
+    }
+    for (int c = 1; c < n; ++c) {
+      int r = 0;
+      while (c - 1 - r >= 0 && c + r < n && Complement(t[c - 1 - r]) != 0 &&
+             Complement(t[c - 1 - r]) == t[c + r]) {
+        ++r;
+      }
+      b.symmetricAt[c] = r;
+    }
+    b.denominator.resize(2 * static_cast<std::size_t>(tmLengths));
+    for (int length = 0; length < tmLengths; ++length) {
+      b.denominator[2 * length] = tmk.saltEntropy[length] + tmk.gas;
+      b.denominator[2 * length + 1] = tmk.saltEntropy[length] + tmk.gasSymmetric;
+    }
+    tables.stackDh = ctx.stackDh.data();
+    tables.stackDs = ctx.stackDs.data();
+    tables.endDh = b.endDh.data();
+    tables.endDs = b.endDs.data();
+    tables.symmetricAt = b.symmetricAt.data();
+    tables.denominator = b.denominator.data();
+    const double low = os.minTm + units::kZeroCelsius, high = os.maxTm + units::kZeroCelsius;
+    tables.limits = std::isfinite(low) && std::isfinite(high) && low > 0 && low <= high;
+    tables.low = low * (1 - kMargin);
+    tables.high = high * (1 + kMargin);
+  }
   constexpr std::size_t kReasons = 32;
   static_assert(static_cast<std::size_t>(Reject::mispriming) < kReasons);
   std::array<int, kReasons> tally{};  // by Reject
@@ -852,7 +900,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       Reject reason = CheckFigures(
           o, internal, f, true, checks,
           [&] {
-            return plainTm && length < tmLengths ? PlainWindowTm(ctx, tmk, limits, start, length)
+            return plainTm && length < tmLengths ? PlainWindowTm(tables, tmk, start, length)
                                                  : WindowTm(ctx, kind, start, length);
           },
           [&] {
