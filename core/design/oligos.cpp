@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/corrections.h"
@@ -629,7 +630,7 @@ struct ScanBuffers {
   std::vector<SortItem> items, spare;
   std::vector<std::uint32_t> order;
   std::vector<long long> keys;
-  std::vector<int> longRuns, endDh, endDs, symmetricAt;
+  std::vector<int> endDh, endDs, symmetricAt, runEnds;
   std::vector<double> denominator;
 };
 thread_local ScanBuffers tBuffers;
@@ -798,14 +799,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   const std::vector<int>& nAt = ctx.nPrefix;
   const int clamp = s.gcClamp;
   const int n = static_cast<int>(ctx.upper.size());
-  // A run longer than the limit lies in [a, b] when a run that long ends at
-  // some j in [a + limit, b]: longRuns[j + 1] counts those ends up to j.
   const int limit = os.maxPolyX;
-  std::vector<int>& longRuns = b.longRuns;
-  longRuns.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (int j = 0; j < n; ++j) {
-    longRuns[j + 1] = longRuns[j] + (ctx.runBackward[j] > limit ? 1 : 0);
-  }
   const TmConstants& tmk = internal ? ctx.internalTm : ctx.primerTm;
   const bool plainTm = tmk.fast && !tmk.additives && !ctx.stackDh.empty();
   const int tmLengths = static_cast<int>(tmk.saltEntropy.size());
@@ -852,13 +846,41 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   // Plain pointers: the loop's stores cannot then move what they point to.
   const int* const gcp = gcAt.data();
   const int* const np = nAt.data();
-  const int* const runs = longRuns.data();
   const bool tableGc = os.maxSize <= GcPercents::kMax;
   const auto& gcTable = kGcPercents.table;
+  const bool anyN = np[n] > 0;
+  // Long runs by their ends: the nearest end of a run longer than the limit
+  // at or before each index (left primers and internal oligos grow
+  // leftwards) or at or after it (right primers grow rightwards).
+  std::vector<int>& runEnds = b.runEnds;
+  runEnds.resize(static_cast<std::size_t>(n));
+  if (right) {
+    for (int j = n - 1, next = std::numeric_limits<int>::max(); j >= 0; --j) {
+      if (ctx.runBackward[j] > limit) next = j;
+      runEnds[j] = next;
+    }
+  } else {
+    for (int j = 0, last = -1; j < n; ++j) {
+      if (ctx.runBackward[j] > limit) last = j;
+      runEnds[j] = last;
+    }
+  }
+  const int* const runEnd = runEnds.data();
+  // The 3' end's bases are the same for every length from `tail` on.
+  const int tail = std::max(5, clamp);
   for (int end3 = lo; end3 <= hi; ++end3) {
     // The 3' pentamer is the same for every length from five on.
     double endStability = 0;
     bool endKnown = false;
+    bool tailKnown = false;
+    bool tailClamp = false;
+    int tailGc = 0;
+    if (right ? end3 + tail <= n : end3 + 1 - tail >= 0) {
+      const int a = right ? end3 : end3 + 1 - clamp, z = right ? end3 + clamp : end3 + 1;
+      tailClamp = gcp[z] - gcp[a] == clamp;
+      tailGc = right ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
+      tailKnown = true;
+    }
     for (int length = os.minSize; length <= os.maxSize; ++length) {
       int start = 0;
       if (right) {
@@ -875,23 +897,31 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       ++considered;
       const int from = start, to = start + length;
       Figures f;
-      f.ns = np[to] - np[from];
+      f.ns = anyN ? np[to] - np[from] : 0;
       f.gc = gcp[to] - gcp[from];
       f.known = length - f.ns;
       f.gcPercent = tableGc ? gcTable[f.known][f.gc] : GcPercent(f.gc, f.known);
       // The 3' end: the template's last bases for a left primer or internal
       // oligo, its first ones (complemented, G/C either way) for a right primer.
-      const int five = std::min(5, length);
-      if (right) {
-        f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
-        f.endGc = gcp[from + five] - gcp[from];
+      if (tailKnown && length >= tail) {
+        f.clamp = tailClamp;
+        f.endGc = tailGc;
       } else {
-        f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
-        f.endGc = gcp[to] - gcp[to - five];
+        const int five = std::min(5, length);
+        if (right) {
+          f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
+          f.endGc = gcp[from + five] - gcp[from];
+        } else {
+          f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
+          f.endGc = gcp[to] - gcp[to - five];
+        }
       }
-      // Only whether the longest run passes the limit is read.
+      // Only whether the longest run passes the limit is read: a run that
+      // long ends at some j in [from + limit, to).
       const int firstEnd = std::max(from, from + limit);
-      f.longestRun = firstEnd < to && runs[to] - runs[firstEnd] > 0 ? limit + 1 : limit;
+      const bool longRun =
+          firstEnd < to && (right ? runEnd[firstEnd] < to : runEnd[to - 1] >= firstEnd);
+      f.longestRun = longRun ? limit + 1 : limit;
       // The figures go to a record without initial values (the checks set
       // what they read); only a candidate that passes becomes a Candidate.
       Trial o;
