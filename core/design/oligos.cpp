@@ -615,8 +615,7 @@ struct Trial {
   double endStability = 0;  // set for primers only
 };
 
-// The order of a list as a key sorted by radix: penalty key, then place,
-// then length (the same order as the comparison below).
+// A candidate's place in the sort: its penalty key above the list's lowest.
 struct SortItem {
   std::uint64_t key;
   std::uint32_t index;
@@ -628,7 +627,7 @@ struct ScanBuffers {
   CandidateLists lists;
   std::vector<Candidate> found;
   std::vector<SortItem> items, spare;
-  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> order, startSlots;
   std::vector<long long> keys;
   std::vector<int> endDh, endDs, symmetricAt, runEnds;
   std::vector<double> denominator;
@@ -658,84 +657,65 @@ int BitWidth(std::uint64_t v) {
   return bits;
 }
 
-// By the top 11 bits of the keys into buckets, then each bucket by its
-// whole keys (the keys are distinct, so the order is total).
-void BucketSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int bits) {
+// Least significant digit first, 11 bits a pass: stable, so items with one
+// key keep the order they come in.
+void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int bits) {
   constexpr int kDigit = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
-  const int shift = std::max(0, bits - kDigit);
-  std::array<std::uint32_t, kBuckets + 1> start{};
-  for (const SortItem& it : items) ++start[(it.key >> shift) + 1];
-  for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
   spare.resize(items.size());
-  std::array<std::uint32_t, kBuckets> next;
-  std::copy(start.begin(), start.end() - 1, next.begin());
-  for (const SortItem& it : items) spare[next[it.key >> shift]++] = it;
-  items.swap(spare);
-  const auto less = [](const SortItem& a, const SortItem& b) { return a.key < b.key; };
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    SortItem* first = items.data() + start[b];
-    SortItem* last = items.data() + start[b + 1];
-    if (last - first < 2) continue;
-    if (last - first <= 16) {
-      for (SortItem* x = first + 1; x < last; ++x) {
-        const SortItem v = *x;
-        SortItem* y = x;
-        for (; y > first && v.key < (y - 1)->key; --y) *y = *(y - 1);
-        *y = v;
-      }
-    } else {
-      std::sort(first, last, less);
+  std::array<std::uint32_t, kBuckets> count;
+  for (int shift = 0; shift < bits; shift += kDigit) {
+    count.fill(0);
+    for (const SortItem& it : items) ++count[(it.key >> shift) & (kBuckets - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
     }
+    for (const SortItem& it : items) spare[count[(it.key >> shift) & (kBuckets - 1)]++] = it;
+    items.swap(spare);
   }
 }
 
 // The indices of `found` in list order: lower penalty first; equal
 // penalties: a left primer (or internal oligo) further along the template
 // first, a right primer further back first (as primer3 orders them), then
-// the shorter one.
-void SortOrder(const Context& ctx, bool right, ScanBuffers& b, std::size_t count) {
+// the shorter one. The scan finds right primers in that order of places
+// already; left ones are put in it by start before the sort by penalty.
+void SortOrder(bool right, ScanBuffers& b, std::size_t count) {
   const std::vector<Candidate>& found = b.found;
   b.order.resize(count);
+  if (count == 0) return;
+  long long lo = PenaltyKey(found[0].penalty), hi = lo;
   b.keys.resize(count);
-  long long lo = 0, hi = 0;
+  int firstStart = found[0].start, lastStart = found[0].start;
   for (std::size_t i = 0; i < count; ++i) {
     b.keys[i] = PenaltyKey(found[i].penalty);
-    lo = i == 0 ? b.keys[i] : std::min(lo, b.keys[i]);
-    hi = i == 0 ? b.keys[i] : std::max(hi, b.keys[i]);
+    lo = std::min(lo, b.keys[i]);
+    hi = std::max(hi, b.keys[i]);
+    firstStart = std::min(firstStart, found[i].start);
+    lastStart = std::max(lastStart, found[i].start);
   }
-  const int n = static_cast<int>(ctx.upper.size());
-  const int placeBits = BitWidth(static_cast<std::uint64_t>(n));
-  constexpr int kLengthBits = 6;
-  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
-  const int bits = BitWidth(span) + placeBits + kLengthBits;
-  bool packed = bits <= 64;
-  for (std::size_t i = 0; packed && i < count; ++i) {
-    packed = found[i].length >= 0 && found[i].length < (1 << kLengthBits);
-  }
-  if (packed) {
-    b.items.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const Candidate& o = found[i];
-      const std::uint64_t place = static_cast<std::uint64_t>(right ? o.start : n - 1 - o.start);
-      const std::uint64_t key =
-          static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo);
-      b.items[i] = {(key << (placeBits + kLengthBits)) | (place << kLengthBits) |
-                        static_cast<std::uint64_t>(o.length),
+  const auto item = [&](std::size_t i) {
+    return SortItem{static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo),
                     static_cast<std::uint32_t>(i)};
-    }
-    BucketSort(b.items, b.spare, bits);
-    for (std::size_t i = 0; i < count; ++i) b.order[i] = b.items[i].index;
-    return;
+  };
+  b.items.resize(count);
+  if (right) {
+    for (std::size_t i = 0; i < count; ++i) b.items[i] = item(i);
+  } else {
+    // By start, the furthest first; one start keeps the scan's order
+    // (shorter first).
+    std::vector<std::uint32_t>& at = b.startSlots;
+    at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
+    for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
+    for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+    for (std::size_t i = 0; i < count; ++i) b.items[at[lastStart - found[i].start]++] = item(i);
   }
-  for (std::size_t i = 0; i < count; ++i) b.order[i] = static_cast<std::uint32_t>(i);
-  std::sort(b.order.begin(), b.order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    if (b.keys[x] != b.keys[y]) return b.keys[x] < b.keys[y];
-    const int px = right ? found[x].start : -found[x].start;
-    const int py = right ? found[y].start : -found[y].start;
-    if (px != py) return px < py;
-    return found[x].length < found[y].length;
-  });
+  RadixSort(b.items, b.spare,
+            BitWidth(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)));
+  for (std::size_t i = 0; i < count; ++i) b.order[i] = b.items[i].index;
 }
 
 }  // namespace
@@ -969,7 +949,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   for (std::size_t r = 0; r < tally.size(); ++r) {
     if (tally[r] != 0) counts.*CountOf(static_cast<Reject>(r)) += tally[r];
   }
-  SortOrder(ctx, right, b, kept);
+  SortOrder(right, b, kept);
   out.clear();
   out.reserve(kept);
   for (std::size_t i = 0; i < kept; ++i) out.push_back(found[b.order[i]]);
