@@ -3,6 +3,7 @@
 // calculates the penalty value").
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -638,6 +639,16 @@ thread_local ScanBuffers tBuffers;
 // does not hold its memory for the rest of the run).
 constexpr std::size_t kKeptCandidates = std::size_t{1} << 18;
 
+// Buffers grow in powers of two from this many entries: a run of records
+// of many lengths then grows each a few times only (every growth faults in
+// its pages afresh).
+constexpr std::size_t kFirstRoom = std::size_t{1} << 16;
+
+template <class T>
+void Room(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() < n) v.reserve(std::bit_ceil(std::max(n, kFirstRoom)));
+}
+
 bool Oversized(const ScanBuffers& b) {
   return b.found.capacity() > kKeptCandidates || b.lists.left.capacity() > kKeptCandidates ||
          b.lists.right.capacity() > kKeptCandidates ||
@@ -662,6 +673,7 @@ int BitWidth(std::uint64_t v) {
 void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int bits) {
   constexpr int kDigit = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+  Room(spare, items.size());
   spare.resize(items.size());
   std::array<std::uint32_t, kBuckets> count;
   for (int shift = 0; shift < bits; shift += kDigit) {
@@ -685,9 +697,11 @@ void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int b
 // already; left ones are put in it by start before the sort by penalty.
 void SortOrder(bool right, ScanBuffers& b, std::size_t count) {
   const std::vector<Candidate>& found = b.found;
+  Room(b.order, count);
   b.order.resize(count);
   if (count == 0) return;
   long long lo = PenaltyKey(found[0].penalty), hi = lo;
+  Room(b.keys, count);
   b.keys.resize(count);
   int firstStart = found[0].start, lastStart = found[0].start;
   for (std::size_t i = 0; i < count; ++i) {
@@ -701,6 +715,7 @@ void SortOrder(bool right, ScanBuffers& b, std::size_t count) {
     return SortItem{static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo),
                     static_cast<std::uint32_t>(i)};
   };
+  Room(b.items, count);
   b.items.resize(count);
   if (right) {
     for (std::size_t i = 0; i < count; ++i) b.items[i] = item(i);
@@ -747,7 +762,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   const std::size_t bound =
       static_cast<std::size_t>(std::max(0, ctx.regionEnd - ctx.regionStart + 1)) *
       static_cast<std::size_t>(std::max(0, os.maxSize - os.minSize + 1));
-  found.reserve(std::min(bound, kKeptCandidates));
+  Room(found, std::min(bound, kKeptCandidates));
   const int lo = ctx.regionStart, hi = ctx.regionEnd;
   const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
   // Where a pair can still reach: a left primer starts early enough for the
@@ -951,7 +966,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   }
   SortOrder(right, b, kept);
   out.clear();
-  out.reserve(kept);
+  Room(out, kept);
   for (std::size_t i = 0; i < kept; ++i) out.push_back(found[b.order[i]]);
 }
 
