@@ -62,6 +62,11 @@ bool StopsLengthening(Reject reason) {
     case Reject::polyX:
     case Reject::endStability:
       return true;
+    case Reject::selfAny:
+      // Not shared by a longer candidate, but primer3 stops there too when
+      // the self-dimer is computed at the scan (a weight needs it): its
+      // counts show it.
+      return true;
     default:
       return false;
   }
@@ -481,21 +486,19 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
       }
     }
   }
-  // Equal penalties: a left primer (or internal oligo) further along the
-  // template first, a right primer further back first (as primer3 orders
-  // them).
-  const bool right = kind == OligoKind::right;
+  // Equal penalties: the oligo starting further along the template first,
+  // of either kind (as primer3 orders them: the pair search meets them in
+  // this order, and its counts show it).
   struct Rank {
     long long key;
-    int place;  // start, negated where a further start comes first
+    int place;  // start, negated: a further start comes first
     int length;
     std::uint32_t index;
   };
   std::vector<Rank> ranks(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     const Oligo& o = found[i];
-    ranks[i] = {PenaltyKey(o.penalty), right ? o.start : -o.start, o.length,
-                static_cast<std::uint32_t>(i)};
+    ranks[i] = {PenaltyKey(o.penalty), -o.start, o.length, static_cast<std::uint32_t>(i)};
   }
   std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
     if (a.key != b.key) return a.key < b.key;
