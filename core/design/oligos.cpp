@@ -505,10 +505,21 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
     if (a.place != b.place) return a.place < b.place;
     return a.length < b.length;
   });
-  std::vector<Oligo> sorted;
-  sorted.reserve(found.size());
-  for (const Rank& r : ranks) sorted.push_back(std::move(found[r.index]));
-  found.swap(sorted);
+  // The order applied in place, cycle by cycle: a second list would double
+  // the peak memory of a long template.
+  std::vector<bool> placed(found.size(), false);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (placed[i]) continue;
+    Oligo first = std::move(found[i]);
+    std::size_t at = i;
+    for (std::size_t from = ranks[at].index; from != i; from = ranks[at].index) {
+      found[at] = std::move(found[from]);
+      placed[at] = true;
+      at = from;
+    }
+    found[at] = std::move(first);
+    placed[at] = true;
+  }
   return found;
 }
 
