@@ -81,6 +81,11 @@ bool StopsLengthening(Reject reason) {
     case Reject::polyX:
     case Reject::endStability:
       return true;
+    case Reject::selfAny:
+      // Not shared by a longer candidate, but primer3 stops there too when
+      // the self-dimer is computed at the scan (a weight needs it): its
+      // counts show it.
+      return true;
     default:
       return false;
   }
@@ -691,11 +696,12 @@ void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int b
 }
 
 // The indices of `found` in list order: lower penalty first; equal
-// penalties: a left primer (or internal oligo) further along the template
-// first, a right primer further back first (as primer3 orders them), then
-// the shorter one. The scan finds right primers in that order of places
-// already; left ones are put in it by start before the sort by penalty.
-void SortOrder(bool right, ScanBuffers& b, std::size_t count) {
+// penalties: the oligo starting further along the template first, of either
+// kind (as primer3 orders them: the pair search meets them in this order,
+// and its counts show it), then the shorter one. The list is put in that
+// order of places by start (the scan finds one start's lengths shortest
+// first), then sorted by penalty, stably.
+void SortOrder(ScanBuffers& b, std::size_t count) {
   const std::vector<Candidate>& found = b.found;
   Room(b.order, count);
   b.order.resize(count);
@@ -717,17 +723,12 @@ void SortOrder(bool right, ScanBuffers& b, std::size_t count) {
   };
   Room(b.items, count);
   b.items.resize(count);
-  if (right) {
-    for (std::size_t i = 0; i < count; ++i) b.items[i] = item(i);
-  } else {
-    // By start, the furthest first; one start keeps the scan's order
-    // (shorter first).
-    std::vector<std::uint32_t>& at = b.startSlots;
-    at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
-    for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
-    for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
-    for (std::size_t i = 0; i < count; ++i) b.items[at[lastStart - found[i].start]++] = item(i);
-  }
+  // By start, the furthest first; one start keeps the scan's order.
+  std::vector<std::uint32_t>& at = b.startSlots;
+  at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
+  for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+  for (std::size_t i = 0; i < count; ++i) b.items[at[lastStart - found[i].start]++] = item(i);
   RadixSort(b.items, b.spare,
             BitWidth(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)));
   for (std::size_t i = 0; i < count; ++i) b.order[i] = b.items[i].index;
@@ -964,10 +965,25 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   for (std::size_t r = 0; r < tally.size(); ++r) {
     if (tally[r] != 0) counts.*CountOf(static_cast<Reject>(r)) += tally[r];
   }
-  SortOrder(right, b, kept);
+  SortOrder(b, kept);
+  // The order applied in place, cycle by cycle (a second list would double
+  // the peak memory of a long template), then the list handed over.
+  std::vector<std::uint32_t>& order = b.order;
+  for (std::size_t i = 0; i < kept; ++i) {
+    if (order[i] == i) continue;
+    const Candidate first = found[i];
+    std::size_t at = i;
+    while (order[at] != i) {
+      const std::size_t from = order[at];
+      found[at] = found[from];
+      order[at] = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    found[at] = first;
+    order[at] = static_cast<std::uint32_t>(at);
+  }
   out.clear();
-  Room(out, kept);
-  for (std::size_t i = 0; i < kept; ++i) out.push_back(found[b.order[i]]);
+  out.swap(found);
 }
 
 }  // namespace velorn::design::detail

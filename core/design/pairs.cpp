@@ -229,9 +229,17 @@ class Search {
   };
 
   // Completes a lazily checked oligo; false (and counted) when it fails now.
-  bool alive(std::vector<Candidate>& list, std::vector<char>& dead, int i, OligoCounts& counts) {
+  bool alive(std::vector<Candidate>& list, std::vector<char>& dead, int i, OligoCounts& counts,
+             bool structuresOnly = false) {
     if (dead[i]) return false;
-    const Reject reason = Complete(ctx_, list[i]);
+    Candidate& o = list[i];
+    const bool wait = structuresOnly && !(o.done & kMisprimingDone);
+    if (wait) o.done |= kMisprimingDone;
+    const Reject reason = Complete(ctx_, o);
+    if (wait) {
+      o.done &= static_cast<unsigned char>(~kMisprimingDone);
+      o.complete = false;
+    }
     if (reason == Reject::none) return true;
     dead[i] = 1;
     if (&dead == &deadLeft_) dead_.add(i);
@@ -250,8 +258,12 @@ class Search {
     const Candidate& R = rights_[ri];
     p.productSize = R.start + R.length - L.start;
     // (The size is checked first, by the search.) A pair whose primer fails
-    // its deferred checks is not counted at all (primer3's counts).
-    if (!alive(lefts_, deadLeft_, li, result_.leftCounts) ||
+    // its deferred checks is not counted at all (primer3's counts). The
+    // structures of both primers come before the mispriming of either, as
+    // primer3's counts show.
+    if (!alive(lefts_, deadLeft_, li, result_.leftCounts, true) ||
+        !alive(rights_, deadRight_, ri, result_.rightCounts, true) ||
+        !alive(lefts_, deadLeft_, li, result_.leftCounts) ||
         !alive(rights_, deadRight_, ri, result_.rightCounts)) {
       return e;
     }

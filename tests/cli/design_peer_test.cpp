@@ -81,7 +81,8 @@ std::string RandomTasks(unsigned seed, int count, int maxLength, bool structureW
     const int length = uniform(400, maxLength);
     std::string templ;
     for (int k = 0; k < length; ++k) templ.push_back("ACGT"[uniform(0, 3)]);
-    text += "SEQUENCE_ID=t" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ + "\n";
+    text += "SEQUENCE_ID=t" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ +
+            "\nPRIMER_EXPLAIN_FLAG=1\n";
     if (chance(0.5)) {
       text += "SEQUENCE_TARGET=" + std::to_string(uniform(50, length - 100)) + "," +
               std::to_string(uniform(1, 40)) + "\n";
@@ -135,7 +136,10 @@ std::string RandomTasks(unsigned seed, int count, int maxLength, bool structureW
 
 struct Agreement {
   int tasks = 0, sameBest = 0, sameAll = 0;
+  int sameExplain = 0;  // the left, right and pair counts
   std::vector<std::string> differing;
+  std::vector<std::string> explainDiffering;  // task and line
+  std::vector<std::string> internalExplainDiffering;
   std::vector<std::string> explained;  // by the Owczarzy 2008 length term
 };
 
@@ -191,6 +195,21 @@ Agreement CompareTasks(const std::string& tasks, int count) {
       continue;
     }
     ++a.tasks;
+    bool explainSame = true;
+    for (const char* tag : {"PRIMER_LEFT_EXPLAIN", "PRIMER_RIGHT_EXPLAIN", "PRIMER_PAIR_EXPLAIN",
+                            "PRIMER_INTERNAL_EXPLAIN"}) {
+      const auto get = [&](const Record& r) { return r.count(tag) ? r.at(tag) : "(none)"; };
+      if (get(theirs[i]) == get(ours[i])) continue;
+      const std::string line = theirs[i].at("SEQUENCE_ID") + " " + tag + ": primer3_core \"" +
+                               get(theirs[i]) + "\", ours \"" + get(ours[i]) + "\"";
+      if (std::string(tag) == "PRIMER_INTERNAL_EXPLAIN") {
+        a.internalExplainDiffering.push_back(line);
+      } else {
+        a.explainDiffering.push_back(line);
+        explainSame = false;
+      }
+    }
+    if (explainSame) ++a.sameExplain;
     const bool best = !t.empty() && !o.empty() ? t[0] == o[0] : t.empty() == o.empty();
     if (best) ++a.sameBest;
     if (t == o) {
@@ -210,7 +229,8 @@ Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights
 // bases with second sites planted: copies of stretches of the template
 // itself (10-25 bases, on either strand, a few bases changed) put elsewhere
 // on it. Limits on the primers and the pair are varied; weights (which make
-// primer3_core align every candidate) only on short templates.
+// primer3_core align every candidate, a minute a task) only on short
+// templates and three primer sizes.
 std::string MisprimingTasks(unsigned seed, int count) {
   std::mt19937 random(seed);
   const auto uniform = [&](int lo, int hi) {
@@ -223,11 +243,11 @@ std::string MisprimingTasks(unsigned seed, int count) {
   };
   std::string text;
   for (int i = 0; i < count; ++i) {
-    const bool weighted = i % 6 == 5;
+    const bool weighted = i % 12 == 11;
     const int limit = uniform(0, 3);  // none, primers, pair, both
     // primer3_core aligns more primers, and more slowly, where a pair limit
     // or a weight applies: those tasks get the shorter templates.
-    const int length = weighted ? uniform(400, 450) : uniform(400, limit & 2 ? 1500 : 5000);
+    const int length = weighted ? uniform(400, 420) : uniform(400, limit & 2 ? 1500 : 5000);
     std::string templ;
     for (int k = 0; k < length; ++k) templ.push_back("ACGT"[uniform(0, 3)]);
     for (int planted = uniform(3, 6 + length / 100); planted > 0; --planted) {
@@ -241,7 +261,10 @@ std::string MisprimingTasks(unsigned seed, int count) {
       templ.replace(static_cast<std::size_t>(uniform(0, length - size)),
                     static_cast<std::size_t>(size), piece);
     }
-    text += "SEQUENCE_ID=m" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ + "\n";
+    text += "SEQUENCE_ID=m" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ +
+            "\nPRIMER_EXPLAIN_FLAG=1\n";
+    text += weighted ? "PRIMER_MIN_SIZE=19\nPRIMER_MAX_SIZE=21\n"
+                     : "PRIMER_MIN_SIZE=18\nPRIMER_MAX_SIZE=27\n";
     if (uniform(0, 1)) {
       text += "SEQUENCE_TARGET=" + std::to_string(uniform(50, length - 100)) + "," +
               std::to_string(uniform(1, 40)) + "\n";
@@ -264,6 +287,21 @@ std::string MisprimingTasks(unsigned seed, int count) {
   return text;
 }
 
+// The left, right and pair counts of PRIMER_*_EXPLAIN equal on every task.
+// The internal oligo's differ where primer3_core checks more internal
+// oligos' hairpins on the way to the one it picks (the same one): named, not
+// counted.
+void ExpectTheSameCounts(const Agreement& a) {
+  std::string lines;
+  for (const std::string& d : a.explainDiffering) lines += "\n  " + d;
+  std::string internal;
+  for (const std::string& d : a.internalExplainDiffering) internal += "\n  " + d;
+  ::testing::Test::RecordProperty("internal_explain_differing", internal);
+  std::printf("explain counts: %d of %d tasks the same; internal oligo counts differ on %zu:%s\n",
+              a.sameExplain, a.tasks, a.internalExplainDiffering.size(), internal.c_str());
+  EXPECT_EQ(a.sameExplain, a.tasks) << lines;
+}
+
 // Every differing task is named in the output (and the test's "differing"
 // property) so that a change of agreement can be looked at task by task.
 TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
@@ -277,6 +315,14 @@ TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
   a.sameAll += weighted.sameAll;
   for (const std::string& d : weighted.differing) a.differing.push_back("weighted " + d);
   for (const std::string& d : weighted.explained) a.explained.push_back("weighted " + d);
+  a.sameExplain += weighted.sameExplain;
+  for (const std::string& d : weighted.explainDiffering) {
+    a.explainDiffering.push_back("weighted " + d);
+  }
+  for (const std::string& d : weighted.internalExplainDiffering) {
+    a.internalExplainDiffering.push_back("weighted " + d);
+  }
+  ExpectTheSameCounts(a);
   std::string names;
   for (const std::string& d : a.differing) names += " " + d;
   names += "; differing by the Owczarzy 2008 length term:";
@@ -300,6 +346,7 @@ TEST(DesignPeer, TemplateMisprimingGivesTheSamePairsAndFigures) {
   std::printf("mispriming vs primer3_core: %d tasks, same best pair %d, every pair %d;%s\n",
               a.tasks, a.sameBest, a.sameAll, names.c_str());
   EXPECT_EQ(a.tasks, count);
+  ExpectTheSameCounts(a);
   EXPECT_GE(a.sameBest * 100, 99 * a.tasks);
   EXPECT_GE(a.sameAll * 100, 95 * a.tasks);
 }

@@ -9,6 +9,7 @@
 
 #include "core/design/design_internal.h"
 #include "core/thermo/duplex.h"
+#include "core/thermo/structure.h"
 
 namespace {
 
@@ -203,6 +204,55 @@ TEST(Design, ATargetFarFromMostPrimersStillEnds) {
   }
   EXPECT_GT(result.pairCounts.productSize, 1000);
   EXPECT_EQ(result.pairCounts.considered, result.pairCounts.productSize + result.pairCounts.ok);
+}
+
+std::string ReverseComplement(const std::string& s) {
+  std::string out(s.rbegin(), s.rend());
+  for (char& c : out) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
+  return out;
+}
+
+// The best left primer of a random template binds it a second time where
+// its complement is planted: on the other strand, 10,000 bases on, across
+// the end of the stretch one dimer search takes. Its figure is at least that
+// duplex's Tm (the 3'-anchored dimer with the site alone); a limit below the
+// figure rejects the primer, counted, and the pair loses it.
+TEST(Design, ASecondSiteOfThePrimerIsFoundAndItsLimitRejectsIt) {
+  std::mt19937 random(5);
+  Request r;
+  for (int i = 0; i < 20000; ++i) r.templ.push_back("ACGT"[random() % 4]);
+  r.hasIncluded = true;
+  r.included = {0, 600};
+  Settings s;
+  const Result plain = Design(s, r);
+  ASSERT_FALSE(plain.pairs.empty());
+  const velorn::design::Oligo& left = plain.left[0];
+  EXPECT_LT(left.templateMispriming, 0);  // not asked for
+  const std::string primer = left.sequence;
+  const std::string site = ReverseComplement(primer.substr(primer.size() - 18));
+  r.templ.replace(9995, site.size(), site);
+
+  s.templateAlignment = true;
+  s.maxTemplateMisprimingTh = 100;
+  s.pairMaxTemplateMisprimingTh = 200;
+  const Result seen = Design(s, r);
+  ASSERT_FALSE(seen.pairs.empty());
+  ASSERT_EQ(seen.left[0].sequence, primer);
+  const velorn::thermo::Structure planted =
+      velorn::thermo::Dimer(primer, site, s.primer.conditions, velorn::thermo::DimerMode::end1);
+  ASSERT_TRUE(planted.found);
+  EXPECT_GT(planted.tm, 30);
+  EXPECT_GE(seen.left[0].templateMispriming, planted.tm - 1e-9);
+  EXPECT_GE(seen.pairs[0].templateMispriming, seen.left[0].templateMispriming);
+
+  s.maxTemplateMisprimingTh = planted.tm - 1;
+  s.explain = true;
+  const Result limited = Design(s, r);
+  EXPECT_GE(limited.leftCounts.mispriming, 1);
+  for (const velorn::design::Oligo& o : limited.left) {
+    EXPECT_NE(o.sequence, primer);
+    EXPECT_LE(o.templateMispriming, s.maxTemplateMisprimingTh);
+  }
 }
 
 }  // namespace
