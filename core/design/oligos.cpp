@@ -347,8 +347,35 @@ Reject CheckFigures(O& o, bool internal, const Figures& f, bool checkPlace, cons
   return Reject::none;
 }
 
+// EndStability of every pentamer of plain bases, by table, computed once.
+struct PentamerStabilities {
+  std::array<double, 1024> santaLucia{}, breslauer{};
+  PentamerStabilities() {
+    for (std::size_t code = 0; code < 1024; ++code) {
+      char bases[5];
+      for (int i = 0; i < 5; ++i) bases[i] = "ACGT"[(code >> (2 * (4 - i))) & 3];
+      const std::string_view pentamer(bases, 5);
+      santaLucia[code] = EndStability(pentamer, thermo::NnTable::santalucia1998);
+      breslauer[code] = EndStability(pentamer, thermo::NnTable::breslauer1986);
+    }
+  }
+};
+
 double EndStabilityOf(const Context& ctx, std::string_view bases) {
-  return EndStability(bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0), ctx.settings.tmTable);
+  const std::string_view tail = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
+  const thermo::NnTable table = ctx.settings.tmTable;
+  std::size_t code = 0;
+  bool plain = tail.size() == 5 && (table == thermo::NnTable::santalucia1998 ||
+                                    table == thermo::NnTable::breslauer1986);
+  for (std::size_t i = 0; plain && i < 5; ++i) {
+    const int b = thermo::NnBaseIndex(tail[i]);
+    plain = b < 4;
+    code = code * 4 + static_cast<std::size_t>(b & 3);
+  }
+  if (!plain) return EndStability(tail, table);
+  static const PentamerStabilities kPentamers;
+  return table == thermo::NnTable::santalucia1998 ? kPentamers.santaLucia[code]
+                                                  : kPentamers.breslauer[code];
 }
 
 }  // namespace
@@ -488,16 +515,22 @@ void PrepareScan(Context& ctx) {
   // resolution, so sums are exact): stackDh[i] sums the stacks before base i.
   ctx.stackDh.assign(n, 0);
   ctx.stackDs.assign(n, 0);
+  struct Tenths {
+    std::array<long long, 16> dh{}, ds{};
+    Tenths() {
+      for (std::size_t k = 0; k < 16; ++k) {
+        dh[k] = std::llround(thermo::kSantaLucia1998Steps[k].dh * 10);
+        ds[k] = std::llround(thermo::kSantaLucia1998Steps[k].ds * 10);
+      }
+    }
+  };
+  static const Tenths kTenths;
   for (std::size_t i = 1; i < n; ++i) {
     const int a = thermo::NnBaseIndex(t[i - 1]), b = thermo::NnBaseIndex(t[i]);
-    long long dh = 0, ds = 0;
-    if (a < 4 && b < 4) {
-      const thermo::NnStep& st = thermo::kSantaLucia1998Steps[4 * a + b];
-      dh = std::llround(st.dh * 10);
-      ds = std::llround(st.ds * 10);
-    }
-    ctx.stackDh[i] = ctx.stackDh[i - 1] + dh;
-    ctx.stackDs[i] = ctx.stackDs[i - 1] + ds;
+    const bool plain = a < 4 && b < 4;
+    const std::size_t k = plain ? static_cast<std::size_t>(4 * a + b) : 0;
+    ctx.stackDh[i] = ctx.stackDh[i - 1] + (plain ? kTenths.dh[k] : 0);
+    ctx.stackDs[i] = ctx.stackDs[i - 1] + (plain ? kTenths.ds[k] : 0);
   }
 }
 
