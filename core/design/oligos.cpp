@@ -971,7 +971,9 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
             return endStability;
           });
       if (reason == Reject::none) {
-        Candidate c;
+        // Made in its place at the end of the list, dropped again when a
+        // structure checked now fails.
+        Candidate& c = found.emplace_back();
         c.kind = kind;
         c.start = start;
         c.length = length;
@@ -984,8 +986,9 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
         c.done = 0;
         if (structuresNow) reason = Structures(ctx, c, !ctx.lazy);
         if (reason == Reject::none) {
-          found.push_back(c);
           ++kept;
+        } else {
+          found.pop_back();
         }
       }
       ++tally[static_cast<std::size_t>(reason)];
