@@ -142,37 +142,22 @@ double StructureTerm(double weight, double value, double tm) {
 }
 
 std::string ReverseComplementKeepCase(std::string_view bases) {
+  // By table: a switch on random bases guesses wrong most of the time.
+  static const std::array<char, 256> kComplement = [] {
+    std::array<char, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = static_cast<char>(c);
+    table['A'] = 'T';
+    table['T'] = 'A';
+    table['C'] = 'G';
+    table['G'] = 'C';
+    table['a'] = 't';
+    table['t'] = 'a';
+    table['c'] = 'g';
+    table['g'] = 'c';
+    return table;
+  }();  // N and other codes stay
   std::string out(bases.rbegin(), bases.rend());
-  for (char& c : out) {
-    switch (c) {
-      case 'A':
-        c = 'T';
-        break;
-      case 'T':
-        c = 'A';
-        break;
-      case 'C':
-        c = 'G';
-        break;
-      case 'G':
-        c = 'C';
-        break;
-      case 'a':
-        c = 't';
-        break;
-      case 't':
-        c = 'a';
-        break;
-      case 'c':
-        c = 'g';
-        break;
-      case 'g':
-        c = 'c';
-        break;
-      default:
-        break;  // N and other codes stay
-    }
-  }
+  for (char& c : out) c = kComplement[static_cast<unsigned char>(c)];
   return out;
 }
 
