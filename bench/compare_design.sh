@@ -1,7 +1,9 @@
 #!/bin/sh
 # velorn-calc design against primer3_core on the same records, one thread,
 # run interleaved (ours, theirs, ours, ...) so that machine load hits both
-# alike. Usage: bench/compare_design.sh [VELORN_CALC] [TASKS] [ROUNDS]
+# alike; prints each round, the totals and the load average before and
+# after (wall times on a shared machine mean little without it).
+# Usage: bench/compare_design.sh [VELORN_CALC] [TASKS] [ROUNDS]
 set -eu
 calc=${1:-build/default/cli/velorn-calc}
 tasks=${2:-60}
@@ -22,11 +24,16 @@ for i in range(int(sys.argv[1])):
     print("=")
 PY
 now() { date +%s.%N; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "load average before: $(load)"
 ours=0; theirs=0
 for i in $(seq "$rounds"); do
   a=$(now); "$calc" design --threads 1 "$dir/tasks.txt" > "$dir/ours.txt"; b=$(now)
   primer3_core < "$dir/tasks.txt" > "$dir/theirs.txt"; c=$(now)
+  printf 'round %s: velorn-calc design %.3f s, primer3_core %.3f s, ratio %.2fx\n' "$i" \
+    "$(echo "$b - $a" | bc -l)" "$(echo "$c - $b" | bc -l)" "$(echo "($c - $b) / ($b - $a)" | bc -l)"
   ours=$(echo "$ours + $b - $a" | bc -l); theirs=$(echo "$theirs + $c - $b" | bc -l)
 done
+echo "load average after: $(load)"
 printf 'records %s, rounds %s: velorn-calc design %.3f s, primer3_core %.3f s, ratio %.2fx\n' \
   "$tasks" "$rounds" "$ours" "$theirs" "$(echo "$theirs / $ours" | bc -l)"

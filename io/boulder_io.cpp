@@ -476,11 +476,6 @@ BoulderTask ApplyBoulderRecord(const BoulderRecord& record, BoulderState& state)
     task.warnings.push_back("Unsupported tags ignored: " + Join(unsupported));
   }
   // Settings read but not yet acted on: said in every record they reach.
-  if (s.templateAlignment) {
-    task.warnings.push_back(
-        "PRIMER_THERMODYNAMIC_TEMPLATE_ALIGNMENT=1 is not supported: template mispriming is not "
-        "checked");
-  }
   if (s.primer.maxNs > 0 || (s.pickInternal && s.internal.maxNs > 0)) {
     task.warnings.push_back("Oligos with N are not designed (PRIMER_MAX_NS_ACCEPTED above 0)");
   }

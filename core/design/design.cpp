@@ -77,7 +77,7 @@ bool ReadTemplate(const std::string& in, bool liberal, std::string& upper) {
 
 // A given oligo checked where it sits on the template (or -1 when absent).
 void CheckGiven(Context& ctx, OligoKind kind, const std::string& given, OligoCounts& counts,
-                std::vector<Oligo>& out) {
+                std::vector<detail::Candidate>& out) {
   if (given.empty()) return;
   std::string g = given;
   for (char& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -95,7 +95,7 @@ void CheckGiven(Context& ctx, OligoKind kind, const std::string& given, OligoCou
   Reject reason = detail::Evaluate(ctx, o);
   if (reason == Reject::none) reason = detail::Complete(ctx, o);
   detail::Count(counts, reason);
-  if (reason == Reject::none) out.push_back(std::move(o));
+  if (reason == Reject::none) out.push_back(detail::ToCandidate(o));
 }
 
 }  // namespace
@@ -231,24 +231,27 @@ Result Design(const Settings& s, const Request& req) {
 
   ctx.lazy = pairs;
 
-  std::vector<Oligo> lefts, rights, internals;
+  detail::ListsLease lease;
+  std::vector<detail::Candidate>& lefts = lease.lists().left;
+  std::vector<detail::Candidate>& rights = lease.lists().right;
+  std::vector<detail::Candidate>& internals = lease.lists().internal;
   if (s.task == Task::checkPrimers) {
     CheckGiven(ctx, OligoKind::left, req.leftPrimer, result.leftCounts, lefts);
     CheckGiven(ctx, OligoKind::right, req.rightPrimer, result.rightCounts, rights);
     CheckGiven(ctx, OligoKind::internal, req.internalOligo, result.internalCounts, internals);
   } else {
-    const auto pick = [&](OligoKind kind, const std::string& given, OligoCounts& counts) {
+    const auto pick = [&](OligoKind kind, const std::string& given, OligoCounts& counts,
+                          std::vector<detail::Candidate>& out) {
       if (!given.empty()) {
-        std::vector<Oligo> one;
-        CheckGiven(ctx, kind, given, counts, one);
-        return one;
+        CheckGiven(ctx, kind, given, counts, out);
+      } else {
+        detail::ScanOligos(ctx, kind, counts, out);
       }
-      return detail::ScanOligos(ctx, kind, counts);
     };
-    if (s.pickLeft) lefts = pick(OligoKind::left, req.leftPrimer, result.leftCounts);
-    if (s.pickRight) rights = pick(OligoKind::right, req.rightPrimer, result.rightCounts);
+    if (s.pickLeft) pick(OligoKind::left, req.leftPrimer, result.leftCounts, lefts);
+    if (s.pickRight) pick(OligoKind::right, req.rightPrimer, result.rightCounts, rights);
     if (s.pickInternal) {
-      internals = pick(OligoKind::internal, req.internalOligo, result.internalCounts);
+      pick(OligoKind::internal, req.internalOligo, result.internalCounts, internals);
     }
   }
 
@@ -263,9 +266,9 @@ Result Design(const Settings& s, const Request& req) {
     sequences();
     return result;
   }
-  const auto keep = [&](std::vector<Oligo>& from, std::vector<Oligo>& to) {
+  const auto keep = [&](const std::vector<detail::Candidate>& from, std::vector<Oligo>& to) {
     const std::size_t count = std::min(from.size(), static_cast<std::size_t>(s.numReturn));
-    to.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t i = 0; i < count; ++i) to.push_back(detail::ToOligo(from[i]));
   };
   keep(lefts, result.left);
   keep(rights, result.right);

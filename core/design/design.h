@@ -4,8 +4,8 @@
 // counts that explain them, as primer3 (release 2.6.1, its manual) describes
 // them. Files: design.h (this: the settings, the task, the result),
 // oligos.cpp (candidate scan, filters, oligo penalty), pairs.cpp (the pair
-// search), design.cpp (tasks and explain strings), end_stability.cpp (the
-// 3' pentamer stability). Thermodynamics come from core/thermo only.
+// search), mispriming.cpp (second sites on the template), design.cpp (tasks and explain strings),
+// end_stability.cpp (the 3' pentamer stability). Thermodynamics come from core/thermo only.
 
 #include <string>
 #include <vector>
@@ -107,10 +107,13 @@ struct Oligo {
   double selfAny = 0, selfEnd = 0, hairpin = 0;  // Tm of the structure, 0 when below 0
   double endStability = 0;                       // kcal/mol, positive
   double templateMispriming = -1;                // Tm at a second site; -1: not computed
+  // Its two parts (Tm, 0 when none): elsewhere on the strand the oligo binds
+  // at its own site, and anywhere on the other strand (pairs add them up).
+  double misprimingSite = 0, misprimingOther = 0;
   int ns = 0;
   double penalty = 0;
-  bool complete = true;    // false: some structures are not computed yet (design internal)
-  unsigned char done = 7;  // which structures are computed (design internal)
+  bool complete = true;     // false: some structures are not computed yet (design internal)
+  unsigned char done = 15;  // which structures are computed (design internal)
   // primer3's position: start for left and internal, the 5' end for right.
   int position() const { return kind == OligoKind::right ? start + length - 1 : start; }
 };
@@ -121,7 +124,7 @@ struct Pair {
   double complAny = 0, complEnd = 0;
   int productSize = 0;
   double productTm = 0;
-  double templateMispriming = -1;
+  double templateMispriming = -1;  // both primers at second sites; -1: not computed
 };
 
 // The counts primer3 reports in its *_EXPLAIN tags. Categories are exclusive

@@ -40,6 +40,7 @@ void Count(OligoCounts& counts, Reject reason);
 // length and the strand-concentration terms (thermo::DuplexTm's figures).
 struct TmConstants {
   bool fast = false;                 // SantaLucia table and salt correction
+  bool additives = true;             // DMSO or formamide shift the Tm
   std::vector<double> saltEntropy;   // by length, cal/(K mol)
   double gas = 0, gasSymmetric = 0;  // R ln(C/4), R ln C
 };
@@ -63,30 +64,83 @@ struct Context {
   std::vector<long long> stackDh, stackDs;   // SantaLucia stacks before each index, tenths
 };
 
+inline constexpr unsigned char kAnyDone = 1, kEndDone = 2, kHairpinDone = 4, kMisprimingDone = 8;
+inline constexpr unsigned char kAllDone = kAnyDone | kEndDone | kHairpinDone | kMisprimingDone;
+
+// A candidate oligo as the scan and the pair search keep it: an Oligo
+// without its sequence (only returned oligos get one), so the lists of a
+// long template stay small.
+struct Candidate {
+  OligoKind kind = OligoKind::left;
+  int start = 0, length = 0, ns = 0;
+  bool complete = true;           // false: some structures are not computed yet
+  unsigned char done = kAllDone;  // which structures are computed (kAnyDone...)
+  double gc = 0, tm = 0, endStability = 0, penalty = 0;
+  double selfAny = 0, selfEnd = 0, hairpin = 0;
+  double templateMispriming = -1;
+  double misprimingSite = 0, misprimingOther = 0;  // Oligo's parts of templateMispriming
+};
+Candidate ToCandidate(const Oligo& oligo);
+// The oligo of a candidate, its sequence not yet filled (FillSequence).
+Oligo ToOligo(const Candidate& candidate);
+
+// The candidate lists of one design. They belong to the thread and are
+// reused by its next design, so that a run of records does not allocate and
+// fault in fresh pages for every list; a lease empties them and lets go of
+// the memory of a very long template when the design ends.
+struct CandidateLists {
+  std::vector<Candidate> left, right, internal;
+};
+class ListsLease {
+ public:
+  ListsLease();
+  ~ListsLease();
+  ListsLease(const ListsLease&) = delete;
+  ListsLease& operator=(const ListsLease&) = delete;
+  CandidateLists& lists() { return lists_; }
+
+ private:
+  CandidateLists& lists_;
+};
+
 void PrepareScan(Context& context);
-// A scanned candidate's figures and checks from the running sums (the same
-// checks as Evaluate); `longestRun` measured by the scan.
-Reject EvaluateInScan(const Context& context, Oligo& oligo, int longestRun);
 // The Tm of a candidate from the running sums (thermo::DuplexTm's formula).
 double WindowTm(const Context& context, const Oligo& oligo);
+double WindowTm(const Context& context, OligoKind kind, int start, int length);
 
 // Fills the oligo's sequence and figures from its kind, start and length and
 // checks it in primer3's order; the penalty is set when it passes.
 Reject Evaluate(const Context& context, Oligo& oligo, bool checkPlace = true);
 // The oligo's bases 5'->3', upper case (a view into the context).
 std::string_view OligoBases(const Context& context, const Oligo& oligo);
+std::string_view OligoBases(const Context& context, const Candidate& candidate);
 // Oligo::sequence in the template's case (only returned oligos need it).
 void FillSequence(const Context& context, Oligo& oligo);
 TmConstants MakeTmConstants(const Settings& settings, const thermo::Conditions& conditions);
 // The secondary-structure checks and penalty terms of an oligo that passed
 // Evaluate with context.lazy set (nothing to do when already complete).
 Reject Complete(const Context& context, Oligo& oligo);
+Reject Complete(const Context& context, Candidate& candidate);
 Reject Structures(const Context& context, Oligo& oligo, bool all);
-inline constexpr unsigned char kAnyDone = 1, kEndDone = 2, kHairpinDone = 4;
+Reject Structures(const Context& context, Candidate& candidate, bool all);
 
-// Every candidate of `kind` the task allows, counted into `counts`; returns
-// the acceptable ones sorted by penalty (ties keep the scan order).
-std::vector<Oligo> ScanOligos(const Context& context, OligoKind kind, OligoCounts& counts);
+// Template mispriming (mispriming.cpp). Whether the record asks for it at
+// all: the thermodynamic template alignment with a limit or a weight.
+bool MisprimingWanted(const Settings& settings);
+bool PairMisprimingWanted(const Settings& settings);
+// The oligo's second-site figures (a primer's only; marks it done), then its
+// limit and penalty term, when wanted now (`all`, or its weight is not 0).
+Reject CheckMispriming(const Context& context, Oligo& oligo, bool all);
+Reject CheckMispriming(const Context& context, Candidate& candidate, bool all);
+// Both primers at second sites on one strand each, the higher of the two
+// ways round (the oligos' figures must be computed).
+double PairMispriming(const Oligo& left, const Oligo& right);
+double PairMispriming(const Candidate& left, const Candidate& right);
+
+// Every candidate of `kind` the task allows, counted into `counts`; `out`
+// gets the acceptable ones sorted by penalty (ties: primer3's order).
+void ScanOligos(const Context& context, OligoKind kind, OligoCounts& counts,
+                std::vector<Candidate>& out);
 
 // Tm-based penalty term shared by oligos and pairs: how far `value` (a
 // structure's Tm) comes to `tm` - 5.
@@ -96,12 +150,25 @@ double StructureTerm(double weight, double value, double tm);
 // the last bits, where primer3's come out equal; penalties that agree to
 // 1e-9 count as a tie.
 inline long long PenaltyKey(double penalty) {
-  return std::llround(penalty * 1e9);
+  // std::llround without the library call: the truncation is exact below
+  // 2^53, so is the remainder, and halves round away from zero.
+  const double v = penalty * 1e9;
+  if (!(std::fabs(v) < 4e15)) return std::llround(v);
+  long long t = static_cast<long long>(v);
+  const double rest = v - static_cast<double>(t);
+  if (rest >= 0.5) ++t;
+  if (rest <= -0.5) --t;
+  return t;
 }
 
+// How many left primers the pair search takes one by one under a right
+// primer before it jumps between those within reach (0: its own choice).
+// Tests set it to hold the jump to the plain loop's visits and counts.
+extern thread_local int tLinearLefts;
+
 // Picks up to numReturn pairs from the sorted lists.
-void PickPairs(const Context& context, std::vector<Oligo>& lefts, std::vector<Oligo>& rights,
-               std::vector<Oligo>& internals, Result& result);
+void PickPairs(const Context& context, std::vector<Candidate>& lefts,
+               std::vector<Candidate>& rights, std::vector<Candidate>& internals, Result& result);
 
 std::string ReverseComplementKeepCase(std::string_view bases);
 

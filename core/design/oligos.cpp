@@ -2,9 +2,12 @@
 // primer3's order and the oligo penalty of primer3's manual ("How primer3
 // calculates the penalty value").
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/corrections.h"
@@ -22,6 +25,22 @@ constexpr long long kSymmetryDs10 = -14;
 
 bool IsGc(char base) {
   return base == 'G' || base == 'C';
+}
+
+// The Watson-Crick partner of a plain base; 0 for any other code.
+char Complement(char base) {
+  switch (base) {
+    case 'A':
+      return 'T';
+    case 'C':
+      return 'G';
+    case 'G':
+      return 'C';
+    case 'T':
+      return 'A';
+    default:
+      return 0;
+  }
 }
 
 bool Overlaps(int start, int length, const Interval& region) {
@@ -62,56 +81,57 @@ bool StopsLengthening(Reject reason) {
     case Reject::polyX:
     case Reject::endStability:
       return true;
+    case Reject::selfAny:
+      // Not shared by a longer candidate, but primer3 stops there too when
+      // the self-dimer is computed at the scan (a weight needs it): its
+      // counts show it.
+      return true;
     default:
       return false;
   }
 }
 
-void Count(OligoCounts& c, Reject reason) {
+namespace {
+
+// Where each failure is counted (none: ok).
+int OligoCounts::*CountOf(Reject reason) {
   switch (reason) {
     case Reject::none:
-      ++c.ok;
-      break;
+      return &OligoCounts::ok;
     case Reject::excluded:
-      ++c.excluded;
-      break;
+      return &OligoCounts::excluded;
     case Reject::ns:
-      ++c.ns;
-      break;
+      return &OligoCounts::ns;
     case Reject::gc:
-      ++c.gc;
-      break;
+      return &OligoCounts::gc;
     case Reject::gcClamp:
-      ++c.gcClamp;
-      break;
+      return &OligoCounts::gcClamp;
     case Reject::endGc:
-      ++c.endGc;
-      break;
+      return &OligoCounts::endGc;
     case Reject::polyX:
-      ++c.polyX;
-      break;
+      return &OligoCounts::polyX;
     case Reject::lowTm:
-      ++c.lowTm;
-      break;
+      return &OligoCounts::lowTm;
     case Reject::highTm:
-      ++c.highTm;
-      break;
+      return &OligoCounts::highTm;
     case Reject::endStability:
-      ++c.endStability;
-      break;
+      return &OligoCounts::endStability;
     case Reject::selfAny:
-      ++c.selfAny;
-      break;
+      return &OligoCounts::selfAny;
     case Reject::selfEnd:
-      ++c.selfEnd;
-      break;
+      return &OligoCounts::selfEnd;
     case Reject::hairpin:
-      ++c.hairpin;
-      break;
+      return &OligoCounts::hairpin;
     case Reject::mispriming:
-      ++c.mispriming;
-      break;
+      return &OligoCounts::mispriming;
   }
+  return &OligoCounts::ok;
+}
+
+}  // namespace
+
+void Count(OligoCounts& c, Reject reason) {
+  ++(c.*CountOf(reason));
 }
 
 double StructureTerm(double weight, double value, double tm) {
@@ -122,38 +142,30 @@ double StructureTerm(double weight, double value, double tm) {
 }
 
 std::string ReverseComplementKeepCase(std::string_view bases) {
+  // By table: a switch on random bases guesses wrong most of the time.
+  static const std::array<char, 256> kComplement = [] {
+    std::array<char, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = static_cast<char>(c);
+    table['A'] = 'T';
+    table['T'] = 'A';
+    table['C'] = 'G';
+    table['G'] = 'C';
+    table['a'] = 't';
+    table['t'] = 'a';
+    table['c'] = 'g';
+    table['g'] = 'c';
+    return table;
+  }();  // N and other codes stay
   std::string out(bases.rbegin(), bases.rend());
-  for (char& c : out) {
-    switch (c) {
-      case 'A':
-        c = 'T';
-        break;
-      case 'T':
-        c = 'A';
-        break;
-      case 'C':
-        c = 'G';
-        break;
-      case 'G':
-        c = 'C';
-        break;
-      case 'a':
-        c = 't';
-        break;
-      case 't':
-        c = 'a';
-        break;
-      case 'c':
-        c = 'g';
-        break;
-      case 'g':
-        c = 'c';
-        break;
-      default:
-        break;  // N and other codes stay
-    }
-  }
+  for (char& c : out) c = kComplement[static_cast<unsigned char>(c)];
   return out;
+}
+
+std::string_view OligoBases(const Context& ctx, const Candidate& c) {
+  if (c.kind == OligoKind::right) {
+    return std::string_view(ctx.reverse).substr(ctx.reverse.size() - c.start - c.length, c.length);
+  }
+  return std::string_view(ctx.upper).substr(c.start, c.length);
 }
 
 std::string_view OligoBases(const Context& ctx, const Oligo& o) {
@@ -207,6 +219,7 @@ TmConstants MakeTmConstants(const Settings& s, const thermo::Conditions& c) {
   TmConstants k;
   k.fast = s.tmTable == thermo::NnTable::santalucia1998 &&
            s.saltCorrection == thermo::SaltCorrection::santalucia;
+  k.additives = c.dmso != 0 || c.formamide != 0;
   const double equivalent = thermo::MonovalentEquivalent(c);
   k.saltEntropy.assign(64, 0.0);
   for (std::size_t n = 2; n < k.saltEntropy.size(); ++n) {
@@ -224,52 +237,130 @@ namespace {
 // bases (Evaluate) or from the template's running sums (the scan).
 struct Figures {
   int ns = 0, gc = 0, known = 0, longestRun = 0;
-  bool clamp = true;  // the GC clamp holds
-  int endGc = 0;      // G and C among the last five 3' bases
+  double gcPercent = 0;  // 100 gc / known (GcPercent)
+  bool clamp = true;     // the GC clamp holds
+  int endGc = 0;         // G and C among the last five 3' bases
 };
 
-// primer3's checks in its order; `tm` gives the Tm when the cheap ones pass.
-template <class TmOf>
-Reject Check(const Context& ctx, Oligo& o, const Figures& f, bool checkPlace, TmOf&& tmOf) {
+// 100 g / k for every count the sizes allow (the same division, done once).
+struct GcPercents {
+  static constexpr int kMax = 64;
+  double table[kMax + 1][kMax + 1] = {};
+  GcPercents() {
+    for (int k = 1; k <= kMax; ++k) {
+      for (int g = 0; g <= k; ++g) table[k][g] = 100.0 * g / k;
+    }
+  }
+};
+const GcPercents kGcPercents;
+
+double GcPercent(int gc, int known) {
+  if (known <= 0) return 0.0;
+  if (known <= GcPercents::kMax && gc <= known) return kGcPercents.table[known][gc];
+  return 100.0 * gc / known;
+}
+
+// What the checks of one kind read, copied once so the scan's loop keeps
+// them in registers.
+struct CheckLimits {
+  const std::vector<Interval>* regions = nullptr;
+  int maxNs = 0, maxEndGc = 0, maxPolyX = 0;
+  double minGc = 0, maxGc = 0, minTm = 0, maxTm = 0, maxEndStability = 0;
+  double optTm = 0, optGc = 0;
+  int optSize = 0;
+  OligoSettings::Weights weights;
+};
+
+CheckLimits LimitsOf(const Context& ctx, bool internal) {
   const Settings& s = ctx.settings;
-  const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? s.internal : s.primer;
+  CheckLimits l;
+  l.regions = internal ? &ctx.request.internalExcluded : &ctx.request.excluded;
+  l.maxNs = os.maxNs;
+  l.maxEndGc = s.maxEndGc;
+  l.maxPolyX = os.maxPolyX;
+  l.minGc = os.minGc;
+  l.maxGc = os.maxGc;
+  l.minTm = os.minTm;
+  l.maxTm = os.maxTm;
+  l.maxEndStability = s.maxEndStability;
+  l.optTm = os.optTm;
+  l.optGc = os.optGc;
+  l.optSize = os.optSize;
+  l.weights = os.weights;
+  return l;
+}
+
+// primer3's checks in its order up to the secondary structures, and the
+// penalty without them. `tmOf` gives the Tm and `endOf` the 3' stability
+// when the cheaper checks pass. `O` is an Oligo or a Candidate.
+template <class O, class TmOf, class EndOf>
+Reject CheckFigures(O& o, bool internal, const Figures& f, bool checkPlace, const CheckLimits& l,
+                    TmOf&& tmOf, EndOf&& endOf) {
   if (checkPlace) {
-    const auto& regions = internal ? ctx.request.internalExcluded : ctx.request.excluded;
-    for (const Interval& r : regions) {
+    for (const Interval& r : *l.regions) {
       if (Overlaps(o.start, o.length, r)) return Reject::excluded;
     }
   }
   o.ns = f.ns;
-  if (o.ns > os.maxNs) return Reject::ns;
-  o.gc = f.known ? 100.0 * f.gc / f.known : 0.0;
-  if (o.gc < os.minGc || o.gc > os.maxGc) return Reject::gc;
+  if (o.ns > l.maxNs) return Reject::ns;
+  o.gc = f.gcPercent;
+  if (o.gc < l.minGc || o.gc > l.maxGc) return Reject::gc;
   if (!internal) {
     if (!f.clamp) return Reject::gcClamp;
-    if (f.endGc > s.maxEndGc) return Reject::endGc;
+    if (f.endGc > l.maxEndGc) return Reject::endGc;
   }
-  if (f.longestRun > os.maxPolyX) return Reject::polyX;
+  if (f.longestRun > l.maxPolyX) return Reject::polyX;
   if (o.ns > 0) return Reject::ns;  // the thermodynamics need plain bases
 
   o.tm = tmOf();
-  if (o.tm < os.minTm) return Reject::lowTm;
-  if (o.tm > os.maxTm) return Reject::highTm;
+  if (o.tm < l.minTm) return Reject::lowTm;
+  if (o.tm > l.maxTm) return Reject::highTm;
   if (!internal) {
-    const std::string_view bases = OligoBases(ctx, o);
-    o.endStability =
-        EndStability(bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0), s.tmTable);
-    if (o.endStability > s.maxEndStability) return Reject::endStability;
+    o.endStability = endOf();
+    if (o.endStability > l.maxEndStability) return Reject::endStability;
   }
-  const OligoSettings::Weights& w = os.weights;
-  double p = Above(w.tmGt, o.tm, os.optTm) + Below(w.tmLt, o.tm, os.optTm);
-  p += Above(w.gcGt, o.gc, os.optGc) + Below(w.gcLt, o.gc, os.optGc);
-  p += Above(w.sizeGt, o.length, os.optSize) + Below(w.sizeLt, o.length, os.optSize);
+  const OligoSettings::Weights& w = l.weights;
+  double p = Above(w.tmGt, o.tm, l.optTm) + Below(w.tmLt, o.tm, l.optTm);
+  p += Above(w.gcGt, o.gc, l.optGc) + Below(w.gcLt, o.gc, l.optGc);
+  p += Above(w.sizeGt, o.length, l.optSize) + Below(w.sizeLt, o.length, l.optSize);
   if (!internal) p += w.endStability * o.endStability;
   p += w.numNs * o.ns;
   o.penalty = p;
   o.complete = false;
   o.done = 0;
-  return Structures(ctx, o, !ctx.lazy);
+  return Reject::none;
+}
+
+// EndStability of every pentamer of plain bases, by table, computed once.
+struct PentamerStabilities {
+  std::array<double, 1024> santaLucia{}, breslauer{};
+  PentamerStabilities() {
+    for (std::size_t code = 0; code < 1024; ++code) {
+      char bases[5];
+      for (int i = 0; i < 5; ++i) bases[i] = "ACGT"[(code >> (2 * (4 - i))) & 3];
+      const std::string_view pentamer(bases, 5);
+      santaLucia[code] = EndStability(pentamer, thermo::NnTable::santalucia1998);
+      breslauer[code] = EndStability(pentamer, thermo::NnTable::breslauer1986);
+    }
+  }
+};
+
+double EndStabilityOf(const Context& ctx, std::string_view bases) {
+  const std::string_view tail = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
+  const thermo::NnTable table = ctx.settings.tmTable;
+  std::size_t code = 0;
+  bool plain = tail.size() == 5 && (table == thermo::NnTable::santalucia1998 ||
+                                    table == thermo::NnTable::breslauer1986);
+  for (std::size_t i = 0; plain && i < 5; ++i) {
+    const int b = thermo::NnBaseIndex(tail[i]);
+    plain = b < 4;
+    code = code * 4 + static_cast<std::size_t>(b & 3);
+  }
+  if (!plain) return EndStability(tail, table);
+  static const PentamerStabilities kPentamers;
+  return table == thermo::NnTable::santalucia1998 ? kPentamers.santaLucia[code]
+                                                  : kPentamers.breslauer[code];
 }
 
 }  // namespace
@@ -288,42 +379,80 @@ Reject Evaluate(const Context& ctx, Oligo& o, bool checkPlace) {
   const std::string_view end5 = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   f.endGc = static_cast<int>(std::count_if(end5.begin(), end5.end(), IsGc));
   f.longestRun = LongestRun(bases);
-  return Check(ctx, o, f, checkPlace, [&] { return OligoTm(ctx, bases, o.kind); });
-}
-
-Reject EvaluateInScan(const Context& ctx, Oligo& o, int longestRun) {
-  const int from = o.start, to = o.start + o.length;
-  const std::vector<int>& gc = ctx.gcPrefix;
-  const std::vector<int>& ns = ctx.nPrefix;
-  Figures f;
-  f.ns = ns[to] - ns[from];
-  f.gc = gc[to] - gc[from];
-  f.known = o.length - f.ns;
-  // The 3' end: the template's last bases for a left primer or internal
-  // oligo, its first ones (complemented, G/C either way) for a right primer.
-  const int clamp = ctx.settings.gcClamp;
-  if (o.kind == OligoKind::right) {
-    f.clamp = o.length >= clamp && gc[from + clamp] - gc[from] == clamp;
-    const int five = std::min(5, o.length);
-    f.endGc = gc[from + five] - gc[from];
-  } else {
-    f.clamp = o.length >= clamp && gc[to] - gc[to - clamp] == clamp;
-    const int five = std::min(5, o.length);
-    f.endGc = gc[to] - gc[to - five];
-  }
-  f.longestRun = longestRun;
-  return Check(ctx, o, f, true, [&] { return WindowTm(ctx, o); });
+  f.gcPercent = GcPercent(f.gc, f.known);
+  const bool internal = o.kind == OligoKind::internal;
+  const Reject cheap = CheckFigures(
+      o, internal, f, checkPlace, LimitsOf(ctx, internal),
+      [&] { return OligoTm(ctx, bases, o.kind); }, [&] { return EndStabilityOf(ctx, bases); });
+  if (cheap != Reject::none) return cheap;
+  return Structures(ctx, o, !ctx.lazy);
 }
 
 double WindowTm(const Context& ctx, const Oligo& o) {
-  const TmConstants& k = o.kind == OligoKind::internal ? ctx.internalTm : ctx.primerTm;
-  if (!k.fast || ctx.stackDh.empty() ||
-      static_cast<std::size_t>(o.length) >= k.saltEntropy.size()) {
-    return OligoTm(ctx, OligoBases(ctx, o), o.kind);
+  return WindowTm(ctx, o.kind, o.start, o.length);
+}
+
+namespace {
+
+// What the scan's Tm reads, gathered once per scan: the running stack sums,
+// each base's terminal-pair terms, the self-complementary stretches, and the
+// Tm limits for the shortcut below.
+struct TmTables {
+  const long long* stackDh = nullptr;
+  const long long* stackDs = nullptr;
+  const int* endDh = nullptr;  // the terminal pair's terms of the base, tenths
+  const int* endDs = nullptr;
+  // symmetricAt[c]: base pairs around the point before c that read as their
+  // own reverse complement (an even window centred there is
+  // self-complementary when its half is no longer).
+  const int* symmetricAt = nullptr;
+  bool limits = false;                  // the shortcut applies (finite limits above 0 K)
+  double low = 0, high = 0;             // the limits in kelvin, widened by kMargin
+  const double* denominator = nullptr;  // salt + gas by [2 * length + symmetric]
+};
+
+// WindowTm's arithmetic for the scan's common case (the SantaLucia table and
+// salt correction, no DMSO or formamide), inlined into the loop. Most
+// candidates fail the Tm limits by far: the Tm in kelvin is num / den with
+// den < 0, so products decide those without the divisions and the result is
+// an infinity on the failing side; candidates within a billionth (relative)
+// of a limit, and all that pass, get the exact figure.
+constexpr double kMargin = 1e-9;  // relative; rounding is below 1e-14
+
+inline double PlainWindowTm(const TmTables& t, const TmConstants& k, int start, int length) {
+  const int from = start, last = start + length - 1;
+  const long long dh = t.stackDh[last] - t.stackDh[from] + t.endDh[from] + t.endDh[last];
+  const bool symmetric = length % 2 == 0 && t.symmetricAt[from + length / 2] >= length / 2;
+  const long long ds = t.stackDs[last] - t.stackDs[from] + t.endDs[from] + t.endDs[last] +
+                       (symmetric ? kSymmetryDs10 : 0);
+  if (t.limits) {
+    const double num = 100.0 * static_cast<double>(dh);
+    const double den = 0.1 * static_cast<double>(ds) + t.denominator[2 * length + symmetric];
+    if (den < 0) {
+      if (num > t.low * den) return -HUGE_VAL;
+      if (num < t.high * den) return HUGE_VAL;
+    }
+  }
+  const double gas = symmetric ? k.gasSymmetric : k.gas;
+  const double sumDh = static_cast<double>(dh) / 10;
+  const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[length];
+  return 1000 * sumDh / (sumDs + gas) - units::kZeroCelsius;
+}
+
+}  // namespace
+
+double WindowTm(const Context& ctx, OligoKind kind, int start, int length) {
+  const TmConstants& k = kind == OligoKind::internal ? ctx.internalTm : ctx.primerTm;
+  if (!k.fast || ctx.stackDh.empty() || static_cast<std::size_t>(length) >= k.saltEntropy.size()) {
+    Oligo o;
+    o.kind = kind;
+    o.start = start;
+    o.length = length;
+    return OligoTm(ctx, OligoBases(ctx, o), kind);
   }
   // The duplex is the same on either strand: its stacks, summed exactly in
   // tenths, and its two terminal pairs.
-  const int from = o.start, last = o.start + o.length - 1;
+  const int from = start, last = start + length - 1;
   long long dh = ctx.stackDh[last] - ctx.stackDh[from];
   long long ds = ctx.stackDs[last] - ctx.stackDs[from];
   for (char end : {ctx.upper[from], ctx.upper[last]}) {
@@ -334,18 +463,20 @@ double WindowTm(const Context& ctx, const Oligo& o) {
   const char first = ctx.upper[from], lastBase = ctx.upper[last];
   const bool endsPair = (first == 'A' && lastBase == 'T') || (first == 'T' && lastBase == 'A') ||
                         (first == 'C' && lastBase == 'G') || (first == 'G' && lastBase == 'C');
-  if (o.length % 2 == 0 && endsPair) {
-    symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, o.length));
+  if (length % 2 == 0 && endsPair) {
+    symmetric = thermo::IsSelfComplementary(std::string_view(ctx.upper).substr(from, length));
     if (symmetric) ds += kSymmetryDs10;
   }
-  const OligoSettings& os =
-      o.kind == OligoKind::internal ? ctx.settings.internal : ctx.settings.primer;
   const double sumDh = static_cast<double>(dh) / 10;
-  const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[o.length];
+  const double sumDs = static_cast<double>(ds) / 10 + k.saltEntropy[length];
   const double tm =
       1000 * sumDh / (sumDs + (symmetric ? k.gasSymmetric : k.gas)) - units::kZeroCelsius;
+  // Without DMSO or formamide the shift is a signed zero: adding it changes nothing.
+  if (!k.additives) return tm;
+  const OligoSettings& os =
+      kind == OligoKind::internal ? ctx.settings.internal : ctx.settings.primer;
   const int gc = ctx.gcPrefix[last + 1] - ctx.gcPrefix[from];
-  return tm + thermo::AdditiveShift(static_cast<double>(gc) / o.length, os.conditions);
+  return tm + thermo::AdditiveShift(static_cast<double>(gc) / length, os.conditions);
 }
 
 void PrepareScan(Context& ctx) {
@@ -369,27 +500,101 @@ void PrepareScan(Context& ctx) {
   // resolution, so sums are exact): stackDh[i] sums the stacks before base i.
   ctx.stackDh.assign(n, 0);
   ctx.stackDs.assign(n, 0);
+  struct Tenths {
+    std::array<long long, 16> dh{}, ds{};
+    Tenths() {
+      for (std::size_t k = 0; k < 16; ++k) {
+        dh[k] = std::llround(thermo::kSantaLucia1998Steps[k].dh * 10);
+        ds[k] = std::llround(thermo::kSantaLucia1998Steps[k].ds * 10);
+      }
+    }
+  };
+  static const Tenths kTenths;
   for (std::size_t i = 1; i < n; ++i) {
     const int a = thermo::NnBaseIndex(t[i - 1]), b = thermo::NnBaseIndex(t[i]);
-    long long dh = 0, ds = 0;
-    if (a < 4 && b < 4) {
-      const thermo::NnStep& st = thermo::kSantaLucia1998Steps[4 * a + b];
-      dh = std::llround(st.dh * 10);
-      ds = std::llround(st.ds * 10);
-    }
-    ctx.stackDh[i] = ctx.stackDh[i - 1] + dh;
-    ctx.stackDs[i] = ctx.stackDs[i - 1] + ds;
+    const bool plain = a < 4 && b < 4;
+    const std::size_t k = plain ? static_cast<std::size_t>(4 * a + b) : 0;
+    ctx.stackDh[i] = ctx.stackDh[i - 1] + (plain ? kTenths.dh[k] : 0);
+    ctx.stackDs[i] = ctx.stackDs[i - 1] + (plain ? kTenths.ds[k] : 0);
   }
+}
+
+Candidate ToCandidate(const Oligo& o) {
+  Candidate c;
+  c.kind = o.kind;
+  c.start = o.start;
+  c.length = o.length;
+  c.ns = o.ns;
+  c.complete = o.complete;
+  c.done = o.done;
+  c.gc = o.gc;
+  c.tm = o.tm;
+  c.endStability = o.endStability;
+  c.penalty = o.penalty;
+  c.selfAny = o.selfAny;
+  c.selfEnd = o.selfEnd;
+  c.hairpin = o.hairpin;
+  c.templateMispriming = o.templateMispriming;
+  c.misprimingSite = o.misprimingSite;
+  c.misprimingOther = o.misprimingOther;
+  return c;
+}
+
+Oligo ToOligo(const Candidate& c) {
+  Oligo o;
+  o.kind = c.kind;
+  o.start = c.start;
+  o.length = c.length;
+  o.ns = c.ns;
+  o.complete = c.complete;
+  o.done = c.done;
+  o.gc = c.gc;
+  o.tm = c.tm;
+  o.endStability = c.endStability;
+  o.penalty = c.penalty;
+  o.selfAny = c.selfAny;
+  o.selfEnd = c.selfEnd;
+  o.hairpin = c.hairpin;
+  o.templateMispriming = c.templateMispriming;
+  o.misprimingSite = c.misprimingSite;
+  o.misprimingOther = c.misprimingOther;
+  return o;
+}
+
+Reject CheckMispriming(const Context& ctx, Candidate& c, bool all) {
+  if (c.done & kMisprimingDone) return Reject::none;
+  Oligo o = ToOligo(c);
+  const Reject reason = CheckMispriming(ctx, o, all);
+  c = ToCandidate(o);
+  return reason;
+}
+
+double PairMispriming(const Candidate& left, const Candidate& right) {
+  return PairMispriming(ToOligo(left), ToOligo(right));
 }
 
 Reject Complete(const Context& ctx, Oligo& o) {
   return Structures(ctx, o, true);
 }
 
+Reject Complete(const Context& ctx, Candidate& c) {
+  return Structures(ctx, c, true);
+}
+
+Reject Structures(const Context& ctx, Oligo& o, bool all) {
+  if (o.complete) return Reject::none;
+  Candidate c = ToCandidate(o);
+  const Reject reason = Structures(ctx, c, all);
+  const std::string sequence = std::move(o.sequence);
+  o = ToOligo(c);
+  o.sequence = sequence;
+  return reason;
+}
+
 // The three secondary structures in primer3's order of checks. Without
 // `all`, only those whose penalty weight is not 0 (the penalty needs them
 // now); the others wait for the pair search.
-Reject Structures(const Context& ctx, Oligo& o, bool all) {
+Reject Structures(const Context& ctx, Candidate& o, bool all) {
   if (o.complete) return Reject::none;
   const bool internal = o.kind == OligoKind::internal;
   const OligoSettings& os = internal ? ctx.settings.internal : ctx.settings.primer;
@@ -417,14 +622,166 @@ Reject Structures(const Context& ctx, Oligo& o, bool all) {
     o.penalty += StructureTerm(w.hairpinTh, o.hairpin, o.tm);
     o.done |= kHairpinDone;
   }
-  o.complete = o.done == (kAnyDone | kEndDone | kHairpinDone);
+  if (const Reject r = CheckMispriming(ctx, o, all); r != Reject::none) return r;
+  o.complete = o.done == kAllDone;
   return Reject::none;
 }
 
-std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts) {
+namespace {
+
+// A candidate under test in the scan: what CheckFigures reads and writes,
+// left without initial values.
+struct Trial {
+  int start, length, ns;
+  bool complete;
+  unsigned char done;
+  double gc, tm, penalty;
+  double endStability = 0;  // set for primers only
+};
+
+// A candidate's place in the sort: its penalty key above the list's lowest.
+struct SortItem {
+  std::uint64_t key;
+  std::uint32_t index;
+};
+
+// Buffers of one thread's scans and designs, kept between records so that a
+// long run does not allocate and fault in fresh pages for every list.
+struct ScanBuffers {
+  CandidateLists lists;
+  std::vector<Candidate> found;
+  std::vector<SortItem> items, spare;
+  std::vector<std::uint32_t> order, startSlots;
+  std::vector<long long> keys;
+  std::vector<int> endDh, endDs, symmetricAt, runEnds;
+  std::vector<double> denominator;
+};
+thread_local ScanBuffers tBuffers;
+
+// Lists longer than this are let go after the design (one huge template
+// does not hold its memory for the rest of the run).
+constexpr std::size_t kKeptCandidates = std::size_t{1} << 18;
+
+// Buffers grow in powers of two from this many entries: a run of records
+// of many lengths then grows each a few times only (every growth faults in
+// its pages afresh).
+constexpr std::size_t kFirstRoom = std::size_t{1} << 16;
+
+template <class T>
+void Room(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() < n) v.reserve(std::bit_ceil(std::max(n, kFirstRoom)));
+}
+
+bool Oversized(const ScanBuffers& b) {
+  return b.found.capacity() > kKeptCandidates || b.lists.left.capacity() > kKeptCandidates ||
+         b.lists.right.capacity() > kKeptCandidates ||
+         b.lists.internal.capacity() > kKeptCandidates;
+}
+
+std::string_view BasesAt(const Context& ctx, OligoKind kind, int start, int length) {
+  if (kind == OligoKind::right) {
+    return std::string_view(ctx.reverse).substr(ctx.reverse.size() - start - length, length);
+  }
+  return std::string_view(ctx.upper).substr(start, length);
+}
+
+int BitWidth(std::uint64_t v) {
+  int bits = 0;
+  for (; v != 0; v >>= 1) ++bits;
+  return bits;
+}
+
+// Least significant digit first, 11 bits a pass: stable, so items with one
+// key keep the order they come in.
+void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int bits) {
+  constexpr int kDigit = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+  Room(spare, items.size());
+  spare.resize(items.size());
+  std::array<std::uint32_t, kBuckets> count;
+  for (int shift = 0; shift < bits; shift += kDigit) {
+    count.fill(0);
+    for (const SortItem& it : items) ++count[(it.key >> shift) & (kBuckets - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (const SortItem& it : items) spare[count[(it.key >> shift) & (kBuckets - 1)]++] = it;
+    items.swap(spare);
+  }
+}
+
+// The indices of `found` in list order: lower penalty first; equal
+// penalties: the oligo starting further along the template first, of either
+// kind (as primer3 orders them: the pair search meets them in this order,
+// and its counts show it), then the shorter one. The list is put in that
+// order of places by start (the scan finds one start's lengths shortest
+// first), then sorted by penalty, stably.
+void SortOrder(ScanBuffers& b, std::size_t count) {
+  const std::vector<Candidate>& found = b.found;
+  Room(b.order, count);
+  b.order.resize(count);
+  if (count == 0) return;
+  long long lo = PenaltyKey(found[0].penalty), hi = lo;
+  Room(b.keys, count);
+  b.keys.resize(count);
+  int firstStart = found[0].start, lastStart = found[0].start;
+  for (std::size_t i = 0; i < count; ++i) {
+    b.keys[i] = PenaltyKey(found[i].penalty);
+    lo = std::min(lo, b.keys[i]);
+    hi = std::max(hi, b.keys[i]);
+    firstStart = std::min(firstStart, found[i].start);
+    lastStart = std::max(lastStart, found[i].start);
+  }
+  const auto item = [&](std::size_t i) {
+    return SortItem{static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo),
+                    static_cast<std::uint32_t>(i)};
+  };
+  Room(b.items, count);
+  b.items.resize(count);
+  // By start, the furthest first; one start keeps the scan's order.
+  std::vector<std::uint32_t>& at = b.startSlots;
+  at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
+  for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+  for (std::size_t i = 0; i < count; ++i) b.items[at[lastStart - found[i].start]++] = item(i);
+  RadixSort(b.items, b.spare,
+            BitWidth(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)));
+  for (std::size_t i = 0; i < count; ++i) b.order[i] = b.items[i].index;
+}
+
+}  // namespace
+
+ListsLease::ListsLease() : lists_(tBuffers.lists) {
+  lists_.left.clear();
+  lists_.right.clear();
+  lists_.internal.clear();
+}
+
+ListsLease::~ListsLease() {
+  lists_.left.clear();
+  lists_.right.clear();
+  lists_.internal.clear();
+  if (Oversized(tBuffers)) tBuffers = ScanBuffers{};
+}
+
+void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
+                std::vector<Candidate>& out) {
   const Settings& s = ctx.settings;
-  const OligoSettings& os = kind == OligoKind::internal ? s.internal : s.primer;
-  std::vector<Oligo> found;
+  const bool internal = kind == OligoKind::internal;
+  const bool right = kind == OligoKind::right;
+  const OligoSettings& os = internal ? s.internal : s.primer;
+  ScanBuffers& b = tBuffers;
+  // Room for every candidate up front (address space only; pages are
+  // touched as candidates are kept), so growing never copies the list.
+  std::vector<Candidate>& found = b.found;
+  found.clear();
+  const std::size_t bound =
+      static_cast<std::size_t>(std::max(0, ctx.regionEnd - ctx.regionStart + 1)) *
+      static_cast<std::size_t>(std::max(0, os.maxSize - os.minSize + 1));
+  Room(found, std::min(bound, kKeptCandidates));
   const int lo = ctx.regionStart, hi = ctx.regionEnd;
   const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
   // Where a pair can still reach: a left primer starts early enough for the
@@ -445,67 +802,209 @@ std::vector<Oligo> ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& c
     leftEndMax = std::min(leftEndMax, lastStart - 1);
     rightStartMin = std::max(rightStartMin, firstEnd + 1);
   }
+  // The structures are checked at the scan only when the penalty needs them
+  // (or nothing waits for a pair search).
+  const OligoSettings::Weights& w = os.weights;
+  const bool misprimingNow =
+      !internal && MisprimingWanted(s) && s.primer.weights.templateMisprimingTh != 0;
+  const bool structuresNow =
+      !ctx.lazy || w.selfAnyTh != 0 || w.selfEndTh != 0 || w.hairpinTh != 0 || misprimingNow;
+  const std::vector<int>& gcAt = ctx.gcPrefix;
+  const std::vector<int>& nAt = ctx.nPrefix;
+  const int clamp = s.gcClamp;
+  const int n = static_cast<int>(ctx.upper.size());
+  const int limit = os.maxPolyX;
+  const TmConstants& tmk = internal ? ctx.internalTm : ctx.primerTm;
+  const bool plainTm = tmk.fast && !tmk.additives && !ctx.stackDh.empty();
+  const int tmLengths = static_cast<int>(tmk.saltEntropy.size());
+  TmTables tables;
+  if (plainTm) {
+    const std::string& t = ctx.upper;
+    b.endDh.resize(static_cast<std::size_t>(n));
+    b.endDs.resize(static_cast<std::size_t>(n));
+    b.symmetricAt.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+      b.endDh[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDh10 : kInitAtDh10);
+      b.endDs[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDs10 : kInitAtDs10);
+    }
+    for (int c = 1; c < n; ++c) {
+      int r = 0;
+      while (c - 1 - r >= 0 && c + r < n && Complement(t[c - 1 - r]) != 0 &&
+             Complement(t[c - 1 - r]) == t[c + r]) {
+        ++r;
+      }
+      b.symmetricAt[c] = r;
+    }
+    b.denominator.resize(2 * static_cast<std::size_t>(tmLengths));
+    for (int length = 0; length < tmLengths; ++length) {
+      b.denominator[2 * length] = tmk.saltEntropy[length] + tmk.gas;
+      b.denominator[2 * length + 1] = tmk.saltEntropy[length] + tmk.gasSymmetric;
+    }
+    tables.stackDh = ctx.stackDh.data();
+    tables.stackDs = ctx.stackDs.data();
+    tables.endDh = b.endDh.data();
+    tables.endDs = b.endDs.data();
+    tables.symmetricAt = b.symmetricAt.data();
+    tables.denominator = b.denominator.data();
+    const double low = os.minTm + units::kZeroCelsius, high = os.maxTm + units::kZeroCelsius;
+    tables.limits = std::isfinite(low) && std::isfinite(high) && low > 0 && low <= high;
+    tables.low = low * (1 - kMargin);
+    tables.high = high * (1 + kMargin);
+  }
+  constexpr std::size_t kReasons = 32;
+  static_assert(static_cast<std::size_t>(Reject::mispriming) < kReasons);
+  std::array<int, kReasons> tally{};  // by Reject
+  int considered = 0;
+  std::size_t kept = 0;
+  const CheckLimits checks = LimitsOf(ctx, internal);
+  // Plain pointers: the loop's stores cannot then move what they point to.
+  const int* const gcp = gcAt.data();
+  const int* const np = nAt.data();
+  const bool tableGc = os.maxSize <= GcPercents::kMax;
+  const auto& gcTable = kGcPercents.table;
+  const bool anyN = np[n] > 0;
+  // Long runs by their ends: the nearest end of a run longer than the limit
+  // at or before each index (left primers and internal oligos grow
+  // leftwards) or at or after it (right primers grow rightwards).
+  std::vector<int>& runEnds = b.runEnds;
+  runEnds.resize(static_cast<std::size_t>(n));
+  if (right) {
+    for (int j = n - 1, next = std::numeric_limits<int>::max(); j >= 0; --j) {
+      if (ctx.runBackward[j] > limit) next = j;
+      runEnds[j] = next;
+    }
+  } else {
+    for (int j = 0, last = -1; j < n; ++j) {
+      if (ctx.runBackward[j] > limit) last = j;
+      runEnds[j] = last;
+    }
+  }
+  const int* const runEnd = runEnds.data();
+  // The 3' end's bases are the same for every length from `tail` on.
+  const int tail = std::max(5, clamp);
   for (int end3 = lo; end3 <= hi; ++end3) {
-    int run = 0;    // the longest run of one base in the candidate so far
-    int grown = 0;  // bases the run has been measured over
+    // The 3' pentamer is the same for every length from five on.
+    double endStability = 0;
+    bool endKnown = false;
+    bool tailKnown = false;
+    bool tailClamp = false;
+    int tailGc = 0;
+    if (right ? end3 + tail <= n : end3 + 1 - tail >= 0) {
+      const int a = right ? end3 : end3 + 1 - clamp, z = right ? end3 + clamp : end3 + 1;
+      tailClamp = gcp[z] - gcp[a] == clamp;
+      tailGc = right ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
+      tailKnown = true;
+    }
     for (int length = os.minSize; length <= os.maxSize; ++length) {
-      Oligo o;
-      o.kind = kind;
-      o.length = length;
-      if (kind == OligoKind::right) {
-        o.start = end3;
+      int start = 0;
+      if (right) {
+        start = end3;
         const int end5 = end3 + length - 1;
         if (end3 < rightStartMin || end5 > hi) break;
         if (end5 < rightEndMin) continue;
       } else {
-        o.start = end3 - length + 1;
-        if (o.start < lo) break;
-        if (kind == OligoKind::left && (end3 > leftEndMax)) break;
-        if (kind == OligoKind::left && o.start > leftStartMax) continue;
+        start = end3 - length + 1;
+        if (start < lo) break;
+        if (!internal && end3 > leftEndMax) break;
+        if (!internal && start > leftStartMax) continue;
       }
-      // Lengthening adds a base at the 5' end: the run starting there (left,
-      // internal) or ending there (right), cut to the candidate.
-      for (; grown < length; ++grown) {
-        const int at = kind == OligoKind::right ? end3 + grown : end3 - grown;
-        const int along = kind == OligoKind::right ? ctx.runBackward[at] : ctx.runForward[at];
-        run = std::max(run, std::min(along, grown + 1));
+      ++considered;
+      const int from = start, to = start + length;
+      Figures f;
+      f.ns = anyN ? np[to] - np[from] : 0;
+      f.gc = gcp[to] - gcp[from];
+      f.known = length - f.ns;
+      f.gcPercent = tableGc ? gcTable[f.known][f.gc] : GcPercent(f.gc, f.known);
+      // The 3' end: the template's last bases for a left primer or internal
+      // oligo, its first ones (complemented, G/C either way) for a right primer.
+      if (tailKnown && length >= tail) {
+        f.clamp = tailClamp;
+        f.endGc = tailGc;
+      } else {
+        const int five = std::min(5, length);
+        if (right) {
+          f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
+          f.endGc = gcp[from + five] - gcp[from];
+        } else {
+          f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
+          f.endGc = gcp[to] - gcp[to - five];
+        }
       }
-      ++counts.considered;
-      const Reject reason = EvaluateInScan(ctx, o, run);
-      Count(counts, reason);
+      // Only whether the longest run passes the limit is read: a run that
+      // long ends at some j in [from + limit, to).
+      const int firstEnd = std::max(from, from + limit);
+      const bool longRun =
+          firstEnd < to && (right ? runEnd[firstEnd] < to : runEnd[to - 1] >= firstEnd);
+      f.longestRun = longRun ? limit + 1 : limit;
+      // The figures go to a record without initial values (the checks set
+      // what they read); only a candidate that passes becomes a Candidate.
+      Trial o;
+      o.start = start;
+      o.length = length;
+      Reject reason = CheckFigures(
+          o, internal, f, true, checks,
+          [&] {
+            return plainTm && length < tmLengths ? PlainWindowTm(tables, tmk, start, length)
+                                                 : WindowTm(ctx, kind, start, length);
+          },
+          [&] {
+            if (length < 5) return EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+            if (!endKnown) {
+              endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+              endKnown = true;
+            }
+            return endStability;
+          });
       if (reason == Reject::none) {
-        found.push_back(std::move(o));
-      } else if (StopsLengthening(reason)) {
+        // Made in its place at the end of the list, dropped again when a
+        // structure checked now fails.
+        Candidate& c = found.emplace_back();
+        c.kind = kind;
+        c.start = start;
+        c.length = length;
+        c.ns = o.ns;
+        c.gc = o.gc;
+        c.tm = o.tm;
+        c.endStability = o.endStability;
+        c.penalty = o.penalty;
+        c.complete = false;
+        c.done = 0;
+        if (structuresNow) reason = Structures(ctx, c, !ctx.lazy);
+        if (reason == Reject::none) {
+          ++kept;
+        } else {
+          found.pop_back();
+        }
+      }
+      ++tally[static_cast<std::size_t>(reason)];
+      if (reason != Reject::none && StopsLengthening(reason)) {
         break;
       }
     }
   }
-  // Equal penalties: a left primer (or internal oligo) further along the
-  // template first, a right primer further back first (as primer3 orders
-  // them).
-  const bool right = kind == OligoKind::right;
-  struct Rank {
-    long long key;
-    int place;  // start, negated where a further start comes first
-    int length;
-    std::uint32_t index;
-  };
-  std::vector<Rank> ranks(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const Oligo& o = found[i];
-    ranks[i] = {PenaltyKey(o.penalty), right ? o.start : -o.start, o.length,
-                static_cast<std::uint32_t>(i)};
+  counts.considered += considered;
+  for (std::size_t r = 0; r < tally.size(); ++r) {
+    if (tally[r] != 0) counts.*CountOf(static_cast<Reject>(r)) += tally[r];
   }
-  std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.place != b.place) return a.place < b.place;
-    return a.length < b.length;
-  });
-  std::vector<Oligo> sorted;
-  sorted.reserve(found.size());
-  for (const Rank& r : ranks) sorted.push_back(std::move(found[r.index]));
-  found.swap(sorted);
-  return found;
+  SortOrder(b, kept);
+  // The order applied in place, cycle by cycle (a second list would double
+  // the peak memory of a long template), then the list handed over.
+  std::vector<std::uint32_t>& order = b.order;
+  for (std::size_t i = 0; i < kept; ++i) {
+    if (order[i] == i) continue;
+    const Candidate first = found[i];
+    std::size_t at = i;
+    while (order[at] != i) {
+      const std::size_t from = order[at];
+      found[at] = found[from];
+      order[at] = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    found[at] = first;
+    order[at] = static_cast<std::uint32_t>(at);
+  }
+  out.clear();
+  out.swap(found);
 }
 
 }  // namespace velorn::design::detail

@@ -16,6 +16,9 @@
 #include "core/thermo/structure.h"
 
 namespace velorn::design::detail {
+
+thread_local int tLinearLefts = 0;
+
 namespace {
 
 double StructureTm(const thermo::Structure& s) {
@@ -29,8 +32,8 @@ struct Entry {
 
 class Search {
  public:
-  Search(const Context& ctx, std::vector<Oligo>& lefts, std::vector<Oligo>& rights,
-         std::vector<Oligo>& internals, Result& result)
+  Search(const Context& ctx, std::vector<Candidate>& lefts, std::vector<Candidate>& rights,
+         std::vector<Candidate>& internals, Result& result)
       : ctx_(ctx),
         s_(ctx.settings),
         lefts_(lefts),
@@ -65,8 +68,8 @@ class Search {
     if (pa != pb) return pa < pb;
     const int la = lefts_[a.left].start, lb = lefts_[b.left].start;
     if (la != lb) return la > lb;
-    const Oligo& ra = rights_[a.right];
-    const Oligo& rb = rights_[b.right];
+    const Candidate& ra = rights_[a.right];
+    const Candidate& rb = rights_[b.right];
     if (ra.start != rb.start) return ra.start < rb.start;
     if (lefts_[a.left].length != lefts_[b.left].length) {
       return lefts_[a.left].length < lefts_[b.left].length;
@@ -75,7 +78,7 @@ class Search {
   }
 
   // Whether the product size and the order of the primers allow the pair.
-  static bool placed(const Oligo& L, const Oligo& R, const SizeRange& range) {
+  static bool placed(const Candidate& L, const Candidate& R, const SizeRange& range) {
     const int size = R.start + R.length - L.start;
     return size >= range.min && size <= range.max && R.start > L.start;
   }
@@ -85,14 +88,14 @@ class Search {
     const double w = s_.pairWeights.primerPenalty;
     for (int r = 0; r < static_cast<int>(rights_.size()); ++r) {
       if (deadRight_[r]) continue;
-      const Oligo& R = rights_[r];
+      const Candidate& R = rights_[r];
       if (beyond(round, w, R.penalty + lefts_[0].penalty)) break;
       int& seen = seen_[r];
       const int n = static_cast<int>(lefts_.size());
       // Left primers in order; past the first few, jump between those that
       // can pair with this right primer (the same visits, the same counts).
       int l = 0;
-      for (; l < n && l < kLinearLefts; ++l) {
+      for (; l < n && l < linearLefts_; ++l) {
         if (deadLeft_[l]) continue;
         if (deadRight_[r]) break;
         if (beyond(round, w, R.penalty + lefts_[l].penalty)) break;
@@ -104,7 +107,7 @@ class Search {
         seen = std::max(seen, l + 1);
         visit(l, r, round);
       }
-      if (l == kLinearLefts && l < n) jump(r, l, range, round, w);
+      if (l == linearLefts_ && l < n && !deadRight_[r]) jump(r, l, range, round, w);
     }
     return round.best;
   }
@@ -113,7 +116,8 @@ class Search {
     const Entry* best;
     double stop;  // w (l + r) 1e9 from here on passes the best pair (PenaltyKey + 0.5)
   };
-  static constexpr int kLinearLefts = 2048;
+  static constexpr int kLinearLefts = 64;
+  const int linearLefts_ = tLinearLefts > 0 ? tLinearLefts : kLinearLefts;
 
   static bool beyond(const Round& round, double w, double sum) {
     return round.best && w * sum * 1e9 >= round.stop;
@@ -142,7 +146,7 @@ class Search {
   // start gives a product in the range; the others up to where the loop
   // would stop are counted as it counts them.
   void jump(int r, int from, const SizeRange& range, Round& round, double w) {
-    const Oligo& R = rights_[r];
+    const Candidate& R = rights_[r];
     const int n = static_cast<int>(lefts_.size());
     int& seen = seen_[r];
     const int end5 = R.start + R.length - 1;
@@ -151,7 +155,9 @@ class Search {
     std::vector<int>& in = scratch_;
     in.clear();
     for (int at = lo; at <= hi; ++at) {
-      for (int l : byStart_[static_cast<std::size_t>(at)]) {
+      const std::size_t a = static_cast<std::size_t>(at);
+      for (int k = startsFrom_[a]; k < startsFrom_[a + 1]; ++k) {
+        const int l = byStart_[static_cast<std::size_t>(k)];
         if (l >= from) in.push_back(l);
       }
     }
@@ -223,9 +229,17 @@ class Search {
   };
 
   // Completes a lazily checked oligo; false (and counted) when it fails now.
-  bool alive(std::vector<Oligo>& list, std::vector<char>& dead, int i, OligoCounts& counts) {
+  bool alive(std::vector<Candidate>& list, std::vector<char>& dead, int i, OligoCounts& counts,
+             bool structuresOnly = false) {
     if (dead[i]) return false;
-    const Reject reason = Complete(ctx_, list[i]);
+    Candidate& o = list[i];
+    const bool wait = structuresOnly && !(o.done & kMisprimingDone);
+    if (wait) o.done |= kMisprimingDone;
+    const Reject reason = Complete(ctx_, o);
+    if (wait) {
+      o.done &= static_cast<unsigned char>(~kMisprimingDone);
+      o.complete = false;
+    }
     if (reason == Reject::none) return true;
     dead[i] = 1;
     if (&dead == &deadLeft_) dead_.add(i);
@@ -240,12 +254,16 @@ class Search {
     Pair& p = e.pair;
     p.left = li;
     p.right = ri;
-    const Oligo& L = lefts_[li];
-    const Oligo& R = rights_[ri];
+    const Candidate& L = lefts_[li];
+    const Candidate& R = rights_[ri];
     p.productSize = R.start + R.length - L.start;
     // (The size is checked first, by the search.) A pair whose primer fails
-    // its deferred checks is not counted at all (primer3's counts).
-    if (!alive(lefts_, deadLeft_, li, result_.leftCounts) ||
+    // its deferred checks is not counted at all (primer3's counts). The
+    // structures of both primers come before the mispriming of either, as
+    // primer3's counts show.
+    if (!alive(lefts_, deadLeft_, li, result_.leftCounts, true) ||
+        !alive(rights_, deadRight_, ri, result_.rightCounts, true) ||
+        !alive(lefts_, deadLeft_, li, result_.leftCounts) ||
         !alive(rights_, deadRight_, ri, result_.rightCounts)) {
       return e;
     }
@@ -282,6 +300,15 @@ class Search {
       ++c.complEnd;
       return e;
     }
+    const bool mispriming = PairMisprimingWanted(s_);
+    if (mispriming) {
+      p.templateMispriming = PairMispriming(L, R);
+      if (s_.pairMaxTemplateMisprimingTh >= 0 &&
+          p.templateMispriming > s_.pairMaxTemplateMisprimingTh) {
+        ++c.mispriming;
+        return e;
+      }
+    }
     const std::string_view product =
         std::string_view(ctx_.upper).substr(L.start, static_cast<std::size_t>(p.productSize));
     p.productTm = ProductTm(product, cond);
@@ -291,7 +318,7 @@ class Search {
     }
     if (s_.pickInternal) {
       for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
-        const Oligo& I = internals_[i];
+        const Candidate& I = internals_[i];
         const bool inside = I.start > L.start + L.length - 1 && I.start + I.length - 1 < R.start;
         if (inside && alive(internals_, deadInternal_, i, result_.internalCounts)) {
           p.internal = i;
@@ -320,6 +347,7 @@ class Search {
     const double minTm = std::min(L.tm, R.tm);
     pen += StructureTerm(w.complAnyTh, p.complAny, minTm);
     pen += StructureTerm(w.complEndTh, p.complEnd, minTm);
+    if (mispriming) pen += StructureTerm(w.templateMisprimingTh, p.templateMispriming, minTm);
     p.penalty = pen;
     ++c.ok;
     e.ok = true;
@@ -329,12 +357,12 @@ class Search {
   void append(const Pair& chosen) {
     Pair out = chosen;
     const int i = static_cast<int>(result_.pairs.size());
-    result_.left.push_back(lefts_[chosen.left]);
-    result_.right.push_back(rights_[chosen.right]);
+    result_.left.push_back(ToOligo(lefts_[chosen.left]));
+    result_.right.push_back(ToOligo(rights_[chosen.right]));
     out.left = i;
     out.right = i;
     if (chosen.internal >= 0) {
-      result_.internal.push_back(internals_[chosen.internal]);
+      result_.internal.push_back(ToOligo(internals_[chosen.internal]));
       out.internal = static_cast<int>(result_.internal.size()) - 1;
     }
     result_.pairs.push_back(out);
@@ -342,9 +370,9 @@ class Search {
 
   const Context& ctx_;
   const Settings& s_;
-  std::vector<Oligo>& lefts_;
-  std::vector<Oligo>& rights_;
-  std::vector<Oligo>& internals_;
+  std::vector<Candidate>& lefts_;
+  std::vector<Candidate>& rights_;
+  std::vector<Candidate>& internals_;
   std::vector<char> deadLeft_ = std::vector<char>(lefts_.size(), 0);
   std::vector<char> deadRight_ = std::vector<char>(rights_.size(), 0);
   std::vector<char> deadInternal_ = std::vector<char>(internals_.size(), 0);
@@ -352,10 +380,19 @@ class Search {
   std::unordered_map<std::uint64_t, Entry> cache_;
   std::unordered_set<std::uint64_t> used_;
   Fenwick dead_ = Fenwick(lefts_.size());
-  std::vector<std::vector<int>> byStart_ = [this] {
-    std::vector<std::vector<int>> by(ctx_.upper.size());
+  // The left primers by start: byStart_[startsFrom_[s] .. startsFrom_[s + 1])
+  // start at s, in list order.
+  std::vector<int> startsFrom_ = [this] {
+    std::vector<int> from(ctx_.upper.size() + 1, 0);
+    for (const Candidate& l : lefts_) ++from[static_cast<std::size_t>(l.start) + 1];
+    for (std::size_t i = 1; i < from.size(); ++i) from[i] += from[i - 1];
+    return from;
+  }();
+  std::vector<int> byStart_ = [this] {
+    std::vector<int> by(lefts_.size());
+    std::vector<int> next(startsFrom_.begin(), startsFrom_.end() - 1);
     for (int l = 0; l < static_cast<int>(lefts_.size()); ++l) {
-      by[static_cast<std::size_t>(lefts_[l].start)].push_back(l);
+      by[static_cast<std::size_t>(next[static_cast<std::size_t>(lefts_[l].start)]++)] = l;
     }
     return by;
   }();
@@ -366,8 +403,8 @@ class Search {
 
 }  // namespace
 
-void PickPairs(const Context& ctx, std::vector<Oligo>& lefts, std::vector<Oligo>& rights,
-               std::vector<Oligo>& internals, Result& result) {
+void PickPairs(const Context& ctx, std::vector<Candidate>& lefts, std::vector<Candidate>& rights,
+               std::vector<Candidate>& internals, Result& result) {
   if (lefts.empty() || rights.empty()) return;
   Search(ctx, lefts, rights, internals, result).run();
 }

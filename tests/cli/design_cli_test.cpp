@@ -2,9 +2,11 @@
 // the exit status after a bad record, the table formats.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "files.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 
 namespace {
@@ -81,6 +83,29 @@ TEST(DesignCli, GarbageInputNeverHangsOrCrashes) {
   const int status =
       Status("timeout 20 " + kCalc + " design " + (dir / "junk").string() + " > /dev/null");
   EXPECT_EQ(status, 1);
+}
+
+// A 1 MB template with the default sizes: about 3.5 million acceptable
+// candidates of each kind are kept (as --help says, about 1.2 GB). Under an
+// address-space limit of 1.6 GB it is designed; a copy of a candidate list
+// made while sorting it did not fit.
+TEST(DesignCli, AOneMegabaseTemplateIsDesignedWithinItsStatedMemory) {
+#ifdef VELORN_TEST_SANITIZER_SHADOW
+  GTEST_SKIP() << "the sanitizer's runtime cannot start under an address-space limit";
+#endif
+  TempDir dir;
+  std::mt19937 random(1);
+  std::string templ(1000000, 'A');
+  for (char& c : templ) c = "ACGT"[random() % 4];
+  WriteBytes(dir / "big.txt", "SEQUENCE_ID=big\nSEQUENCE_TEMPLATE=" + templ + "\n=\n");
+  const std::string out = (dir / "out.txt").string();
+  const long kilobytes = 1600L * 1024;
+  EXPECT_EQ(Status("ulimit -v " + std::to_string(kilobytes) + " && " + kCalc + " design " +
+                   (dir / "big.txt").string() + " > " + out + " 2>&1"),
+            0)
+      << velorn::testing::ReadBytes(out).substr(0, 2000);
+  EXPECT_NE(velorn::testing::ReadBytes(out).find("\nPRIMER_PAIR_NUM_RETURNED=5\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ std::string RandomTasks(unsigned seed, int count, int maxLength, bool structureW
     const int length = uniform(400, maxLength);
     std::string templ;
     for (int k = 0; k < length; ++k) templ.push_back("ACGT"[uniform(0, 3)]);
-    text += "SEQUENCE_ID=t" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ + "\n";
+    text += "SEQUENCE_ID=t" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ +
+            "\nPRIMER_EXPLAIN_FLAG=1\n";
     if (chance(0.5)) {
       text += "SEQUENCE_TARGET=" + std::to_string(uniform(50, length - 100)) + "," +
               std::to_string(uniform(1, 40)) + "\n";
@@ -135,21 +136,24 @@ std::string RandomTasks(unsigned seed, int count, int maxLength, bool structureW
 
 struct Agreement {
   int tasks = 0, sameBest = 0, sameAll = 0;
+  int sameExplain = 0;  // the left, right and pair counts
   std::vector<std::string> differing;
+  std::vector<std::string> explainDiffering;  // task and line
+  std::vector<std::string> internalExplainDiffering;
   std::vector<std::string> explained;  // by the Owczarzy 2008 length term
 };
 
-Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights) {
+Agreement CompareTasks(const std::string& tasks, int count) {
   TempDir dir;
-  WriteBytes(dir / "tasks.txt", RandomTasks(seed, count, maxLength, structureWeights));
+  WriteBytes(dir / "tasks.txt", tasks);
   const std::string input = (dir / "tasks.txt").string();
   // primer3_core given the papers' parameters, as we compute: the same
   // model on both sides, so that every differing task is a search
   // difference (primer3 2.6.1's own tables differ from the papers in the
   // tetraloop entropies and three mismatch enthalpies).
   const PaperParameters parameters;
-  WriteBytes(dir / "paper.txt", "PRIMER_THERMODYNAMIC_PARAMETERS_PATH=" + parameters.path() + "\n" +
-                                    RandomTasks(seed, count, maxLength, structureWeights));
+  WriteBytes(dir / "paper.txt",
+             "PRIMER_THERMODYNAMIC_PARAMETERS_PATH=" + parameters.path() + "\n" + tasks);
   const auto theirs = Records(CaptureCommand("primer3_core < " + (dir / "paper.txt").string()));
   const auto ours = Records(CaptureCommand(std::string(VELORN_CALC) + " design " + input));
   Agreement a;
@@ -164,8 +168,12 @@ Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights
       for (int j = 0; j < n; ++j) {
         const std::string k = "_" + std::to_string(j);
         const auto get = [&](const std::string& tag) { return r.count(tag) ? r.at(tag) : ""; };
+        // The second-site figures are empty unless the task asks for them.
         out.push_back(get("PRIMER_LEFT" + k) + " " + get("PRIMER_RIGHT" + k) + " " +
-                      get("PRIMER_INTERNAL" + k) + " " + get("PRIMER_PAIR" + k + "_PENALTY"));
+                      get("PRIMER_INTERNAL" + k) + " " + get("PRIMER_PAIR" + k + "_PENALTY") + " " +
+                      get("PRIMER_LEFT" + k + "_TEMPLATE_MISPRIMING_TH") + " " +
+                      get("PRIMER_RIGHT" + k + "_TEMPLATE_MISPRIMING_TH") + " " +
+                      get("PRIMER_PAIR" + k + "_TEMPLATE_MISPRIMING_TH"));
       }
       return out;
     };
@@ -187,6 +195,21 @@ Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights
       continue;
     }
     ++a.tasks;
+    bool explainSame = true;
+    for (const char* tag : {"PRIMER_LEFT_EXPLAIN", "PRIMER_RIGHT_EXPLAIN", "PRIMER_PAIR_EXPLAIN",
+                            "PRIMER_INTERNAL_EXPLAIN"}) {
+      const auto get = [&](const Record& r) { return r.count(tag) ? r.at(tag) : "(none)"; };
+      if (get(theirs[i]) == get(ours[i])) continue;
+      const std::string line = theirs[i].at("SEQUENCE_ID") + " " + tag + ": primer3_core \"" +
+                               get(theirs[i]) + "\", ours \"" + get(ours[i]) + "\"";
+      if (std::string(tag) == "PRIMER_INTERNAL_EXPLAIN") {
+        a.internalExplainDiffering.push_back(line);
+      } else {
+        a.explainDiffering.push_back(line);
+        explainSame = false;
+      }
+    }
+    if (explainSame) ++a.sameExplain;
     const bool best = !t.empty() && !o.empty() ? t[0] == o[0] : t.empty() == o.empty();
     if (best) ++a.sameBest;
     if (t == o) {
@@ -196,6 +219,87 @@ Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights
     }
   }
   return a;
+}
+
+Agreement Compare(unsigned seed, int count, int maxLength, bool structureWeights) {
+  return CompareTasks(RandomTasks(seed, count, maxLength, structureWeights), count);
+}
+
+// Tasks with the thermodynamic template alignment on templates of random
+// bases with second sites planted: copies of stretches of the template
+// itself (10-25 bases, on either strand, a few bases changed) put elsewhere
+// on it. Limits on the primers and the pair are varied; weights (which make
+// primer3_core align every candidate, a minute a task) only on short
+// templates and three primer sizes.
+std::string MisprimingTasks(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  const auto uniform = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const auto complement = [](std::string s) {
+    std::string out(s.rbegin(), s.rend());
+    for (char& c : out) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
+    return out;
+  };
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const bool weighted = i % 12 == 11;
+    const int limit = uniform(0, 3);  // none, primers, pair, both
+    // primer3_core aligns more primers, and more slowly, where a pair limit
+    // or a weight applies: those tasks get the shorter templates.
+    const int length = weighted ? uniform(400, 420) : uniform(400, limit & 2 ? 1500 : 5000);
+    std::string templ;
+    for (int k = 0; k < length; ++k) templ.push_back("ACGT"[uniform(0, 3)]);
+    for (int planted = uniform(3, 6 + length / 100); planted > 0; --planted) {
+      const int size = uniform(10, 25);
+      std::string piece = templ.substr(static_cast<std::size_t>(uniform(0, length - size)),
+                                       static_cast<std::size_t>(size));
+      if (uniform(0, 1)) piece = complement(piece);
+      for (char& c : piece) {
+        if (uniform(0, 19) == 0) c = "ACGT"[uniform(0, 3)];
+      }
+      templ.replace(static_cast<std::size_t>(uniform(0, length - size)),
+                    static_cast<std::size_t>(size), piece);
+    }
+    text += "SEQUENCE_ID=m" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ +
+            "\nPRIMER_EXPLAIN_FLAG=1\n";
+    text += weighted ? "PRIMER_MIN_SIZE=19\nPRIMER_MAX_SIZE=21\n"
+                     : "PRIMER_MIN_SIZE=18\nPRIMER_MAX_SIZE=27\n";
+    if (uniform(0, 1)) {
+      text += "SEQUENCE_TARGET=" + std::to_string(uniform(50, length - 100)) + "," +
+              std::to_string(uniform(1, 40)) + "\n";
+    }
+    text += "PRIMER_THERMODYNAMIC_TEMPLATE_ALIGNMENT=1\n";
+    text += "PRIMER_MAX_TEMPLATE_MISPRIMING_TH=" +
+            std::string(limit & 1 ? std::to_string(uniform(30, 50)) : "-1") + "\n";
+    // A pair limit stays when a pair weight is given: primer3_core rejects
+    // every pair for a negative one then (its manual: negative, no check).
+    const bool pairWeight = weighted && uniform(0, 1);
+    text += "PRIMER_PAIR_MAX_TEMPLATE_MISPRIMING_TH=" +
+            std::string(limit & 2 || pairWeight ? std::to_string(uniform(50, 80)) : "-1") + "\n";
+    text += std::string("PRIMER_WT_TEMPLATE_MISPRIMING_TH=") + (weighted ? "0.1" : "0") + "\n";
+    text +=
+        std::string("PRIMER_PAIR_WT_TEMPLATE_MISPRIMING_TH=") + (pairWeight ? "0.05" : "0") + "\n";
+    text += "PRIMER_SALT_MONOVALENT=" + std::string(uniform(0, 3) ? "50" : "100") + "\n";
+    text += "PRIMER_DNA_CONC=" + std::string(uniform(0, 3) ? "50" : "250") + "\n";
+    text += "=\n";
+  }
+  return text;
+}
+
+// The left, right and pair counts of PRIMER_*_EXPLAIN equal on every task.
+// The internal oligo's differ where primer3_core checks more internal
+// oligos' hairpins on the way to the one it picks (the same one): named, not
+// counted.
+void ExpectTheSameCounts(const Agreement& a) {
+  std::string lines;
+  for (const std::string& d : a.explainDiffering) lines += "\n  " + d;
+  std::string internal;
+  for (const std::string& d : a.internalExplainDiffering) internal += "\n  " + d;
+  ::testing::Test::RecordProperty("internal_explain_differing", internal);
+  std::printf("explain counts: %d of %d tasks the same; internal oligo counts differ on %zu:%s\n",
+              a.sameExplain, a.tasks, a.internalExplainDiffering.size(), internal.c_str());
+  EXPECT_EQ(a.sameExplain, a.tasks) << lines;
 }
 
 // Every differing task is named in the output (and the test's "differing"
@@ -211,6 +315,14 @@ TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
   a.sameAll += weighted.sameAll;
   for (const std::string& d : weighted.differing) a.differing.push_back("weighted " + d);
   for (const std::string& d : weighted.explained) a.explained.push_back("weighted " + d);
+  a.sameExplain += weighted.sameExplain;
+  for (const std::string& d : weighted.explainDiffering) {
+    a.explainDiffering.push_back("weighted " + d);
+  }
+  for (const std::string& d : weighted.internalExplainDiffering) {
+    a.internalExplainDiffering.push_back("weighted " + d);
+  }
+  ExpectTheSameCounts(a);
   std::string names;
   for (const std::string& d : a.differing) names += " " + d;
   names += "; differing by the Owczarzy 2008 length term:";
@@ -218,6 +330,23 @@ TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
   RecordProperty("differing", names);
   std::printf("design vs primer3_core: %d tasks, same best pair %d, every pair %d;%s\n", a.tasks,
               a.sameBest, a.sameAll, names.c_str());
+  EXPECT_GE(a.sameBest * 100, 99 * a.tasks);
+  EXPECT_GE(a.sameAll * 100, 95 * a.tasks);
+}
+
+// The same comparison with the second-site figures of every returned primer
+// and pair compared as printed.
+TEST(DesignPeer, TemplateMisprimingGivesTheSamePairsAndFigures) {
+  SKIP_WITHOUT_PRIMER3();
+  const int count = 24;
+  const Agreement a = CompareTasks(MisprimingTasks(22, count), count);
+  std::string names;
+  for (const std::string& d : a.differing) names += " " + d;
+  RecordProperty("differing", names);
+  std::printf("mispriming vs primer3_core: %d tasks, same best pair %d, every pair %d;%s\n",
+              a.tasks, a.sameBest, a.sameAll, names.c_str());
+  EXPECT_EQ(a.tasks, count);
+  ExpectTheSameCounts(a);
   EXPECT_GE(a.sameBest * 100, 99 * a.tasks);
   EXPECT_GE(a.sameAll * 100, 95 * a.tasks);
 }

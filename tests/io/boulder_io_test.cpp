@@ -66,14 +66,13 @@ TEST(BoulderRecords, SettingsNotActedOnAreNamedInEveryRecordTheyReach) {
   bool failed = true;
   const std::string record =
       "SEQUENCE_TEMPLATE=" + kTemplate + "\nPRIMER_PRODUCT_SIZE_RANGE=75-150\n";
-  const std::string out =
-      RunBoulder(record + "PRIMER_THERMODYNAMIC_TEMPLATE_ALIGNMENT=1\n=\n" + record + "=\n" +
-                     record + "PRIMER_THERMODYNAMIC_TEMPLATE_ALIGNMENT=0\n=\n",
-                 failed);
+  const std::string out = RunBoulder(record + "PRIMER_MAX_NS_ACCEPTED=1\n=\n" + record + "=\n" +
+                                         record + "PRIMER_MAX_NS_ACCEPTED=0\n=\n",
+                                     failed);
   EXPECT_FALSE(failed);
   std::size_t warnings = 0;
-  for (std::size_t at = out.find("PRIMER_WARNING=PRIMER_THERMODYNAMIC_TEMPLATE_ALIGNMENT=1");
-       at != std::string::npos; at = out.find("PRIMER_WARNING=PRIMER_THERMODYNAMIC", at + 1)) {
+  for (std::size_t at = out.find("PRIMER_WARNING=Oligos with N are not designed");
+       at != std::string::npos; at = out.find("PRIMER_WARNING=Oligos with N", at + 1)) {
     ++warnings;
   }
   EXPECT_EQ(warnings, 2u) << out;

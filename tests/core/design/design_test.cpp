@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
+#include "core/design/design_internal.h"
 #include "core/thermo/duplex.h"
+#include "core/thermo/structure.h"
 
 namespace {
 
@@ -202,6 +204,113 @@ TEST(Design, ATargetFarFromMostPrimersStillEnds) {
   }
   EXPECT_GT(result.pairCounts.productSize, 1000);
   EXPECT_EQ(result.pairCounts.considered, result.pairCounts.productSize + result.pairCounts.ok);
+}
+
+std::string ReverseComplement(const std::string& s) {
+  std::string out(s.rbegin(), s.rend());
+  for (char& c : out) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
+  return out;
+}
+
+// The best left primer of a random template binds it a second time where
+// its complement is planted: on the other strand, 10,000 bases on, across
+// the end of the stretch one dimer search takes. Its figure is at least that
+// duplex's Tm (the 3'-anchored dimer with the site alone); a limit below the
+// figure rejects the primer, counted, and the pair loses it.
+TEST(Design, ASecondSiteOfThePrimerIsFoundAndItsLimitRejectsIt) {
+  std::mt19937 random(5);
+  Request r;
+  for (int i = 0; i < 20000; ++i) r.templ.push_back("ACGT"[random() % 4]);
+  r.hasIncluded = true;
+  r.included = {0, 600};
+  Settings s;
+  const Result plain = Design(s, r);
+  ASSERT_FALSE(plain.pairs.empty());
+  const velorn::design::Oligo& left = plain.left[0];
+  EXPECT_LT(left.templateMispriming, 0);  // not asked for
+  const std::string primer = left.sequence;
+  const std::string site = ReverseComplement(primer.substr(primer.size() - 18));
+  r.templ.replace(9995, site.size(), site);
+
+  s.templateAlignment = true;
+  s.maxTemplateMisprimingTh = 100;
+  s.pairMaxTemplateMisprimingTh = 200;
+  const Result seen = Design(s, r);
+  ASSERT_FALSE(seen.pairs.empty());
+  ASSERT_EQ(seen.left[0].sequence, primer);
+  const velorn::thermo::Structure planted =
+      velorn::thermo::Dimer(primer, site, s.primer.conditions, velorn::thermo::DimerMode::end1);
+  ASSERT_TRUE(planted.found);
+  EXPECT_GT(planted.tm, 30);
+  EXPECT_GE(seen.left[0].templateMispriming, planted.tm - 1e-9);
+  EXPECT_GE(seen.pairs[0].templateMispriming, seen.left[0].templateMispriming);
+
+  s.maxTemplateMisprimingTh = planted.tm - 1;
+  s.explain = true;
+  const Result limited = Design(s, r);
+  EXPECT_GE(limited.leftCounts.mispriming, 1);
+  for (const velorn::design::Oligo& o : limited.left) {
+    EXPECT_NE(o.sequence, primer);
+    EXPECT_LE(o.templateMispriming, s.maxTemplateMisprimingTh);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The pair search walks the first left primers under each right primer one
+// by one and then jumps between those that can pair with it; the jump must
+// visit and count exactly as the plain walk. Templates of short repeats make
+// many primers fail their hairpin or dimer check when the search reaches
+// them, in the middle of a walk.
+TEST(Design, TheSearchsJumpCountsAsThePlainWalk) {
+  namespace detail = velorn::design::detail;
+  std::mt19937 random(2027);
+  // Short inverted repeats give hairpins and self-dimers.
+  const char* const pieces[] = {"A", "C", "G", "T", "GCGC", "CCTAGG", "GGATCC", "AATT", "ATGC"};
+  int tasks = 0, jumped = 0;
+  for (int task = 0; task < 24; ++task) {
+    Request r;
+    const int length = 1500 + static_cast<int>(random() % 2500);
+    while (static_cast<int>(r.templ.size()) < length) r.templ += pieces[random() % 9];
+    Settings s;
+    s.explain = true;
+    s.pickInternal = task % 3 == 0;
+    s.gcClamp = static_cast<int>(task % 2);
+    s.primer.minTm = 54;
+    s.primer.maxTm = 64;
+    s.primer.optTm = 58;
+    s.numReturn = 3 + task % 4;
+    if (task % 4 == 1) s.productSizes = {{75, 150}, {150, 250}, {250, 500}};
+    if (task % 5 == 2) r.targets = {{length / 2, 20}};
+    const auto run = [&](int linear) {
+      detail::tLinearLefts = linear;
+      Result result = Design(s, r);
+      detail::tLinearLefts = 0;
+      return result;
+    };
+    const Result plain = run(1 << 30);
+    ++tasks;
+    jumped += plain.leftCounts.ok > 64 ? 1 : 0;
+    for (const int linear : {1, 2, 3, 5, 8, 13, 21, 34, 64}) {
+      const Result jump = run(linear);
+      SCOPED_TRACE("task " + std::to_string(task) + ", walk " + std::to_string(linear));
+      EXPECT_EQ(ExplainText(jump.pairCounts), ExplainText(plain.pairCounts));
+      EXPECT_EQ(ExplainText(jump.leftCounts), ExplainText(plain.leftCounts));
+      EXPECT_EQ(ExplainText(jump.rightCounts), ExplainText(plain.rightCounts));
+      EXPECT_EQ(ExplainText(jump.internalCounts), ExplainText(plain.internalCounts));
+      ASSERT_EQ(jump.pairs.size(), plain.pairs.size());
+      for (std::size_t i = 0; i < plain.pairs.size(); ++i) {
+        EXPECT_EQ(jump.left[i].start, plain.left[i].start);
+        EXPECT_EQ(jump.left[i].length, plain.left[i].length);
+        EXPECT_EQ(jump.right[i].start, plain.right[i].start);
+        EXPECT_EQ(jump.right[i].length, plain.right[i].length);
+        EXPECT_EQ(jump.pairs[i].penalty, plain.pairs[i].penalty);
+      }
+    }
+  }
+  EXPECT_GT(jumped, tasks / 2);  // most tasks have lists long enough to jump
 }
 
 }  // namespace
