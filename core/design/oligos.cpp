@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/corrections.h"
@@ -601,15 +602,21 @@ Reject Structures(const Context& ctx, Candidate& o, bool all) {
   const OligoSettings::Weights& w = os.weights;
   const std::string_view bases = OligoBases(ctx, o);
   const auto plain = [&] { return bases; };
-  if (!(o.done & kAnyDone) && (all || w.selfAnyTh != 0)) {
-    o.selfAny = StructureTm(thermo::Dimer(plain(), plain(), os.conditions, thermo::DimerMode::any));
+  // When both self-dimers are due now, one search gives the two.
+  std::optional<thermo::SelfDimers> both;
+  const bool anyDue = !(o.done & kAnyDone) && (all || w.selfAnyTh != 0);
+  const bool endDue = !(o.done & kEndDone) && (all || w.selfEndTh != 0);
+  if (anyDue && endDue) both = thermo::SelfDimer(bases, os.conditions);
+  if (anyDue) {
+    o.selfAny = StructureTm(
+        both ? both->any : thermo::Dimer(plain(), plain(), os.conditions, thermo::DimerMode::any));
     if (o.selfAny > os.maxSelfAnyTh) return Reject::selfAny;
     o.penalty += StructureTerm(w.selfAnyTh, o.selfAny, o.tm);
     o.done |= kAnyDone;
   }
-  if (!(o.done & kEndDone) && (all || w.selfEndTh != 0)) {
-    o.selfEnd =
-        StructureTm(thermo::Dimer(plain(), plain(), os.conditions, thermo::DimerMode::end1));
+  if (endDue) {
+    o.selfEnd = StructureTm(
+        both ? both->end : thermo::Dimer(plain(), plain(), os.conditions, thermo::DimerMode::end1));
     if (o.selfEnd > os.maxSelfEndTh) return Reject::selfEnd;
     // primer3's manual writes this term's second branch with the
     // any-position figure, a slip: primer3_core uses the 3' one, as here.
