@@ -284,7 +284,9 @@ class Search {
     }
     const thermo::Conditions& cond = s_.primer.conditions;
     const std::string_view l = OligoBases(ctx_, L), r = OligoBases(ctx_, R);
-    p.complAny = StructureTm(thermo::Dimer(l, r, cond, thermo::DimerMode::any));
+    // The two searches of the pair give its three dimers at once.
+    const thermo::PairDimers lr = thermo::PairDimer(l, r, cond);
+    p.complAny = StructureTm(lr.any);
     if (p.complAny > s_.pairMaxComplAnyTh) {
       ++c.complAny;
       return e;
@@ -292,8 +294,7 @@ class Search {
     // The 3' ends of either primer, on the oligos and on their complements.
     const std::string lc = ReverseComplementKeepCase(l),
                       rc = ReverseComplementKeepCase(r);  // plain bases
-    p.complEnd = std::max({StructureTm(thermo::Dimer(l, r, cond, thermo::DimerMode::end1)),
-                           StructureTm(thermo::Dimer(l, r, cond, thermo::DimerMode::end2)),
+    p.complEnd = std::max({StructureTm(lr.end1), StructureTm(lr.end2),
                            StructureTm(thermo::Dimer(lc, rc, cond, thermo::DimerMode::end1)),
                            StructureTm(thermo::Dimer(lc, rc, cond, thermo::DimerMode::end2))});
     if (p.complEnd > s_.pairMaxComplEndTh) {

@@ -101,4 +101,13 @@ struct SelfDimers {
 SelfDimers SelfDimer(std::string_view bases, const Conditions& conditions,
                      StructureRank rank = StructureRank::tm);
 
+// The three dimers of two sequences from the two searches (one for each
+// strand on top) that they share: each equal to Dimer(first, second,
+// conditions, mode, rank) for its mode.
+struct PairDimers {
+  Structure any, end1, end2;
+};
+PairDimers PairDimer(std::string_view first, std::string_view second, const Conditions& conditions,
+                     StructureRank rank = StructureRank::tm);
+
 }  // namespace velorn::thermo

@@ -500,4 +500,45 @@ SelfDimers SelfDimer(std::string_view bases, const Conditions& conditions, Struc
   return out;
 }
 
+PairDimers PairDimer(std::string_view first, std::string_view second, const Conditions& conditions,
+                     StructureRank rank) {
+  PairDimers out;
+  if (!Allowed(first, second)) return out;
+  DimerSearch& search = Workspace();
+  // Symmetric in the two sequences, so one term serves both searches.
+  const double rc = ConcentrationTerm(first, second, conditions);
+  search.ranking = MakeRanking(rank, conditions, rc);
+  const std::string secondReversed = Reversed(second);
+  search.Prepare(first, secondReversed);
+  search.Fill();
+  const Found any = Figures(search.Best(DimerMode::any), conditions, search.ranking, rc);
+  if (!any.result.pairs.empty()) out.any = Report(any, first, secondReversed);
+  const Found end1 = Figures(search.Best(DimerMode::end1), conditions, search.ranking, rc);
+  if (!end1.result.pairs.empty()) out.end1 = Report(end1, first, secondReversed);
+  const bool unique = search.unique;
+  // The second on top: its 3'-anchored dimer, and the other order of `any`,
+  // taken as Dimer takes it.
+  const std::string firstReversed = Reversed(first);
+  search.Prepare(second, firstReversed);
+  search.Fill();
+  const Found end2 = Figures(search.Best(DimerMode::end1), conditions, search.ranking, rc);
+  if (!end2.result.pairs.empty()) {
+    out.end2 = Report(end2, second, firstReversed);
+    std::swap(out.end2.start1, out.end2.start2);
+    std::swap(out.end2.end1, out.end2.end2);
+  }
+  if (first == second || unique) return out;
+  Found other = Figures(search.Best(DimerMode::any), conditions, search.ranking, rc);
+  if (!MoreStable(other.figures, out.any, rank)) return out;
+  const int n1 = static_cast<int>(first.size()), n2 = static_cast<int>(second.size());
+  for (auto& [i, j] : other.result.pairs) {
+    const int inFirst = n1 + 1 - j, inSecondReversed = n2 + 1 - i;
+    i = inFirst;
+    j = inSecondReversed;
+  }
+  std::reverse(other.result.pairs.begin(), other.result.pairs.end());
+  out.any = Report(other, first, secondReversed);
+  return out;
+}
+
 }  // namespace velorn::thermo

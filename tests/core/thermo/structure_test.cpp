@@ -306,6 +306,42 @@ TEST(Structure, SelfDimerGivesBothModesFromOneSearch) {
   }
 }
 
+// The three dimers of a pair from its two searches, bit for bit those of
+// three separate searches: both ranks, pairs that share a sequence, pairs
+// where the other order of the "any" dimer wins, and one of a template.
+TEST(Structure, PairDimerGivesTheThreeModesOfDimer) {
+  std::mt19937 random(15);
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (int k = 0; k < 400; ++k) {
+    const std::string a = RandomBases(random, 8 + random() % 53);
+    cases.emplace_back(a, k % 10 == 0 ? a : RandomBases(random, 8 + random() % 53));
+  }
+  cases.emplace_back("ATTAGGAACCCACTCCCAAGATAAC", "GTTATCTAGGGAGTGGGTTTCTGAT");
+  cases.emplace_back(RandomBases(random, 25), RandomBases(random, 3000));
+  for (const Conditions& c : {kDefaults, kCoolHighMg}) {
+    for (StructureRank rank : {StructureRank::tm, StructureRank::dg}) {
+      for (const auto& [a, b] : cases) {
+        const PairDimers all = PairDimer(a, b, c, rank);
+        for (auto [mode, got] :
+             {std::pair{DimerMode::any, &all.any}, std::pair{DimerMode::end1, &all.end1},
+              std::pair{DimerMode::end2, &all.end2}}) {
+          const Structure one = Dimer(a, b, c, mode, rank);
+          SCOPED_TRACE(a + " " + b + " mode " + std::to_string(static_cast<int>(mode)));
+          ASSERT_EQ(got->found, one.found);
+          EXPECT_EQ(got->dg, one.dg);
+          EXPECT_EQ(got->tm, one.tm);
+          EXPECT_EQ(got->dh, one.dh);
+          EXPECT_EQ(got->ds, one.ds);
+          EXPECT_EQ(got->pairs, one.pairs);
+          EXPECT_EQ(got->drawing, one.drawing);
+          EXPECT_EQ(std::tie(got->start1, got->end1, got->start2, got->end2),
+                    std::tie(one.start1, one.end1, one.start2, one.end2));
+        }
+      }
+    }
+  }
+}
+
 TEST(Structure, RankByFreeEnergyFindsNoHigherFreeEnergy) {
   // Under dg the structure of lowest dG at the temperature: never above the
   // one the Tm rule picks, whenever that one is favourable.
