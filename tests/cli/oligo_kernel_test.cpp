@@ -128,6 +128,31 @@ TEST(OligoRowKernel, GivesThePipelinesRowOnRandomTexts) {
   }
 }
 
+// Rows of plain bases take a path of their own: every length around the
+// display's triplets and the checksum's blocks of 16, 8 and 4, all plain and
+// with one other byte (lower case, U, N, a blank, a NUL) at each place, which
+// must send the row to the general path wherever it lies.
+TEST(OligoRowKernel, PlainRowsOfEveryShortLengthGiveThePipelinesRow) {
+  std::mt19937_64 random(2207);
+  std::uniform_int_distribution<int> base(0, 3);
+  OligoRowKernel kernel("50", "250", true);
+  for (std::size_t n = 0; n <= 90; ++n) {
+    for (int round = 0; round < 3; ++round) {
+      std::string typed;
+      for (std::size_t i = 0; i < n; ++i) typed.push_back("ACGT"[base(random)]);
+      if (round == 1) typed = std::string(n, "ACGT"[n % 4]);
+      ASSERT_EQ(kernelRow(kernel, "x", typed), referenceRow("50", "250", true, "x", typed))
+          << "'" << typed << "'";
+      for (std::size_t at = 0; at < n; ++at) {
+        std::string odd = typed;
+        odd[at] = "aUN \0"[(at + static_cast<std::size_t>(round)) % 5];
+        ASSERT_EQ(kernelRow(kernel, "x", odd), referenceRow("50", "250", true, "x", odd))
+            << "length " << n << ", other byte at " << at;
+      }
+    }
+  }
+}
+
 TEST(OligoRowKernel, LongSequencesAreConvertedInPlaceAndWrittenInPieces) {
   std::mt19937_64 random(77);
   velorn::testing::TempDir dir;
