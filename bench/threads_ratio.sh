@@ -124,8 +124,8 @@ case_ratio "check, 2,000 60-mers" primers-2k "" check
 # part: the samples under the read lock (ChunkReader::next, the read and
 # the cut, and CountLines) of all the run's.
 if command -v perf > /dev/null && perf record -q -o /dev/null -- true 2> /dev/null; then
-  for spec in "oligo-10m oligo" "primers-2k check"; do
-    set -- $spec
+  for item in "oligo-10m oligo" "primers-2k check"; do
+    set -- $item
     data=$(mktemp "${TMPDIR:-/tmp}/velorn-bench-perf.XXXXXX")
     perf record -q -F 4999 -o "$data" -- "$calc" "$2" --threads 8 < "$dir/$1" > /dev/null 2>&1
     perf report -i "$data" --no-children --sort pid --stdio -g none 2> /dev/null |
