@@ -442,6 +442,18 @@ bool MoreStable(const Structure& candidate, const Structure& current, StructureR
                                    : candidate.dg < current.dg - kEqual;
 }
 
+// The other order's pairs (index in second, index in first reversed) in this
+// order's frame (index in first, index in second reversed).
+void InFirstFrame(Found& other, std::size_t firstSize, std::size_t secondSize) {
+  const int n1 = static_cast<int>(firstSize), n2 = static_cast<int>(secondSize);
+  for (auto& [i, j] : other.result.pairs) {
+    const int inFirst = n1 + 1 - j, inSecondReversed = n2 + 1 - i;
+    i = inFirst;
+    j = inSecondReversed;
+  }
+  std::reverse(other.result.pairs.begin(), other.result.pairs.end());
+}
+
 }  // namespace
 
 Structure Dimer(std::string_view first, std::string_view second, const Conditions& conditions,
@@ -473,13 +485,7 @@ Structure Dimer(std::string_view first, std::string_view second, const Condition
   search.Fill();
   Found other = Figures(search.Best(mode), conditions, search.ranking, rc);
   if (!MoreStable(other.figures, out, rank)) return out;
-  const int n1 = static_cast<int>(first.size()), n2 = static_cast<int>(second.size());
-  for (auto& [i, j] : other.result.pairs) {
-    const int inFirst = n1 + 1 - j, inSecondReversed = n2 + 1 - i;
-    i = inFirst;
-    j = inSecondReversed;
-  }
-  std::reverse(other.result.pairs.begin(), other.result.pairs.end());
+  InFirstFrame(other, first.size(), second.size());
   return Report(other, first, secondReversed);
 }
 
@@ -530,13 +536,7 @@ PairDimers PairDimer(std::string_view first, std::string_view second, const Cond
   if (first == second || unique) return out;
   Found other = Figures(search.Best(DimerMode::any), conditions, search.ranking, rc);
   if (!MoreStable(other.figures, out.any, rank)) return out;
-  const int n1 = static_cast<int>(first.size()), n2 = static_cast<int>(second.size());
-  for (auto& [i, j] : other.result.pairs) {
-    const int inFirst = n1 + 1 - j, inSecondReversed = n2 + 1 - i;
-    i = inFirst;
-    j = inSecondReversed;
-  }
-  std::reverse(other.result.pairs.begin(), other.result.pairs.end());
+  InFirstFrame(other, first.size(), second.size());
   out.any = Report(other, first, secondReversed);
   return out;
 }
