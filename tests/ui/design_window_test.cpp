@@ -763,6 +763,25 @@ TEST_F(DesignTest, PastingABadClipboardKeepsTheTemplate) {
   EXPECT_EQ("ACGT", window->designTemplate().bases.substr(0, 4));
 }
 
+// A new window, and one whose text was cleared, asks for a template in the
+// plain colour; the design's own words for a record without a sequence never
+// show. A bad template is an error, in the error colour.
+TEST_F(DesignTest, AnEmptyTemplateIsAHintNotAnError) {
+  const QColor plain = QPalette().color(QPalette::WindowText);
+  const auto shown = [&] { return window->message().palette().color(QPalette::WindowText); };
+  waitForDesign();
+  EXPECT_TRUE(message().startsWith("The template is empty")) << message().toStdString();
+  EXPECT_FALSE(message().contains("SEQUENCE")) << message().toStdString();
+  EXPECT_EQ(plain, shown());
+  window->templateEdit().setPlainText(QStringLiteral("ACGTJ"));
+  waitForDesign();
+  EXPECT_NE(plain, shown()) << message().toStdString();
+  window->templateEdit().setPlainText(QString());
+  waitForDesign();
+  EXPECT_TRUE(message().startsWith("The template is empty")) << message().toStdString();
+  EXPECT_EQ(plain, shown());
+}
+
 TEST_F(DesignTest, EscAndCtrlWCloseAndEveryControlHasAName) {
   for (QWidget* child : window->findChildren<QWidget*>()) {
     if (!child->isVisibleTo(window.get()) || child->focusPolicy() == Qt::NoFocus) continue;

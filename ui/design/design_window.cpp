@@ -244,6 +244,9 @@ DesignWindow::DesignWindow(UserDialogs& dialogs, QWidget* parent)
   connect(&saveTimer_, &QTimer::timeout, this, &DesignWindow::saveSettings);
   loadSettings();
   connectHandlers();
+  // A new window has no template yet: that is what it says, not the design's
+  // complaint about a record without a sequence.
+  templateProblem_ = ReadTemplateText(templateEdit_->toPlainText()).problem;
   fieldsChanged();
 }
 
@@ -569,6 +572,10 @@ void DesignWindow::requestDesign() {
     // Nothing will be designed: a waiting export has nothing to wait for.
     endWaiting();
     showProblem(problem);
+    // An empty text is where every design starts: a hint, not an error.
+    if (fieldsProblem_.isEmpty() && templateEdit_->toPlainText().trimmed().isEmpty()) {
+      message_->setPalette(QPalette());
+    }
     return;
   }
   message_->setText(waitingExport_ ? waitingText() : QStringLiteral("Designing\u2026"));
