@@ -3,8 +3,6 @@
 // sees them. Without Xvfb or openbox the tests skip, saying why.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -22,29 +20,22 @@
 #include <QTest>
 #include <QTextCursor>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "screen_fixture.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
-#include "ui/application.h"
 #include "ui/design/design_window.h"
 #include "ui/design/template_map.h"
 #include "ui/velorn.h"
 #include "window_fixture.h"
-#include "x_session.h"
 
 namespace velorn::testing {
 namespace {
 
 using design_window::DesignWindow;
-
-std::string& unavailable() {
-  static std::string reason = "not started by this test's main";
-  return reason;
-}
 
 std::string RandomBases(int length, unsigned seed) {
   std::mt19937 random(seed);
@@ -56,7 +47,8 @@ std::string RandomBases(int length, unsigned seed) {
 class DesignScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!unavailable().empty()) GTEST_SKIP() << "no X display with openbox: " << unavailable();
+    if (!ScreenUnavailableReason().isEmpty())
+      GTEST_SKIP() << "no X display with openbox: " << ScreenUnavailableReason().toStdString();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QString::fromStdString(settingsDir.path().string()));
     window = std::make_unique<DesignWindow>(dialogs);
@@ -235,7 +227,8 @@ TEST_F(DesignScreen, AClickedMarkIsOutlinedAndDeleteTakesOnlyItsBandAway) {
 class ShortcutOnX : public WindowTest {
  protected:
   void SetUp() override {
-    if (!unavailable().empty()) GTEST_SKIP() << "no X display with openbox: " << unavailable();
+    if (!ScreenUnavailableReason().isEmpty())
+      GTEST_SKIP() << "no X display with openbox: " << ScreenUnavailableReason().toStdString();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QString::fromStdString(settingsDir.path().string()));
     WindowTest::SetUp();
@@ -259,33 +252,3 @@ TEST_F(ShortcutOnX, CtrlDInTheSequenceFieldOpensTheDesignWindowAndDeletesNothing
 
 }  // namespace
 }  // namespace velorn::testing
-
-int main(int argc, char** argv) {
-  bool listing = false;
-  for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
-  std::unique_ptr<velorn::testing::XSession> session;
-  std::string whyNot = "only listing the tests";
-  if (!listing) session = velorn::testing::XSession::Start(whyNot, "1024x600x24");
-  if (session) {
-    setenv("DISPLAY", session->display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    velorn::testing::unavailable().clear();
-  } else {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    velorn::testing::unavailable() = whyNot;
-  }
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const QByteArray dir = "/tmp/runtime-velorn-tests-" + QByteArray::number(getuid());
-    mkdir(dir.constData(), 0700);
-    qputenv("XDG_RUNTIME_DIR", dir);
-  }
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    velorn::SetUpApplication();
-    ::testing::InitGoogleTest(&argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  session.reset();
-  return result;
-}

@@ -8,11 +8,6 @@
 
 namespace velorn::testing {
 
-QString& ScreenUnavailableReason() {
-  static QString reason = QStringLiteral("the screen tests were not started by their own main");
-  return reason;
-}
-
 void ScreenTest::SetUp() {
   if (!ScreenUnavailableReason().isEmpty()) {
     GTEST_SKIP() << "no X display with a window manager: "
