@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
@@ -21,6 +22,20 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace velorn::testing {
+
+// The one top-level window of its kind (a Tools menu window), or nullptr; a
+// second one fails the test.
+template <class Window>
+Window* OnlyTopLevel() {
+  Window* found = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* w = qobject_cast<Window*>(top)) {
+      EXPECT_EQ(nullptr, found) << "two windows of one kind";
+      found = w;
+    }
+  }
+  return found;
+}
 
 // A shown, active main window with scripted dialogs, driven through its real
 // widgets, which the tests find by their object names.

@@ -883,14 +883,7 @@ class DesignMenuTest : public WindowTest {
   }
   template <class Window>
   Window* opened() {
-    Window* found = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* w = qobject_cast<Window*>(top)) {
-        EXPECT_EQ(nullptr, found) << "two windows of one kind";
-        found = w;
-      }
-    }
-    return found;
+    return OnlyTopLevel<Window>();
   }
   std::unique_ptr<TempDir> settingsDir;
 };

@@ -75,16 +75,7 @@ class ToolsMenuTest : public WindowTest {
     WindowTest::TearDown();
     settingsDir.reset();
   }
-  PrimerCheckWindow* openedWindow() {
-    PrimerCheckWindow* found = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* w = qobject_cast<PrimerCheckWindow*>(top)) {
-        EXPECT_EQ(nullptr, found) << "two Primer check windows";
-        found = w;
-      }
-    }
-    return found;
-  }
+  PrimerCheckWindow* openedWindow() { return OnlyTopLevel<PrimerCheckWindow>(); }
   std::unique_ptr<TempDir> settingsDir;
 };
 
