@@ -342,13 +342,13 @@ constexpr std::int64_t hundredths(double value) {
 }
 
 // Per plain base A, C, G, T: weight and extinction in hundredths, whether G or C.
-struct PlainFigures {
+struct PlainBaseFigures {
   std::int64_t weight[4];
   std::int64_t extinction[4];
   std::int64_t gc[4];
 };
-constexpr PlainFigures makePlainFigures() {
-  PlainFigures f{};
+constexpr PlainBaseFigures makePlainBaseFigures() {
+  PlainBaseFigures f{};
   for (std::size_t i = 0; i < 4; ++i) {
     for (const OligoLetter& row : OligoLetterTable) {
       if (row.letter != kPlainLetters[i]) continue;
@@ -359,24 +359,20 @@ constexpr PlainFigures makePlainFigures() {
   }
   return f;
 }
-constexpr PlainFigures kPlainFigures = makePlainFigures();
+constexpr PlainBaseFigures kPlainBaseFigures = makePlainBaseFigures();
 
-struct PlainSums {
+// One row of plain bases being summed: its letters, where its display text
+// goes and where its reverse complement ends, and its running sums.
+struct PlainLane {
+  const char* text;
+  char* display;
+  char* reverse;
   Pair enthalpyEntropy = {0, 0};
   std::uint64_t counts = 0;  // A, C, G, T in 16-bit fields, lowest first
-  std::uint64_t checksum = 0;
-};
-
-// The sums of a row of n <= kPiece bytes, its display text at `display` and
-// its reverse complement backwards from `reverse`, if every byte is A, C, G
-// or T; false otherwise (and what was written is to be overwritten).
-[[gnu::always_inline]] inline bool addPlainRow(const char* text, std::size_t n, PlainSums& sums,
-                                               char* display, char* reverse) {
-  const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
-  Pair enthalpyEntropy = {0, 0};
-  std::uint64_t counts = 0;
   std::size_t previous = 0;  // rowOffset of the last base, 0 before the first
-  auto add = [&](std::size_t i) -> unsigned {
+
+  [[gnu::always_inline]] void add(std::size_t i) {
+    const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
     const auto c = static_cast<unsigned char>(text[i]);
     const PlainBase& b = kPlainBases[c];
     enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
@@ -384,22 +380,48 @@ struct PlainSums {
     counts += kCountUnits[c];
     *display++ = b.display;
     *--reverse = b.complement;
-    return c;
-  };
-  std::size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
+  }
+  // Three letters and the display's blank after them.
+  [[gnu::always_inline]] void addTriplet(std::size_t i) {
     add(i);
     add(i + 1);
     add(i + 2);
     *display++ = ' ';
   }
-  for (; i < n; ++i) add(i);
-  // Any other byte counts for no base.
-  const std::uint64_t total =
-      (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
-  if (total != n) return false;
-  sums = {enthalpyEntropy, counts, weightedLetters(text, n)};
-  return true;
+  // The letters from `i` (a multiple of 3) to `n`.
+  [[gnu::always_inline]] void addRest(std::size_t i, std::size_t n) {
+    for (; i + 3 <= n; i += 3) addTriplet(i);
+    for (; i < n; ++i) add(i);
+  }
+  // Whether every byte of the n was a plain base: any other counts for none.
+  [[gnu::always_inline]] bool allPlain(std::size_t n) const {
+    const std::uint64_t total =
+        (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
+    return total == n;
+  }
+};
+
+// The printed figures of a row of plain bases.
+struct PlainFigures {
+  std::int64_t weight = 0;      // hundredths
+  std::int64_t extinction = 0;  // hundredths
+  std::int64_t gc = 0;
+  std::uint64_t checksum = 0;
+  double tm = 0;  // for rows of more than one letter
+};
+
+[[gnu::always_inline]] inline PlainFigures plainFigures(const PlainLane& lane, std::size_t n,
+                                                        const oligo_rules::TmTerms& terms) {
+  PlainFigures f;
+  for (std::size_t base = 0; base < 4; ++base) {
+    const auto bases = static_cast<std::int64_t>(lane.counts >> (16 * base) & 0xffff);
+    f.weight += bases * kPlainBaseFigures.weight[base];
+    f.extinction += bases * kPlainBaseFigures.extinction[base];
+    f.gc += bases * kPlainBaseFigures.gc[base];
+  }
+  f.checksum = weightedLetters(lane.text, n);
+  f.tm = oligo_rules::TmFromStepSums(lane.enthalpyEntropy[0], lane.enthalpyEntropy[1], terms);
+  return f;
 }
 
 char* writeName(char* p, std::string_view name) {
@@ -431,6 +453,32 @@ constexpr std::size_t rowRoom(std::size_t count) {
   return p;
 }
 
+// Bytes from the start of a row's display text to the end of its reverse
+// complement: the display with a blank after every third letter, a tab, the
+// reverse.
+constexpr std::size_t lettersSize(std::size_t count) { return 2 * count + count / 3 + 1; }
+
+// The rest of a row of plain bases after its reverse, which ends at `p`: the
+// columns from mw on and the line end. Returns the end.
+[[gnu::always_inline]] inline char* writePlainNumbers(char* p, std::size_t n,
+                                                      const PlainFigures& f) {
+  *p++ = '\t';
+  p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(f.weight));
+  *p++ = '\t';
+  p = WriteIntegerInline(p, static_cast<std::uint64_t>(f.extinction) * 10);
+  p = writeCounts(p, n, static_cast<double>(f.gc), f.checksum);
+  if (n > 1) p = WriteFixedInline<2>(p, f.tm);
+  *p++ = '\n';
+  return p;
+}
+
+// `size` bytes to `to` from `from`, sixteen at a time: up to 15 bytes past
+// the end are read at `from` and written at `to`, both within room.
+[[gnu::always_inline]] inline char* copyLetters(char* to, const char* from, std::size_t size) {
+  for (std::size_t k = 0; k < size; k += 16) std::memcpy(to + k, from + k, 16);
+  return to + size;
+}
+
 }  // namespace
 
 OligoRowKernel::OligoRowKernel(std::string_view sel, std::string_view amorces,
@@ -449,48 +497,89 @@ OligoRowKernel::OligoRowKernel(std::string_view sel, std::string_view amorces,
 
 void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> typed) {
   const std::size_t n = typed.size();
-  char* const text = typed.data();
   // A short text gets its whole row's room at once, behind the name.
   const bool fits = n <= kPiece;
   char* p = out.reserve(name.size() + 1 + (fits ? rowRoom(n) : 0));
   p = writeName(p, name);
   *p++ = '\t';
-  if (!fits) out.commit(p);
-
-  // Most typed texts are upper-case IUPAC letters already (no group, blank
-  // or lower case): the letters are taken as typed, piece by piece, and only
-  // when a piece meets another byte is the rest converted in place and that
-  // piece run again. A row of one piece writes its reverse complement in the
-  // same pass; a longer one in a pass of its own, once its display is out.
-  if (fits) {
-    PlainSums plain;
-    char* const reverseEnd = p + n + n / 3 + 1 + n;
-    if (addPlainRow(text, n, plain, p, reverseEnd)) {
+  if (!fits) {
+    out.commit(p);
+  } else {
+    // Most rows are plain bases as typed: the display and the reverse in
+    // the same pass as the sums.
+    PlainLane lane{typed.data(), p, p + lettersSize(n)};
+    lane.addRest(0, n);
+    if (lane.allPlain(n)) {
       p[n + n / 3] = '\t';
-      p = reverseEnd;
-      std::int64_t weight = 0, extinction = 0, gc = 0;
-      for (std::size_t base = 0; base < 4; ++base) {
-        const auto bases = static_cast<std::int64_t>(plain.counts >> (16 * base) & 0xffff);
-        weight += bases * kPlainFigures.weight[base];
-        extinction += bases * kPlainFigures.extinction[base];
-        gc += bases * kPlainFigures.gc[base];
-      }
-      *p++ = '\t';
-      p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(weight));
-      *p++ = '\t';
-      p = WriteIntegerInline(p, static_cast<std::uint64_t>(extinction) * 10);
-      p = writeCounts(p, n, static_cast<double>(gc), plain.checksum);
-      if (n > 1) {
-        p = WriteFixedInline<2>(
-            p, oligo_rules::TmFromStepSums(plain.enthalpyEntropy[0], plain.enthalpyEntropy[1],
-                                           {entropyTerm_, saltTerm_}));
-      }
-      *p++ = '\n';
-      out.commit(p);
+      out.commit(writePlainNumbers(p + lettersSize(n), n, plainFigures(lane, n, terms())));
       return;
     }
   }
+  unplainRow(out, p, typed);
+}
 
+void OligoRowKernel::rows(RowBuffer& out, std::string_view nameA, std::span<char> typedA,
+                          std::string_view nameB, std::span<char> typedB) {
+  const std::size_t nA = typedA.size(), nB = typedB.size();
+  if (nA > kPairLetters || nB > kPairLetters) {
+    row(out, nameA, typedA);
+    row(out, nameB, typedB);
+    return;
+  }
+  // A's row in place; B's display and reverse in the scratch, until A's row
+  // is written and B's place known. The two lanes' letters go in turn, so
+  // that their chains of additions overlap.
+  char* p = out.reserve(nameA.size() + 1 + rowRoom(nA) + nameB.size() + 1 + rowRoom(nB));
+  p = writeName(p, nameA);
+  *p++ = '\t';
+  PlainLane a{typedA.data(), p, p + lettersSize(nA)};
+  PlainLane b{typedB.data(), scratch_.data(), scratch_.data() + lettersSize(nB)};
+  const std::size_t both = std::min(nA, nB) / 3 * 3;
+  for (std::size_t i = 0; i < both; i += 3) {
+    a.addTriplet(i);
+    b.addTriplet(i);
+  }
+  a.addRest(both, nA);
+  b.addRest(both, nB);
+  const bool plainB = b.allPlain(nB);
+  if (a.allPlain(nA)) {
+    const PlainFigures figuresA = plainFigures(a, nA, terms());
+    p[nA + nA / 3] = '\t';
+    if (plainB) {
+      const PlainFigures figuresB = plainFigures(b, nB, terms());
+      p = writePlainNumbers(p + lettersSize(nA), nA, figuresA);
+      p = writeName(p, nameB);
+      *p++ = '\t';
+      scratch_[nB + nB / 3] = '\t';
+      p = copyLetters(p, scratch_.data(), lettersSize(nB));
+      out.commit(writePlainNumbers(p, nB, figuresB));
+      return;
+    }
+    out.commit(writePlainNumbers(p + lettersSize(nA), nA, figuresA));
+  } else {
+    unplainRow(out, p, typedA);
+  }
+  p = out.reserve(nameB.size() + 1 + rowRoom(nB));
+  p = writeName(p, nameB);
+  *p++ = '\t';
+  if (!plainB) {
+    unplainRow(out, p, typedB);
+    return;
+  }
+  scratch_[nB + nB / 3] = '\t';
+  p = copyLetters(p, scratch_.data(), lettersSize(nB));
+  out.commit(writePlainNumbers(p, nB, plainFigures(b, nB, terms())));
+}
+
+void OligoRowKernel::unplainRow(RowBuffer& out, char* p, std::span<char> typed) {
+  const std::size_t n = typed.size();
+  char* const text = typed.data();
+  const bool fits = n <= kPiece;
+  // The letters are taken as typed, piece by piece, and only when a piece
+  // meets a byte that is no upper-case IUPAC letter (a group, blank or lower
+  // case) is the rest converted in place and that piece run again. A row of
+  // one piece writes its reverse complement in the same pass; a longer one
+  // in a pass of its own, once its display is out.
   Sums sums;
   std::size_t count = n;  // letters, as far as is known
   bool converted = false;

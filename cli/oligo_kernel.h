@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
 
 #include "cli/row_buffer.h"
+#include "core/oligo_rules.h"
 
 namespace velorn::cli {
 
@@ -29,16 +31,35 @@ class OligoRowKernel {
   // is written in pieces, and the buffer may write itself out between them.
   void row(RowBuffer& out, std::string_view name, std::span<char> typed);
 
+  // The rows of two typed sequences, the same bytes as row(a) then row(b):
+  // two rows of plain bases are summed side by side, so that each one's
+  // chain of dependent additions runs beside the other's instead of after
+  // it; any other pair, one row after the other.
+  void rows(RowBuffer& out, std::string_view nameA, std::span<char> typedA,
+            std::string_view nameB, std::span<char> typedB);
+
   // Letters per piece: a multiple of 57 (the checksum's weight cycle) and so
   // of 3 (the display's triplets), so every piece starts afresh on both.
   static constexpr std::size_t kPiece = 57 * 1149;
 
  private:
+  // Rows of at most this many letters are summed side by side in rows().
+  static constexpr std::size_t kPairLetters = 512;
+
+  // The row of a text that is not plain bases as typed, or too long for
+  // one piece, from `p`, where the name and its tab end (room for the whole
+  // row reserved there when it fits in one piece, else the name committed).
+  void unplainRow(RowBuffer& out, char* p, std::span<char> typed);
+  oligo_rules::TmTerms terms() const { return {entropyTerm_, saltTerm_}; }
+
   double salt_;         // mol/l
   double primer_;       // mol/l
   double entropyTerm_;  // R ln(primer / 4)
   double saltTerm_;     // 16.6 log10(1000 salt)
   bool range_;
+  // The second row's display text and reverse in rows(), with 16 bytes to
+  // spare for a copy sixteen at a time.
+  std::array<char, 2 * kPairLetters + kPairLetters / 3 + 1 + 16> scratch_{};
 };
 
 }  // namespace velorn::cli
