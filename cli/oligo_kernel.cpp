@@ -381,16 +381,59 @@ struct PlainLane {
     *display++ = b.display;
     *--reverse = b.complement;
   }
-  // Three letters and the display's blank after them.
-  [[gnu::always_inline]] void addTriplet(std::size_t i) {
-    add(i);
-    add(i + 1);
-    add(i + 2);
-    *display++ = ' ';
+  // One letter's sums, its display byte and its complement shifted into
+  // the words that hold them.
+  [[gnu::always_inline]] void addTo(std::size_t i, std::uint64_t& shown, int shownShift,
+                                    std::uint64_t& complements, int complementShift) {
+    const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
+    const auto c = static_cast<unsigned char>(text[i]);
+    const PlainBase& b = kPlainBases[c];
+    enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
+    previous = b.rowOffset;
+    counts += kCountUnits[c];
+    shown |= std::uint64_t{static_cast<unsigned char>(b.display)} << shownShift;
+    complements |= std::uint64_t{static_cast<unsigned char>(b.complement)} << complementShift;
   }
-  // The letters from `i` (a multiple of 3) to `n`.
+  // Six letters, their display with its two blanks in one eight-byte store
+  // and their complements in another. Byte stores would cost more than the
+  // letters' sums. The reverse's store covers the two bytes before its six,
+  // which later letters' complements overwrite, or the tab before the
+  // reverse and the display's last blank (stored after it).
+  [[gnu::always_inline]] void addSix(std::size_t i) {
+    std::uint64_t shown = std::uint64_t{' '} << 24 | std::uint64_t{' '} << 56;
+    std::uint64_t complements = 0;
+    addTo(i, shown, 0, complements, 56);
+    addTo(i + 1, shown, 8, complements, 48);
+    addTo(i + 2, shown, 16, complements, 40);
+    addTo(i + 3, shown, 32, complements, 32);
+    addTo(i + 4, shown, 40, complements, 24);
+    addTo(i + 5, shown, 48, complements, 16);
+    reverse -= 6;
+    std::memcpy(reverse - 2, &complements, 8);
+    std::memcpy(display, &shown, 8);
+    display += 8;
+  }
+  // Three letters in the same way, by four-byte stores.
+  [[gnu::always_inline]] void addThree(std::size_t i) {
+    std::uint64_t shown = std::uint64_t{' '} << 24;
+    std::uint64_t complements = 0;
+    addTo(i, shown, 0, complements, 24);
+    addTo(i + 1, shown, 8, complements, 16);
+    addTo(i + 2, shown, 16, complements, 8);
+    reverse -= 3;
+    const auto reverseWord = static_cast<std::uint32_t>(complements);
+    const auto shownWord = static_cast<std::uint32_t>(shown);
+    std::memcpy(reverse - 1, &reverseWord, 4);
+    std::memcpy(display, &shownWord, 4);
+    display += 4;
+  }
+  // The letters from `i` (a multiple of 6) to `n`.
   [[gnu::always_inline]] void addRest(std::size_t i, std::size_t n) {
-    for (; i + 3 <= n; i += 3) addTriplet(i);
+    for (; i + 6 <= n; i += 6) addSix(i);
+    if (i + 3 <= n) {
+      addThree(i);
+      i += 3;
+    }
     for (; i < n; ++i) add(i);
   }
   // Whether every byte of the n was a plain base: any other counts for none.
@@ -456,7 +499,9 @@ constexpr std::size_t rowRoom(std::size_t count) {
 // Bytes from the start of a row's display text to the end of its reverse
 // complement: the display with a blank after every third letter, a tab, the
 // reverse.
-constexpr std::size_t lettersSize(std::size_t count) { return 2 * count + count / 3 + 1; }
+constexpr std::size_t lettersSize(std::size_t count) {
+  return 2 * count + count / 3 + 1;
+}
 
 // The rest of a row of plain bases after its reverse, which ends at `p`: the
 // columns from mw on and the line end. Returns the end.
@@ -534,10 +579,10 @@ void OligoRowKernel::rows(RowBuffer& out, std::string_view nameA, std::span<char
   *p++ = '\t';
   PlainLane a{typedA.data(), p, p + lettersSize(nA)};
   PlainLane b{typedB.data(), scratch_.data(), scratch_.data() + lettersSize(nB)};
-  const std::size_t both = std::min(nA, nB) / 3 * 3;
-  for (std::size_t i = 0; i < both; i += 3) {
-    a.addTriplet(i);
-    b.addTriplet(i);
+  const std::size_t both = std::min(nA, nB) / 6 * 6;
+  for (std::size_t i = 0; i < both; i += 6) {
+    a.addSix(i);
+    b.addSix(i);
   }
   a.addRest(both, nA);
   b.addRest(both, nB);

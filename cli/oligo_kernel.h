@@ -35,8 +35,8 @@ class OligoRowKernel {
   // two rows of plain bases are summed side by side, so that each one's
   // chain of dependent additions runs beside the other's instead of after
   // it; any other pair, one row after the other.
-  void rows(RowBuffer& out, std::string_view nameA, std::span<char> typedA,
-            std::string_view nameB, std::span<char> typedB);
+  void rows(RowBuffer& out, std::string_view nameA, std::span<char> typedA, std::string_view nameB,
+            std::span<char> typedB);
 
   // Letters per piece: a multiple of 57 (the checksum's weight cycle) and so
   // of 3 (the display's triplets), so every piece starts afresh on both.
