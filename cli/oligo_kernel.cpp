@@ -503,20 +503,6 @@ constexpr std::size_t lettersSize(std::size_t count) {
   return 2 * count + count / 3 + 1;
 }
 
-// The rest of a row of plain bases after its reverse, which ends at `p`: the
-// columns from mw on and the line end. Returns the end.
-[[gnu::always_inline]] inline char* writePlainNumbers(char* p, std::size_t n,
-                                                      const PlainFigures& f) {
-  *p++ = '\t';
-  p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(f.weight));
-  *p++ = '\t';
-  p = WriteIntegerInline(p, static_cast<std::uint64_t>(f.extinction) * 10);
-  p = writeCounts(p, n, static_cast<double>(f.gc), f.checksum);
-  if (n > 1) p = WriteFixedInline<2>(p, f.tm);
-  *p++ = '\n';
-  return p;
-}
-
 // `size` bytes to `to` from `from`, sixteen at a time: up to 15 bytes past
 // the end are read at `from` and written at `to`, both within room.
 [[gnu::always_inline]] inline char* copyLetters(char* to, const char* from, std::size_t size) {
@@ -525,6 +511,88 @@ constexpr std::size_t lettersSize(std::size_t count) {
 }
 
 }  // namespace
+
+// The len and gc columns of plain rows of up to kMost letters, each after
+// its tab, as writeCounts writes them, kept by length: most inputs hold rows
+// of a few lengths, and the gc column's division and rounding cost more
+// than a look-up. Filled for a length when a row of it first comes.
+class OligoLengthTexts {
+ public:
+  static constexpr std::size_t kMost = 64;
+
+  // At `p`, with 16 bytes of room; returns the end.
+  [[gnu::always_inline]] char* write(char* p, std::size_t n, std::size_t gc) {
+    if (!filled_[n]) [[unlikely]]
+      fill(n);
+    // The text in the low bytes, its length in the highest, which the next
+    // column overwrites.
+    std::memcpy(p, &length_[n], 4);
+    p += length_[n] >> 24;
+    const std::uint64_t gcText = gc_[n][gc];
+    std::memcpy(p, &gcText, 8);
+    return p + (gcText >> 56);
+  }
+
+ private:
+  void fill(std::size_t n) {
+    char text[kMaxFixedLength + 32];
+    char* end = writeCounts(text, n, 0, 0);  // "\t<n>\t"
+    const auto lengthSize = static_cast<std::size_t>(std::find(text + 1, end, '\t') - text);
+    std::uint32_t length = 0;
+    std::memcpy(&length, text, lengthSize);
+    length_[n] = length | static_cast<std::uint32_t>(lengthSize) << 24;
+    for (std::size_t gc = 0; gc <= n; ++gc) {
+      end = writeCounts(text, n, static_cast<double>(gc), 0);
+      // "\t<gc>" from the tab after the length to the one after gc.
+      char* from = text + lengthSize;
+      const auto size = static_cast<std::size_t>(std::find(from + 1, end, '\t') - from);
+      std::uint64_t gcText = 0;
+      std::memcpy(&gcText, from, std::min<std::size_t>(size, 7));
+      gc_[n][gc] = gcText | static_cast<std::uint64_t>(size) << 56;
+    }
+    filled_[n] = true;
+  }
+
+  std::array<bool, kMost + 1> filled_{};
+  std::array<std::uint32_t, kMost + 1> length_{};
+  std::array<std::array<std::uint64_t, kMost + 1>, kMost + 1> gc_{};
+};
+// Every text fits its word: "\t64" and "\t100.0".
+static_assert(OligoLengthTexts::kMost < 100);
+
+namespace {
+
+// The rest of a row of plain bases after its reverse, which ends at `p`: the
+// columns from mw on and the line end. Returns the end. The len and gc
+// columns from `texts` where given (a row of at most kMost letters).
+[[gnu::always_inline]] inline char* writePlainNumbers(char* p, std::size_t n, const PlainFigures& f,
+                                                      OligoLengthTexts* texts) {
+  *p++ = '\t';
+  p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(f.weight));
+  *p++ = '\t';
+  p = WriteIntegerInline(p, static_cast<std::uint64_t>(f.extinction) * 10);
+  if (texts != nullptr) {
+    p = texts->write(p, n, static_cast<std::size_t>(f.gc));
+    *p++ = '\t';
+    p += detail::WriteDigits(p, std::uint64_t{detail::kFourDigits[f.checksum % 10000]} << 32, 1);
+    *p++ = '\t';
+  } else {
+    p = writeCounts(p, n, static_cast<double>(f.gc), f.checksum);
+  }
+  if (n > 1) p = WriteFixedInline<2>(p, f.tm);
+  *p++ = '\n';
+  return p;
+}
+
+}  // namespace
+
+OligoRowKernel::~OligoRowKernel() = default;
+OligoRowKernel::OligoRowKernel(OligoRowKernel&&) noexcept = default;
+
+OligoLengthTexts& OligoRowKernel::lengthTexts() {
+  if (!lengthTexts_) lengthTexts_ = std::make_unique<OligoLengthTexts>();
+  return *lengthTexts_;
+}
 
 OligoRowKernel::OligoRowKernel(std::string_view sel, std::string_view amorces,
                                bool tmDeterminationRequested)
@@ -556,7 +624,8 @@ void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> 
     lane.addRest(0, n);
     if (lane.allPlain(n)) {
       p[n + n / 3] = '\t';
-      out.commit(writePlainNumbers(p + lettersSize(n), n, plainFigures(lane, n, terms())));
+      out.commit(writePlainNumbers(p + lettersSize(n), n, plainFigures(lane, n, terms()),
+                                   n <= OligoLengthTexts::kMost ? &lengthTexts() : nullptr));
       return;
     }
   }
@@ -587,20 +656,23 @@ void OligoRowKernel::rows(RowBuffer& out, std::string_view nameA, std::span<char
   a.addRest(both, nA);
   b.addRest(both, nB);
   const bool plainB = b.allPlain(nB);
+  OligoLengthTexts& texts = lengthTexts();
+  OligoLengthTexts* const textsA = nA <= OligoLengthTexts::kMost ? &texts : nullptr;
+  OligoLengthTexts* const textsB = nB <= OligoLengthTexts::kMost ? &texts : nullptr;
   if (a.allPlain(nA)) {
     const PlainFigures figuresA = plainFigures(a, nA, terms());
     p[nA + nA / 3] = '\t';
     if (plainB) {
       const PlainFigures figuresB = plainFigures(b, nB, terms());
-      p = writePlainNumbers(p + lettersSize(nA), nA, figuresA);
+      p = writePlainNumbers(p + lettersSize(nA), nA, figuresA, textsA);
       p = writeName(p, nameB);
       *p++ = '\t';
       scratch_[nB + nB / 3] = '\t';
       p = copyLetters(p, scratch_.data(), lettersSize(nB));
-      out.commit(writePlainNumbers(p, nB, figuresB));
+      out.commit(writePlainNumbers(p, nB, figuresB, textsB));
       return;
     }
-    out.commit(writePlainNumbers(p + lettersSize(nA), nA, figuresA));
+    out.commit(writePlainNumbers(p + lettersSize(nA), nA, figuresA, textsA));
   } else {
     unplainRow(out, p, typedA);
   }
@@ -613,7 +685,7 @@ void OligoRowKernel::rows(RowBuffer& out, std::string_view nameA, std::span<char
   }
   scratch_[nB + nB / 3] = '\t';
   p = copyLetters(p, scratch_.data(), lettersSize(nB));
-  out.commit(writePlainNumbers(p, nB, plainFigures(b, nB, terms())));
+  out.commit(writePlainNumbers(p, nB, plainFigures(b, nB, terms()), textsB));
 }
 
 void OligoRowKernel::unplainRow(RowBuffer& out, char* p, std::span<char> typed) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 #include "core/oligo_rules.h"
 
 namespace velorn::cli {
+
+class OligoLengthTexts;
 
 // The TSV row of the oligo command (name, seq_iupac, rev, mw, mec, len, gc,
 // gcgchecksum, melt) in one pass over the typed text, written straight into
@@ -24,6 +27,8 @@ class OligoRowKernel {
   // sel in mM and amorces in nM as typed; both must read greater than 0
   // (the command refuses the run otherwise).
   OligoRowKernel(std::string_view sel, std::string_view amorces, bool tmDeterminationRequested);
+  ~OligoRowKernel();
+  OligoRowKernel(OligoRowKernel&&) noexcept;
 
   // Appends the row of one typed sequence. A text that is not upper-case
   // IUPAC letters already is converted to its letters in place in `typed`
@@ -51,6 +56,10 @@ class OligoRowKernel {
   // row reserved there when it fits in one piece, else the name committed).
   void unplainRow(RowBuffer& out, char* p, std::span<char> typed);
   oligo_rules::TmTerms terms() const { return {entropyTerm_, saltTerm_}; }
+  OligoLengthTexts& lengthTexts();
+
+  // The texts of the len and gc columns of short rows, made when first needed.
+  std::unique_ptr<OligoLengthTexts> lengthTexts_;
 
   double salt_;         // mol/l
   double primer_;       // mol/l
