@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -191,6 +192,33 @@ TEST(OligoRowKernel, TwoRowsAtATimeGiveTheRowsOfEachInTurn) {
             << "'" << texts[i].substr(0, 40) << "' (" << texts[i].size() << ") then '"
             << texts[j].substr(0, 40) << "' (" << texts[j].size() << ") at " << c.sel << " mM";
       }
+    }
+  }
+}
+
+// A short plain row's len and gc texts are kept by length: every count of
+// G and C at every length up to past the longest kept, alone, in pairs of
+// one length and of two, and after a row of another length.
+TEST(OligoRowKernel, EveryGcCountOfEveryShortLengthGivesThePipelinesRow) {
+  std::mt19937_64 random(640);
+  OligoRowKernel kernel("50", "250", false);
+  std::string previous = "ACGTTGCA";
+  for (std::size_t n = 0; n <= 70; ++n) {
+    for (std::size_t gc = 0; gc <= n; ++gc) {
+      std::string typed;
+      for (std::size_t i = 0; i < n; ++i)
+        typed.push_back(i < gc ? "GC"[random() % 2] : "AT"[random() % 2]);
+      std::shuffle(typed.begin(), typed.end(), random);
+      const std::string expected = referenceRow("50", "250", false, "", typed);
+      ASSERT_EQ(kernelRow(kernel, "", typed), expected) << "'" << typed << "'";
+      for (const std::string& other : {typed, previous}) {
+        std::string a = other, b = typed;
+        RowBuffer out;
+        kernel.rows(out, "", a, "", b);
+        ASSERT_TRUE(out.view() == referenceRow("50", "250", false, "", other) + expected)
+            << "'" << other << "' then '" << typed << "'";
+      }
+      previous = typed;
     }
   }
 }
