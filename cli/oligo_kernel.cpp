@@ -553,9 +553,11 @@ class OligoLengthTexts {
     filled_[n] = true;
   }
 
+  // Only `filled_` is set at the start (the rest is written as it is
+  // filled), so a run of a few rows does not clear 34 KB.
   std::array<bool, kMost + 1> filled_{};
-  std::array<std::uint32_t, kMost + 1> length_{};
-  std::array<std::array<std::uint64_t, kMost + 1>, kMost + 1> gc_{};
+  std::array<std::uint32_t, kMost + 1> length_;
+  std::array<std::array<std::uint64_t, kMost + 1>, kMost + 1> gc_;
 };
 // Every text fits its word: "\t64" and "\t100.0".
 static_assert(OligoLengthTexts::kMost < 100);
@@ -590,7 +592,8 @@ OligoRowKernel::~OligoRowKernel() = default;
 OligoRowKernel::OligoRowKernel(OligoRowKernel&&) noexcept = default;
 
 OligoLengthTexts& OligoRowKernel::lengthTexts() {
-  if (!lengthTexts_) lengthTexts_ = std::make_unique<OligoLengthTexts>();
+  // Default-initialised: see OligoLengthTexts.
+  if (!lengthTexts_) lengthTexts_.reset(new OligoLengthTexts);
   return *lengthTexts_;
 }
 
