@@ -13,6 +13,7 @@
 #include "cli/format_option.h"
 #include "cli/oligo_kernel.h"
 #include "cli/parallel_rows.h"
+#include "cli/row_pairs.h"
 #include "cli/table_writer.h"
 #include "core/numbers.h"
 #include "core/oligo.h"
@@ -32,10 +33,11 @@ class OligoRows {
   explicit OligoRows(const OligoOptions& options)
       : options_(options), kernel_(options.salt, options.primer, options.range) {}
 
-  // The rows of a chunk of input lines or FASTA records.
+  // The rows of a chunk of input lines or FASTA records; TSV rows two at a
+  // time (the kernel sums two rows side by side).
   std::size_t chunk(std::span<char> chunk, bool records, bool first, RowBuffer& out) {
     std::size_t rows = 0;
-    each(first, out, [&](auto&& row) {
+    auto typedRows = [&](auto&& row) {
       auto counted = [&](std::string_view name, std::span<char> typed) {
         row(name, typed);
         ++rows;
@@ -47,7 +49,27 @@ class OligoRows {
       } else {
         ForEachLine(chunk, [&](std::span<char> line) { counted({}, line); });
       }
-    });
+    };
+    if (options_.format != Format::tsv) {
+      each(first, out, typedRows);
+      return rows;
+    }
+    struct Typed {
+      std::string_view name;
+      std::span<char> text;
+    };
+    InPairs<Typed>(
+        [&](auto&& visit) {
+          typedRows([&](std::string_view name, std::span<char> text) { visit({name, text}); });
+        },
+        [&](const Typed& a, const Typed& b) {
+          kernel_.rows(out, a.name, a.text, b.name, b.text);
+          out.flushIfFull();
+        },
+        [&](const Typed& last) {
+          kernel_.row(out, last.name, last.text);
+          out.flushIfFull();
+        });
     return rows;
   }
 

@@ -342,13 +342,13 @@ constexpr std::int64_t hundredths(double value) {
 }
 
 // Per plain base A, C, G, T: weight and extinction in hundredths, whether G or C.
-struct PlainFigures {
+struct PlainBaseFigures {
   std::int64_t weight[4];
   std::int64_t extinction[4];
   std::int64_t gc[4];
 };
-constexpr PlainFigures makePlainFigures() {
-  PlainFigures f{};
+constexpr PlainBaseFigures makePlainBaseFigures() {
+  PlainBaseFigures f{};
   for (std::size_t i = 0; i < 4; ++i) {
     for (const OligoLetter& row : OligoLetterTable) {
       if (row.letter != kPlainLetters[i]) continue;
@@ -359,24 +359,20 @@ constexpr PlainFigures makePlainFigures() {
   }
   return f;
 }
-constexpr PlainFigures kPlainFigures = makePlainFigures();
+constexpr PlainBaseFigures kPlainBaseFigures = makePlainBaseFigures();
 
-struct PlainSums {
+// One row of plain bases being summed: its letters, where its display text
+// goes and where its reverse complement ends, and its running sums.
+struct PlainLane {
+  const char* text;
+  char* display;
+  char* reverse;
   Pair enthalpyEntropy = {0, 0};
   std::uint64_t counts = 0;  // A, C, G, T in 16-bit fields, lowest first
-  std::uint64_t checksum = 0;
-};
-
-// The sums of a row of n <= kPiece bytes, its display text at `display` and
-// its reverse complement backwards from `reverse`, if every byte is A, C, G
-// or T; false otherwise (and what was written is to be overwritten).
-[[gnu::always_inline]] inline bool addPlainRow(const char* text, std::size_t n, PlainSums& sums,
-                                               char* display, char* reverse) {
-  const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
-  Pair enthalpyEntropy = {0, 0};
-  std::uint64_t counts = 0;
   std::size_t previous = 0;  // rowOffset of the last base, 0 before the first
-  auto add = [&](std::size_t i) -> unsigned {
+
+  [[gnu::always_inline]] void add(std::size_t i) {
+    const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
     const auto c = static_cast<unsigned char>(text[i]);
     const PlainBase& b = kPlainBases[c];
     enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
@@ -384,22 +380,91 @@ struct PlainSums {
     counts += kCountUnits[c];
     *display++ = b.display;
     *--reverse = b.complement;
-    return c;
-  };
-  std::size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
-    add(i);
-    add(i + 1);
-    add(i + 2);
-    *display++ = ' ';
   }
-  for (; i < n; ++i) add(i);
-  // Any other byte counts for no base.
-  const std::uint64_t total =
-      (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
-  if (total != n) return false;
-  sums = {enthalpyEntropy, counts, weightedLetters(text, n)};
-  return true;
+  // One letter's sums, its display byte and its complement shifted into
+  // the words that hold them.
+  [[gnu::always_inline]] void addTo(std::size_t i, std::uint64_t& shown, int shownShift,
+                                    std::uint64_t& complements, int complementShift) {
+    const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
+    const auto c = static_cast<unsigned char>(text[i]);
+    const PlainBase& b = kPlainBases[c];
+    enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
+    previous = b.rowOffset;
+    counts += kCountUnits[c];
+    shown |= std::uint64_t{static_cast<unsigned char>(b.display)} << shownShift;
+    complements |= std::uint64_t{static_cast<unsigned char>(b.complement)} << complementShift;
+  }
+  // Six letters, their display with its two blanks in one eight-byte store
+  // and their complements in another. Byte stores would cost more than the
+  // letters' sums. The reverse's store covers the two bytes before its six,
+  // which later letters' complements overwrite, or the tab before the
+  // reverse and the display's last blank (stored after it).
+  [[gnu::always_inline]] void addSix(std::size_t i) {
+    std::uint64_t shown = std::uint64_t{' '} << 24 | std::uint64_t{' '} << 56;
+    std::uint64_t complements = 0;
+    addTo(i, shown, 0, complements, 56);
+    addTo(i + 1, shown, 8, complements, 48);
+    addTo(i + 2, shown, 16, complements, 40);
+    addTo(i + 3, shown, 32, complements, 32);
+    addTo(i + 4, shown, 40, complements, 24);
+    addTo(i + 5, shown, 48, complements, 16);
+    reverse -= 6;
+    std::memcpy(reverse - 2, &complements, 8);
+    std::memcpy(display, &shown, 8);
+    display += 8;
+  }
+  // Three letters in the same way, by four-byte stores.
+  [[gnu::always_inline]] void addThree(std::size_t i) {
+    std::uint64_t shown = std::uint64_t{' '} << 24;
+    std::uint64_t complements = 0;
+    addTo(i, shown, 0, complements, 24);
+    addTo(i + 1, shown, 8, complements, 16);
+    addTo(i + 2, shown, 16, complements, 8);
+    reverse -= 3;
+    const auto reverseWord = static_cast<std::uint32_t>(complements);
+    const auto shownWord = static_cast<std::uint32_t>(shown);
+    std::memcpy(reverse - 1, &reverseWord, 4);
+    std::memcpy(display, &shownWord, 4);
+    display += 4;
+  }
+  // The letters from `i` (a multiple of 6) to `n`.
+  [[gnu::always_inline]] void addRest(std::size_t i, std::size_t n) {
+    for (; i + 6 <= n; i += 6) addSix(i);
+    if (i + 3 <= n) {
+      addThree(i);
+      i += 3;
+    }
+    for (; i < n; ++i) add(i);
+  }
+  // Whether every byte of the n was a plain base: any other counts for none.
+  [[gnu::always_inline]] bool allPlain(std::size_t n) const {
+    const std::uint64_t total =
+        (counts & 0xffff) + (counts >> 16 & 0xffff) + (counts >> 32 & 0xffff) + (counts >> 48);
+    return total == n;
+  }
+};
+
+// The printed figures of a row of plain bases.
+struct PlainFigures {
+  std::int64_t weight = 0;      // hundredths
+  std::int64_t extinction = 0;  // hundredths
+  std::int64_t gc = 0;
+  std::uint64_t checksum = 0;
+  double tm = 0;  // for rows of more than one letter
+};
+
+[[gnu::always_inline]] inline PlainFigures plainFigures(const PlainLane& lane, std::size_t n,
+                                                        const oligo_rules::TmTerms& terms) {
+  PlainFigures f;
+  for (std::size_t base = 0; base < 4; ++base) {
+    const auto bases = static_cast<std::int64_t>(lane.counts >> (16 * base) & 0xffff);
+    f.weight += bases * kPlainBaseFigures.weight[base];
+    f.extinction += bases * kPlainBaseFigures.extinction[base];
+    f.gc += bases * kPlainBaseFigures.gc[base];
+  }
+  f.checksum = weightedLetters(lane.text, n);
+  f.tm = oligo_rules::TmFromStepSums(lane.enthalpyEntropy[0], lane.enthalpyEntropy[1], terms);
+  return f;
 }
 
 char* writeName(char* p, std::string_view name) {
@@ -431,7 +496,106 @@ constexpr std::size_t rowRoom(std::size_t count) {
   return p;
 }
 
+// Bytes from the start of a row's display text to the end of its reverse
+// complement: the display with a blank after every third letter, a tab, the
+// reverse.
+constexpr std::size_t lettersSize(std::size_t count) {
+  return 2 * count + count / 3 + 1;
+}
+
+// `size` bytes to `to` from `from`, sixteen at a time: up to 15 bytes past
+// the end are read at `from` and written at `to`, both within room.
+[[gnu::always_inline]] inline char* copyLetters(char* to, const char* from, std::size_t size) {
+  for (std::size_t k = 0; k < size; k += 16) std::memcpy(to + k, from + k, 16);
+  return to + size;
+}
+
 }  // namespace
+
+// The len and gc columns of plain rows of up to kMost letters, each after
+// its tab, as writeCounts writes them, kept by length: most inputs hold rows
+// of a few lengths, and the gc column's division and rounding cost more
+// than a look-up. Filled for a length when a row of it first comes.
+class OligoLengthTexts {
+ public:
+  static constexpr std::size_t kMost = 64;
+
+  // At `p`, with 16 bytes of room; returns the end.
+  [[gnu::always_inline]] char* write(char* p, std::size_t n, std::size_t gc) {
+    if (!filled_[n]) [[unlikely]]
+      fill(n);
+    // The text in the low bytes, its length in the highest, which the next
+    // column overwrites.
+    std::memcpy(p, &length_[n], 4);
+    p += length_[n] >> 24;
+    const std::uint64_t gcText = gc_[n][gc];
+    std::memcpy(p, &gcText, 8);
+    return p + (gcText >> 56);
+  }
+
+ private:
+  void fill(std::size_t n) {
+    char text[kMaxFixedLength + 32];
+    char* end = writeCounts(text, n, 0, 0);  // "\t<n>\t"
+    const auto lengthSize = static_cast<std::size_t>(std::find(text + 1, end, '\t') - text);
+    std::uint32_t length = 0;
+    std::memcpy(&length, text, lengthSize);
+    length_[n] = length | static_cast<std::uint32_t>(lengthSize) << 24;
+    for (std::size_t gc = 0; gc <= n; ++gc) {
+      end = writeCounts(text, n, static_cast<double>(gc), 0);
+      // "\t<gc>" from the tab after the length to the one after gc.
+      char* from = text + lengthSize;
+      const auto size = static_cast<std::size_t>(std::find(from + 1, end, '\t') - from);
+      std::uint64_t gcText = 0;
+      std::memcpy(&gcText, from, std::min<std::size_t>(size, 7));
+      gc_[n][gc] = gcText | static_cast<std::uint64_t>(size) << 56;
+    }
+    filled_[n] = true;
+  }
+
+  // Only `filled_` is set at the start (the rest is written as it is
+  // filled), so a run of a few rows does not clear 34 KB.
+  std::array<bool, kMost + 1> filled_{};
+  std::array<std::uint32_t, kMost + 1> length_;
+  std::array<std::array<std::uint64_t, kMost + 1>, kMost + 1> gc_;
+};
+// Every text fits its word: "\t64" and "\t100.0".
+static_assert(OligoLengthTexts::kMost < 100);
+
+namespace {
+
+// The rest of a row of plain bases after its reverse, which ends at `p`: the
+// columns from mw on and the line end. Returns the end. The len and gc
+// columns from `texts` where given (a row of at most kMost letters).
+[[gnu::always_inline]] inline char* writePlainNumbers(char* p, std::size_t n, const PlainFigures& f,
+                                                      OligoLengthTexts* texts) {
+  *p++ = '\t';
+  p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(f.weight));
+  *p++ = '\t';
+  p = WriteIntegerInline(p, static_cast<std::uint64_t>(f.extinction) * 10);
+  if (texts != nullptr) {
+    p = texts->write(p, n, static_cast<std::size_t>(f.gc));
+    *p++ = '\t';
+    p += detail::WriteDigits(p, std::uint64_t{detail::kFourDigits[f.checksum % 10000]} << 32, 1);
+    *p++ = '\t';
+  } else {
+    p = writeCounts(p, n, static_cast<double>(f.gc), f.checksum);
+  }
+  if (n > 1) p = WriteFixedInline<2>(p, f.tm);
+  *p++ = '\n';
+  return p;
+}
+
+}  // namespace
+
+OligoRowKernel::~OligoRowKernel() = default;
+OligoRowKernel::OligoRowKernel(OligoRowKernel&&) noexcept = default;
+
+OligoLengthTexts& OligoRowKernel::lengthTexts() {
+  // Default-initialised: see OligoLengthTexts.
+  if (!lengthTexts_) lengthTexts_.reset(new OligoLengthTexts);
+  return *lengthTexts_;
+}
 
 OligoRowKernel::OligoRowKernel(std::string_view sel, std::string_view amorces,
                                bool tmDeterminationRequested)
@@ -449,48 +613,93 @@ OligoRowKernel::OligoRowKernel(std::string_view sel, std::string_view amorces,
 
 void OligoRowKernel::row(RowBuffer& out, std::string_view name, std::span<char> typed) {
   const std::size_t n = typed.size();
-  char* const text = typed.data();
   // A short text gets its whole row's room at once, behind the name.
   const bool fits = n <= kPiece;
   char* p = out.reserve(name.size() + 1 + (fits ? rowRoom(n) : 0));
   p = writeName(p, name);
   *p++ = '\t';
-  if (!fits) out.commit(p);
-
-  // Most typed texts are upper-case IUPAC letters already (no group, blank
-  // or lower case): the letters are taken as typed, piece by piece, and only
-  // when a piece meets another byte is the rest converted in place and that
-  // piece run again. A row of one piece writes its reverse complement in the
-  // same pass; a longer one in a pass of its own, once its display is out.
-  if (fits) {
-    PlainSums plain;
-    char* const reverseEnd = p + n + n / 3 + 1 + n;
-    if (addPlainRow(text, n, plain, p, reverseEnd)) {
+  if (!fits) {
+    out.commit(p);
+  } else {
+    // Most rows are plain bases as typed: the display and the reverse in
+    // the same pass as the sums.
+    PlainLane lane{typed.data(), p, p + lettersSize(n)};
+    lane.addRest(0, n);
+    if (lane.allPlain(n)) {
       p[n + n / 3] = '\t';
-      p = reverseEnd;
-      std::int64_t weight = 0, extinction = 0, gc = 0;
-      for (std::size_t base = 0; base < 4; ++base) {
-        const auto bases = static_cast<std::int64_t>(plain.counts >> (16 * base) & 0xffff);
-        weight += bases * kPlainFigures.weight[base];
-        extinction += bases * kPlainFigures.extinction[base];
-        gc += bases * kPlainFigures.gc[base];
-      }
-      *p++ = '\t';
-      p = WriteScaledInline<2>(p, static_cast<std::uint64_t>(weight));
-      *p++ = '\t';
-      p = WriteIntegerInline(p, static_cast<std::uint64_t>(extinction) * 10);
-      p = writeCounts(p, n, static_cast<double>(gc), plain.checksum);
-      if (n > 1) {
-        p = WriteFixedInline<2>(
-            p, oligo_rules::TmFromStepSums(plain.enthalpyEntropy[0], plain.enthalpyEntropy[1],
-                                           {entropyTerm_, saltTerm_}));
-      }
-      *p++ = '\n';
-      out.commit(p);
+      out.commit(writePlainNumbers(p + lettersSize(n), n, plainFigures(lane, n, terms()),
+                                   n <= OligoLengthTexts::kMost ? &lengthTexts() : nullptr));
       return;
     }
   }
+  unplainRow(out, p, typed);
+}
 
+void OligoRowKernel::rows(RowBuffer& out, std::string_view nameA, std::span<char> typedA,
+                          std::string_view nameB, std::span<char> typedB) {
+  const std::size_t nA = typedA.size(), nB = typedB.size();
+  if (nA > kPairLetters || nB > kPairLetters) {
+    row(out, nameA, typedA);
+    row(out, nameB, typedB);
+    return;
+  }
+  // A's row in place; B's display and reverse in the scratch, until A's row
+  // is written and B's place known. The two lanes' letters go in turn, so
+  // that their chains of additions overlap.
+  char* p = out.reserve(nameA.size() + 1 + rowRoom(nA) + nameB.size() + 1 + rowRoom(nB));
+  p = writeName(p, nameA);
+  *p++ = '\t';
+  PlainLane a{typedA.data(), p, p + lettersSize(nA)};
+  PlainLane b{typedB.data(), scratch_.data(), scratch_.data() + lettersSize(nB)};
+  const std::size_t both = std::min(nA, nB) / 6 * 6;
+  for (std::size_t i = 0; i < both; i += 6) {
+    a.addSix(i);
+    b.addSix(i);
+  }
+  a.addRest(both, nA);
+  b.addRest(both, nB);
+  const bool plainB = b.allPlain(nB);
+  OligoLengthTexts& texts = lengthTexts();
+  OligoLengthTexts* const textsA = nA <= OligoLengthTexts::kMost ? &texts : nullptr;
+  OligoLengthTexts* const textsB = nB <= OligoLengthTexts::kMost ? &texts : nullptr;
+  if (a.allPlain(nA)) {
+    const PlainFigures figuresA = plainFigures(a, nA, terms());
+    p[nA + nA / 3] = '\t';
+    if (plainB) {
+      const PlainFigures figuresB = plainFigures(b, nB, terms());
+      p = writePlainNumbers(p + lettersSize(nA), nA, figuresA, textsA);
+      p = writeName(p, nameB);
+      *p++ = '\t';
+      scratch_[nB + nB / 3] = '\t';
+      p = copyLetters(p, scratch_.data(), lettersSize(nB));
+      out.commit(writePlainNumbers(p, nB, figuresB, textsB));
+      return;
+    }
+    out.commit(writePlainNumbers(p + lettersSize(nA), nA, figuresA, textsA));
+  } else {
+    unplainRow(out, p, typedA);
+  }
+  p = out.reserve(nameB.size() + 1 + rowRoom(nB));
+  p = writeName(p, nameB);
+  *p++ = '\t';
+  if (!plainB) {
+    unplainRow(out, p, typedB);
+    return;
+  }
+  scratch_[nB + nB / 3] = '\t';
+  p = copyLetters(p, scratch_.data(), lettersSize(nB));
+  out.commit(writePlainNumbers(p, nB, plainFigures(b, nB, terms()), textsB));
+}
+
+void OligoRowKernel::unplainRow(RowBuffer& out, char* p, std::span<char> typed) {
+  const std::size_t n = typed.size();
+  char* const text = typed.data();
+  const bool fits = n <= kPiece;
+  // The letters are taken as typed, piece by piece, and only when a piece
+  // meets a byte that is no upper-case IUPAC letter (a group, blank or lower
+  // case) is the rest converted in place and that piece run again. A row of
+  // one piece writes its reverse complement in the same pass; a longer one
+  // in a pass of its own, once its display is out.
   Sums sums;
   std::size_t count = n;  // letters, as far as is known
   bool converted = false;

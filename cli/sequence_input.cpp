@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cli/parallel_rows.h"
+#include "cli/row_pairs.h"
 #include "core/thermo/corrections.h"
 
 namespace velorn::cli {
@@ -134,7 +135,17 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
         std::size_t count = 0;
         try {
           const bool inPlace = layout.format == Format::tsv && layout.tsvRow;
-          forEachRecordIn(chunk, fasta, place.firstLine, [&](const InputRecord& record) {
+          // Whole rows go on to the chunk's output a block at a time: the
+          // text in between stays small and warm in this core's cache
+          // instead of growing to the chunk's whole output on every thread.
+          const auto wrote = [&] {
+            ++count;
+            if (std::string& bytes = rows.rowBytes(); bytes.size() >= kRowBlock) {
+              buffer.append(bytes);
+              bytes.clear();
+            }
+          };
+          const auto one = [&](const InputRecord& record) {
             if (inPlace && layout.tsvRow(record, rows.rowBytes())) {
               rows.wroteRow();
             } else {
@@ -142,15 +153,24 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
               if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
               rows.row(*fields);
             }
-            ++count;
-            // Whole rows go on to the chunk's output a block at a time: the
-            // text in between stays small and warm in this core's cache
-            // instead of growing to the chunk's whole output on every thread.
-            if (std::string& bytes = rows.rowBytes(); bytes.size() >= kRowBlock) {
-              buffer.append(bytes);
-              bytes.clear();
-            }
-          });
+            wrote();
+          };
+          if (inPlace && layout.tsvRowPair) {
+            InPairs<InputRecord>(
+                [&](auto&& visit) { forEachRecordIn(chunk, fasta, place.firstLine, visit); },
+                [&](const InputRecord& first, const InputRecord& second) {
+                  const int written = layout.tsvRowPair(first, second, rows.rowBytes());
+                  for (int k = 0; k < written; ++k) {
+                    rows.wroteRow();
+                    wrote();
+                  }
+                  if (written < 1) one(first);
+                  if (written < 2) one(second);
+                },
+                one);
+          } else {
+            forEachRecordIn(chunk, fasta, place.firstLine, one);
+          }
         } catch (...) {
           rows.finish();
           buffer.append(*text);

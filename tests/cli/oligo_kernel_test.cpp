@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "cli/pages.h"
+#include "cli/row_pairs.h"
 #include "core/oligo.h"
 #include "files.h"
 #include "temp_dir.h"
@@ -153,6 +155,92 @@ TEST(OligoRowKernel, PlainRowsOfEveryShortLengthGiveThePipelinesRow) {
   }
 }
 
+// Two rows at a time: the rows of each, one after the other, whichever of
+// them is plain bases, short, empty or long, and whatever the names.
+TEST(OligoRowKernel, TwoRowsAtATimeGiveTheRowsOfEachInTurn) {
+  std::mt19937_64 random(4101);
+  std::uniform_int_distribution<int> base(0, 3);
+  const auto plain = [&](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s.push_back("ACGT"[base(random)]);
+    return s;
+  };
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n <= 26; ++n) texts.push_back(plain(n));
+  for (std::size_t n : {35, 36, 41, 90, 511, 512, 513, 700}) texts.push_back(plain(n));
+  for (const char* odd : {"acgt", "ACGTN", "AC(ag)TTGCA", "AGCTTGCATGCCTGCAGGTc", "ACGTACGTACGU",
+                          "AGCTTGCATG CCTGCAGGTC", "ACGR", "   ", "ACGTACG\r"}) {
+    texts.emplace_back(odd);
+  }
+  texts.push_back(plain(400) + "n");
+  texts.push_back(std::string(OligoRowKernel::kPiece + 3, 'G'));  // in pieces
+  const std::string names[] = {"", "n\tame", "a longer name of a FASTA record"};
+  for (const Conditions& c : {kConditions[0], kConditions[4]}) {
+    OligoRowKernel kernel(c.sel, c.amorces, c.range);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      expected.push_back(referenceRow(c.sel, c.amorces, c.range, names[i % 3], texts[i]));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = 0; j < texts.size(); ++j) {
+        std::string a = texts[i], b = texts[j];
+        RowBuffer out;
+        // Rows already in the buffer: the pair's go after them.
+        out.append("before\n");
+        kernel.rows(out, names[i % 3], a, names[j % 3], b);
+        ASSERT_TRUE(out.view() == "before\n" + expected[i] + expected[j])
+            << "'" << texts[i].substr(0, 40) << "' (" << texts[i].size() << ") then '"
+            << texts[j].substr(0, 40) << "' (" << texts[j].size() << ") at " << c.sel << " mM";
+      }
+    }
+  }
+}
+
+// A short plain row's len and gc texts are kept by length: every count of
+// G and C at every length up to past the longest kept, alone, in pairs of
+// one length and of two, and after a row of another length.
+TEST(OligoRowKernel, EveryGcCountOfEveryShortLengthGivesThePipelinesRow) {
+  std::mt19937_64 random(640);
+  OligoRowKernel kernel("50", "250", false);
+  std::string previous = "ACGTTGCA";
+  for (std::size_t n = 0; n <= 70; ++n) {
+    for (std::size_t gc = 0; gc <= n; ++gc) {
+      std::string typed;
+      for (std::size_t i = 0; i < n; ++i)
+        typed.push_back(i < gc ? "GC"[random() % 2] : "AT"[random() % 2]);
+      std::shuffle(typed.begin(), typed.end(), random);
+      const std::string expected = referenceRow("50", "250", false, "", typed);
+      ASSERT_EQ(kernelRow(kernel, "", typed), expected) << "'" << typed << "'";
+      for (const std::string& other : {typed, previous}) {
+        std::string a = other, b = typed;
+        RowBuffer out;
+        kernel.rows(out, "", a, "", b);
+        ASSERT_TRUE(out.view() == referenceRow("50", "250", false, "", other) + expected)
+            << "'" << other << "' then '" << typed << "'";
+      }
+      previous = typed;
+    }
+  }
+}
+
+TEST(InPairs, HandsOnEveryRowInOrderTwoAtATimeAndTheLastAlone) {
+  for (int rows = 0; rows <= 7; ++rows) {
+    std::vector<std::string> calls;
+    InPairs<int>(
+        [&](auto&& visit) {
+          for (int i = 0; i < rows; ++i) visit(i);
+        },
+        [&](int a, int b) { calls.push_back(std::to_string(a) + "," + std::to_string(b)); },
+        [&](int last) { calls.push_back(std::to_string(last)); });
+    std::vector<std::string> expected;
+    for (int i = 0; i + 1 < rows; i += 2) {
+      expected.push_back(std::to_string(i) + "," + std::to_string(i + 1));
+    }
+    if (rows % 2 == 1) expected.push_back(std::to_string(rows - 1));
+    EXPECT_EQ(calls, expected) << rows << " rows";
+  }
+}
+
 TEST(OligoRowKernel, LongSequencesAreConvertedInPlaceAndWrittenInPieces) {
   std::mt19937_64 random(77);
   velorn::testing::TempDir dir;
@@ -244,6 +332,38 @@ TEST(OligoThreads, ManyThreadsWriteTheBytesOfOne) {
         SCOPED_TRACE(std::string(input) + " on " + std::to_string(threads) + " threads");
         EXPECT_TRUE(runOligo(options, dir / input, dir / "many") == one);
       }
+    }
+  }
+}
+
+// The command's rows, read two at a time, are the rows of each line or
+// record in turn, for every count of rows (the last of an odd count alone).
+TEST(OligoThreads, EachLineAndRecordGivesItsRowWhateverTheCount) {
+  velorn::testing::TempDir dir;
+  std::mt19937_64 random(31);
+  OligoOptions options;
+  options.threads = 1;
+  const std::string header = [&] {
+    velorn::testing::WriteBytes(dir / "empty", "");
+    return runOligo(options, dir / "empty", dir / "out");
+  }();
+  ASSERT_FALSE(header.empty());
+  for (bool fasta : {false, true}) {
+    for (int count = 1; count <= 6; ++count) {
+      std::string input, expected = header;
+      for (int i = 0; i < count; ++i) {
+        std::string typed = i == 3 ? "acg(ag)TN" : "";
+        while (i != 3 && typed.size() < static_cast<std::size_t>(18 + i)) {
+          typed.push_back("ACGT"[random() % 4]);
+        }
+        const std::string name = fasta ? "r" + std::to_string(i) : "";
+        if (fasta) input += ">" + name + "\n";
+        input += typed + "\n";
+        expected += referenceRow("50", "250", false, name, typed);
+      }
+      velorn::testing::WriteBytes(dir / "in", input);
+      EXPECT_TRUE(runOligo(options, dir / "in", dir / "out") == expected)
+          << count << (fasta ? " records" : " lines");
     }
   }
 }
