@@ -190,7 +190,7 @@ struct HairpinSearch {
   // to kHighPoint; from the last on, the mask of kHighPoint, which holds
   // them all); anyGeneric: rows with any generic cell, for a best below
   // kLowPoint or none.
-  static constexpr int kLowPoint = 6, kHighPoint = 20;  // 120 K, 400 K
+  static constexpr int kLowPoint = 10, kHighPoint = 16;  // 200 K, 320 K
   std::array<std::uint64_t, kHighPoint - kLowPoint + 1> live{};
   std::uint64_t anyGeneric = 0;
   std::uint64_t LiveRows(int point) const {
@@ -382,6 +382,11 @@ struct HairpinSearch {
   // it.
   bool PairByTmInOrderOfPromise(const int i, const int j, const TmLoopBounds& bounds) {
     const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+    // Too short to hold an inner pair: the hairpin loop.
+    if (j - i < kMinHairpinLoop + 3) {
+      Keep(i, j, HairpinLoop(i, j, outer), {});
+      return true;
+    }
     Energy inner;
     double innerTm = -kInf;
     int t = TmLoopBounds::kNone;  // grid interval of innerTm
@@ -391,7 +396,13 @@ struct HairpinSearch {
     // Candidates are offered with the order in which PairByTm meets ii.jj.
     const auto offer = [&](int ii, int jj, const Energy& total) {
       const double tm = UnimolecularTm(total);
-      if (tm > innerTm || (tm == innerTm && ii * 128 - jj < bestKey)) {
+      if (tm <= innerTm) {
+        if (!(tm == innerTm && ii * 128 - jj < bestKey)) return;
+      } else if (tm != tm) {
+        noNumber = true;
+        return;
+      }
+      {
         inner = total;
         innerTm = tm;
         bestKey = ii * 128 - jj;
@@ -400,8 +411,6 @@ struct HairpinSearch {
         point = !(innerTm > 0)                  ? -1
                 : TmLoopBounds::OnGrid(innerTm) ? t
                                                 : GenericLoopBound::kPoints - 1;
-      } else if (tm != tm) {
-        noNumber = true;
       }
     };
     // The structure of ii.jj when it forms one.
