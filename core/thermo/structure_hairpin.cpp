@@ -313,13 +313,15 @@ struct HairpinSearch {
     return loop;
   }
 
+  // kByTm: also cellAt, which only the tm rank reads.
+  template <bool kByTm = true>
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
     BackAt(i, j) = from;
-    cellAt[i * stride + j] = -1;
+    if (kByTm) cellAt[i * stride + j] = -1;
     if (best.Valid()) {
       const PairTerms& inner = terms->terms[PairTermTable::Index(a[j], a[j + 1], a[i], a[i - 1])];
-      cellAt[i * stride + j] = i * stride + columnCount[i];
+      if (kByTm) cellAt[i * stride + j] = i * stride + columnCount[i];
       columns[i * stride + columnCount[i]++] = {best, inner.mismatch, inner.loopMismatch,
                                                 PairAt(a[i]), j};
       const Energy at = PairAt(a[j]);
@@ -609,7 +611,7 @@ struct HairpinSearch {
         }
       }
     }
-    Keep(i, j, best, from);
+    Keep<false>(i, j, best, from);
   }
 
   // The exterior loop, 5' to 3'. Under StructureRank::tm each prefix keeps
