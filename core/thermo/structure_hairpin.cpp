@@ -176,11 +176,13 @@ struct HairpinSearch {
   // forms no structure.
   std::vector<int> cellAt;
   // Per row, the valid cells that can close a generic internal loop on the
-  // inside (their loop mismatch term is allowed), as positions in columns,
-  // added two columns late: while column j is filled a row holds exactly
-  // those left of column j - 1. `from` is GenericLoopBound::From of each.
+  // inside (their loop mismatch term is allowed), with what such a loop
+  // takes from them, added two columns late: while column j is filled a row
+  // holds exactly those left of column j - 1. `from` is
+  // GenericLoopBound::From of each.
   struct Generic {
-    int cell;
+    Energy v, loopMismatch;  // the cell's
+    int j;
     int from;
   };
   std::vector<Generic> generic;
@@ -214,6 +216,9 @@ struct HairpinSearch {
   const PairTermTable* terms = &PairTermsByCodes();
   // StructureRank::dg: the salt entropy each pair after a stem's first adds.
   double salt = 0;
+  // False: nothing is skipped and every pair takes its candidates in order
+  // (the full scan that every skip must agree with).
+  bool skip = true;
 
   Energy& V(int i, int j) { return v[i * stride + j]; }
   Back& BackAt(int i, int j) { return back[i * stride + j]; }
@@ -339,6 +344,15 @@ struct HairpinSearch {
   // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
   void FillPairsByTm() {
     const TmLoopBounds& bounds = HairpinLoopBounds();
+    if (!skip) {
+      ForEachPair([&](const int i, const int j) {
+        if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
+          PairByTm<true>(i, j, bounds);
+        else
+          PairByTm<false>(i, j, bounds);
+      });
+      return;
+    }
     for (int j = kMinHairpinLoop + 2; j <= n; ++j) {
       AddGenericColumn(j - 2);
       if (a[j] > 3) continue;
@@ -365,7 +379,7 @@ struct HairpinSearch {
       const Inner& cell = columns[at];
       if (!cell.loopMismatch.Valid()) continue;
       const int from = genericBound->From(cell.v + cell.loopMismatch);
-      generic[ii * stride + genericCount[ii]++] = {at, from};
+      generic[ii * stride + genericCount[ii]++] = {cell.v, cell.loopMismatch, c, from};
       const std::uint64_t bit = std::uint64_t{1} << ii;
       anyGeneric |= bit;
       for (int p = std::min(from - 1, int{kHighPoint}); p >= kLowPoint; --p)
@@ -475,8 +489,8 @@ struct HairpinSearch {
         const int l1 = ii - i - 1;
         const Generic* list = &generic[ii * stride];
         for (int k = genericCount[ii] - 1; k >= 0; --k) {
-          if (list[k].from <= point) continue;
-          const Inner& cell = columns[list[k].cell];
+          const Generic& cell = list[k];
+          if (cell.from <= point) continue;
           const int jj = cell.j;
           const int l2 = j - jj - 1;
           if (l1 + l2 > kMaxLoop) break;
@@ -540,8 +554,8 @@ struct HairpinSearch {
           haveInner = true;
           inner = total;
           innerTm = tm;
-          t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
-                                                           : TmLoopBounds::kNone;
+          t = skip && innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                                   : TmLoopBounds::kNone;
           below = bounds.below[t][l1];
           from = {static_cast<short>(ii), static_cast<short>(jj)};
         }
@@ -567,7 +581,8 @@ struct HairpinSearch {
     const TmLoopBounds& bounds = HairpinLoopBounds();
     // The lowest free energy a loop can have at the asked temperature (the
     // grid interval around it; -kInf, never skipping, off the grid).
-    const int t = TmLoopBounds::OnGrid(kelvin) ? TmLoopBounds::Point(kelvin) : TmLoopBounds::kNone;
+    const int t =
+        skip && TmLoopBounds::OnGrid(kelvin) ? TmLoopBounds::Point(kelvin) : TmLoopBounds::kNone;
     ForEachPair([&](const int i, const int j) {
       if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
         PairByDg<true>(i, j, bounds.below[t]);
@@ -632,7 +647,7 @@ struct HairpinSearch {
     // other two stays positive cannot be taken: such stems are passed over.
     // endFloor bounds the outer end's, prefixFloor every prefix's so far.
     const double endFloor =
-        byTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
+        skip && byTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
             ? HairpinExteriorEndBound().dg
             : -kInf;
     double prefixFloor = 0;
@@ -717,12 +732,12 @@ HairpinSearch& Workspace() {
   return *search;
 }
 
-}  // namespace
-
-Structure Hairpin(std::string_view bases, const Conditions& conditions, StructureRank rank) {
+Structure Search(std::string_view bases, const Conditions& conditions, StructureRank rank,
+                 bool skip) {
   if (bases.empty() || bases.size() > kMaxStructureLength) return {};
   HairpinSearch& search = Workspace();
   search.Prepare(bases);
+  search.skip = skip;
   search.kelvin = conditions.temperature - kAbsoluteZero;
   const double saltPerStack = SaltEntropyPerStack(conditions);
   search.salt = rank == StructureRank::dg ? saltPerStack : 0;
@@ -749,5 +764,20 @@ Structure Hairpin(std::string_view bases, const Conditions& conditions, Structur
   }
   return out;
 }
+
+}  // namespace
+
+Structure Hairpin(std::string_view bases, const Conditions& conditions, StructureRank rank) {
+  return Search(bases, conditions, rank, true);
+}
+
+namespace structure {
+
+Structure HairpinByFullScan(std::string_view bases, const Conditions& conditions,
+                            StructureRank rank) {
+  return Search(bases, conditions, rank, false);
+}
+
+}  // namespace structure
 
 }  // namespace velorn::thermo
