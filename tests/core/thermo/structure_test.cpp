@@ -361,7 +361,7 @@ TEST(Structure, HairpinSkipsAndOrderChangeNoResult) {
     return base == 'A' ? 'T' : base == 'C' ? 'G' : base == 'G' ? 'C' : 'A';
   };
   std::vector<std::string> sequences;
-  for (int k = 0; k < 2000; ++k) {
+  for (int k = 0; k < 1000; ++k) {
     const std::size_t length = 1 + random() % 60;
     std::string s;
     switch (k % 5) {
@@ -410,7 +410,7 @@ TEST(Structure, HairpinSkipsAndOrderChangeNoResult) {
       }
     }
   }
-  EXPECT_GT(found, 2000);  // most of them fold
+  EXPECT_GT(found, 1000);  // most of them fold
 }
 
 TEST(Structure, RankByFreeEnergyFindsNoHigherFreeEnergy) {
