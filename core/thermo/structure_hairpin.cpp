@@ -223,7 +223,8 @@ struct HairpinSearch {
   Energy& V(int i, int j) { return v[i * stride + j]; }
   Back& BackAt(int i, int j) { return back[i * stride + j]; }
 
-  void Prepare(std::string_view bases) {
+  // byTm: also the generic lists, which only the tm rank keeps.
+  void Prepare(std::string_view bases, bool byTm) {
     n = static_cast<int>(bases.size());
     stride = n + 2;
     Codes(bases, a);
@@ -240,9 +241,11 @@ struct HairpinSearch {
       generic.resize(cells);
     }
     columnCount.assign(stride, 0);
-    genericCount.assign(stride, 0);
-    live.fill(0);
-    anyGeneric = 0;
+    if (byTm) {
+      genericCount.assign(stride, 0);
+      live.fill(0);
+      anyGeneric = 0;
+    }
     rowCount.assign(stride, 0);
     e.assign(stride, {});
     eFrom.assign(stride, 0);
@@ -736,7 +739,7 @@ Structure Search(std::string_view bases, const Conditions& conditions, Structure
                  bool skip) {
   if (bases.empty() || bases.size() > kMaxStructureLength) return {};
   HairpinSearch& search = Workspace();
-  search.Prepare(bases);
+  search.Prepare(bases, rank == StructureRank::tm);
   search.skip = skip;
   search.kelvin = conditions.temperature - kAbsoluteZero;
   const double saltPerStack = SaltEntropyPerStack(conditions);
