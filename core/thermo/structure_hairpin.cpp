@@ -643,14 +643,21 @@ struct HairpinSearch {
   // after it (3' dangling end) or both (terminal mismatch); a base dangles on
   // one stem only.
   void FillExterior(StructureRank rank) {
-    const bool byTm = rank == StructureRank::tm;
+    if (rank == StructureRank::tm)
+      FillExteriorBy<true>();
+    else
+      FillExteriorBy<false>();
+  }
+
+  template <bool kByTm>
+  void FillExteriorBy() {
     // Under tm a structure is taken only when its free energy at the asked
     // temperature is negative. Its stem's, its outer end's and its prefix's
     // add up to it, so a stem whose own free energy with the lowest of the
     // other two stays positive cannot be taken: such stems are passed over.
     // endFloor bounds the outer end's, prefixFloor every prefix's so far.
     const double endFloor =
-        skip && byTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
+        skip && kByTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
             ? HairpinExteriorEndBound().dg
             : -kInf;
     double prefixFloor = 0;
@@ -665,7 +672,7 @@ struct HairpinSearch {
       eEnd[k] = 0;
       const auto take = [&](int m, int end, int prefix, Energy extra) {
         Energy candidate = e[prefix] + V(m, end) + extra + PairAt(a[end]);
-        if (byTm) {
+        if (kByTm) {
           if (!(candidate.h < 0 && candidate.s < 0)) return;
           if (candidate.h - kelvin * candidate.s >= 0) return;
           const bool empty = e[k].h == 0 && e[k].s == 0;
@@ -689,7 +696,7 @@ struct HairpinSearch {
         take(m, end, prefix, extra);
         // Under dg the stem may also stand alone: joining it to the bases
         // before costs a salt term.
-        if (!byTm && prefix > 0 && !(e[prefix].h == 0 && e[prefix].s == 0)) take(m, end, 0, extra);
+        if (!kByTm && prefix > 0 && !(e[prefix].h == 0 && e[prefix].s == 0)) take(m, end, 0, extra);
       };
       // Stems m..k: bare, or with a 5' dangling base m-1.
       // Stems are tried from the innermost m out (ties keep the first).
