@@ -361,14 +361,18 @@ struct HairpinSearch {
       if (a[j] > 3) continue;
       for (const short i : positions[3 - a[j]]) {
         if (i + kMinHairpinLoop >= j) break;
-        if (!PairByTmInOrderOfPromise(i, j, bounds)) {
-          // A candidate of no Tm (0/0): only the scan in order ranks it as
-          // the peer does.
-          if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
-            PairByTm<true>(i, j, bounds);
-          else
-            PairByTm<false>(i, j, bounds);
-        }
+        // Most pairs of a short sequence span too few bases for any loop
+        // inside them to pass the size limit: their scan needs no test of it.
+        const bool fits = j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop;
+        if (fits ? PairByTmInOrderOfPromise<true>(i, j, bounds)
+                 : PairByTmInOrderOfPromise<false>(i, j, bounds))
+          continue;
+        // A candidate of no Tm (0/0): only the scan in order ranks it as the
+        // peer does.
+        if (fits)
+          PairByTm<true>(i, j, bounds);
+        else
+          PairByTm<false>(i, j, bounds);
       }
     }
   }
@@ -399,6 +403,7 @@ struct HairpinSearch {
   // choice is the same; each loop is added up as LoopTo does. False, with
   // nothing kept, when a candidate's Tm is not a number: PairByTm must rank
   // it.
+  template <bool kEveryLoopFits>
   bool PairByTmInOrderOfPromise(const int i, const int j, const TmLoopBounds& bounds) {
     const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
     // Too short to hold an inner pair: the hairpin loop.
@@ -466,7 +471,7 @@ struct HairpinSearch {
         const Inner& cell = row[k];
         const int l2 = j - cell.j - 1;
         if (l2 < 2) continue;
-        if (l2 > kMaxLoop) break;
+        if (!kEveryLoopFits && l2 > kMaxLoop) break;
         if (hopeless(cell, 0, l2)) continue;
         offer(i + 1, cell.j, cell.v + (BulgeLoop(l2) + outerAt + cell.terminalAt));
       }
@@ -475,7 +480,7 @@ struct HairpinSearch {
         const int ii = rows[c * stride + r];
         const int l1 = ii - i - 1;
         if (l1 < 2) break;
-        if (l1 > kMaxLoop) continue;
+        if (!kEveryLoopFits && l1 > kMaxLoop) continue;
         const Inner& cell = columns[cellAt[ii * stride + c]];
         if (hopeless(cell, l1, 0)) continue;
         offer(ii, c, cell.v + (BulgeLoop(l1) + outerAt + cell.terminalAt));
@@ -485,7 +490,8 @@ struct HairpinSearch {
     // not allowed.
     if (outer.loopMismatch.Valid()) {
       std::uint64_t candidates = LiveRows(point) & (~std::uint64_t{0} << (i + 2));
-      if (i + 1 + kMaxLoop < 63) candidates &= (std::uint64_t{2} << (i + 1 + kMaxLoop)) - 1;
+      if (!kEveryLoopFits && i + 1 + kMaxLoop < 63)
+        candidates &= (std::uint64_t{2} << (i + 1 + kMaxLoop)) - 1;
       while (candidates) {
         const int ii = std::countr_zero(candidates);
         candidates &= candidates - 1;
@@ -496,7 +502,7 @@ struct HairpinSearch {
           if (cell.from <= point) continue;
           const int jj = cell.j;
           const int l2 = j - jj - 1;
-          if (l1 + l2 > kMaxLoop) break;
+          if (!kEveryLoopFits && l1 + l2 > kMaxLoop) break;
           if (l1 == 1 && l2 == 1) continue;
           Energy loop = InternalLoop(l1 + l2) + outer.loopMismatch + cell.loopMismatch;
           loop.s += kAsymmetryS * std::abs(l1 - l2);
