@@ -321,7 +321,7 @@ struct HairpinSearch {
     return loop;
   }
 
-  // kByTm: also cellAt, which only the tm rank reads.
+  // kByTm: also cellAt and rowsStemG, which only the tm rank reads.
   template <bool kByTm = true>
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
@@ -332,8 +332,10 @@ struct HairpinSearch {
       if (kByTm) cellAt[i * stride + j] = i * stride + columnCount[i];
       columns[i * stride + columnCount[i]++] = {best, inner.mismatch, inner.loopMismatch,
                                                 PairAt(a[i]), j};
-      const Energy at = PairAt(a[j]);
-      rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
+      if (kByTm) {
+        const Energy at = PairAt(a[j]);
+        rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
+      }
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
   }
@@ -707,7 +709,7 @@ struct HairpinSearch {
       // Stems m..k: bare, or with a 5' dangling base m-1.
       // Stems are tried from the innermost m out (ties keep the first).
       for (int r = rowCount[k] - 1; r >= 0; --r) {
-        if (hopeless(k * stride + r)) continue;
+        if (kByTm && hopeless(k * stride + r)) continue;
         const int m = rows[k * stride + r];
         consider(m, k, m - 1, {0, 0});
         if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
@@ -715,7 +717,7 @@ struct HairpinSearch {
       // Stems m..k-1 with base k dangling at the 3' end, or a terminal
       // mismatch of m-1 and k.
       for (int r = k > 1 ? rowCount[k - 1] - 1 : -1; r >= 0; --r) {
-        if (hopeless((k - 1) * stride + r)) continue;
+        if (kByTm && hopeless((k - 1) * stride + r)) continue;
         const int m = rows[(k - 1) * stride + r];
         consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
         if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
