@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "core/thermo/structure.h"
 #include "core/thermo/structure_bounds.h"
@@ -729,16 +730,20 @@ struct HairpinSearch {
     Result r;
     if (e[n].h == 0 && e[n].s == 0) return r;
     r.energy = e[n];
-    for (int k = n; k > 0; k = eFrom[k]) {
-      if (eStem[k] == 0) continue;
-      std::vector<std::pair<int, int>> stem;
+    // The stems 3' to 5', then each one's pairs outside in, 5' to 3'.
+    std::array<int, kMaxStructureLength + 1> stems;
+    r.pairs.reserve(static_cast<std::size_t>(n / 2));
+    int count = 0;
+    for (int k = n; k > 0; k = eFrom[k])
+      if (eStem[k] != 0) stems[count++] = k;
+    while (count > 0) {
+      const int k = stems[--count];
       for (int i = eStem[k], j = eEnd[k]; i > 0;) {
-        stem.emplace_back(i, j);
+        r.pairs.emplace_back(i, j);
         const Back b = BackAt(i, j);
         i = b.i;
         j = b.j;
       }
-      r.pairs.insert(r.pairs.begin(), stem.begin(), stem.end());
     }
     return r;
   }
@@ -764,7 +769,7 @@ Structure Search(std::string_view bases, const Conditions& conditions, Structure
   else
     search.FillPairsByDg();
   search.FillExterior(rank);
-  const Result r = search.Best();
+  Result r = search.Best();
   if (r.pairs.empty()) return {};
   // The salt term counts the paired bases other than the last base of the
   // sequence, as the peer does (under dg the search added it already).
@@ -773,13 +778,13 @@ Structure Search(std::string_view bases, const Conditions& conditions, Structure
   Structure out =
       Finish(r, saltPerStack, rank == StructureRank::dg ? 0 : paired / 2 - 1, 0, search.kelvin);
   out.drawing = DrawHairpin(bases, r.pairs);
-  out.pairs = r.pairs;
   out.start1 = r.pairs.front().first;
   out.end1 = r.pairs.back().first;
   for (const auto& [i, j] : r.pairs) {
     out.start1 = std::min(out.start1, i);
     out.end1 = std::max(out.end1, j);
   }
+  out.pairs = std::move(r.pairs);
   return out;
 }
 
