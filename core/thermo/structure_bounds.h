@@ -46,6 +46,12 @@ struct ExteriorEndBound {
 };
 
 const ExteriorEndBound& HairpinExteriorEndBound();
+
+// The hairpin Hairpin() finds, found with no bound skipping anything and each
+// pair's candidates taken in order: what every skip and every other order of
+// the search must agree with, bit for bit.
+Structure HairpinByFullScan(std::string_view bases, const Conditions& conditions,
+                            StructureRank rank = StructureRank::tm);
 const LoopBounds& DimerLoopBounds();
 const TmLoopBounds& HairpinLoopBounds();
 

@@ -3,8 +3,12 @@
 // 40:e115) whose choices follow primer3's ntthal under StructureRank::tm.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <utility>
 
 #include "core/thermo/structure.h"
 #include "core/thermo/structure_bounds.h"
@@ -77,6 +81,74 @@ const PairTermTable& PairTermsByCodes() {
   return table;
 }
 
+// What lets the search leave most internal loops unvisited. A loop with at
+// least one unpaired base on each side and more than one on one of them
+// (l1, l2 >= 1, not 1x1) has no enthalpy of its own, so the free energy at T
+// of an inner pair's structure v closed by such a loop is
+//   (v + m) (T) + o (T) - T (s(l1 + l2) + asymmetry),
+// m and o the loop-mismatch terms of the inner and the outer pair. With o at
+// its lowest over every pair (oFloor) and the loop's entropy at its highest
+// (kMaxEntropy, a 1x2 loop), that is at least
+//   f(T) = (v + m) (T) + oFloor (T) + kMaxEntropyT,
+// which rises with T wherever v + m has entropy below -(kMaxEntropy +
+// highest o entropy). Then f above zero at a grid point T0 (with a margin far
+// beyond rounding) shows that no such loop from that inner pair beats a best
+// so far of Tm T >= T0: its free energy at T is positive and its entropy
+// negative.
+struct GenericLoopBound {
+  static constexpr int kPoints = TmLoopBounds::kPoints;
+  static constexpr double kStep = TmLoopBounds::kStep;
+  // Live at every grid interval: no bound applies.
+  static constexpr int kAlways = kPoints;
+  double oFloor[kPoints];
+  double highestO = -kInf;  // entropy
+  double maxEntropy = -kInf;
+  GenericLoopBound() {
+    for (double& g : oFloor) g = kInf;
+    for (int x = 0; x < 256; ++x) {
+      const double h = kLoopMismatchH[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3];
+      const double es = kLoopMismatchS[x >> 6][(x >> 4) & 3][(x >> 2) & 3][x & 3];
+      if (!std::isfinite(h) || !std::isfinite(es)) continue;
+      for (int t = 0; t < kPoints; ++t) oFloor[t] = std::min(oFloor[t], h - t * kStep * es);
+      highestO = std::max(highestO, es);
+    }
+    for (int l1 = 1; l1 <= kMaxLoop; ++l1)
+      for (int l2 = 1; l1 + l2 <= kMaxLoop; ++l2)
+        if (l1 > 1 || l2 > 1)
+          maxEntropy =
+              std::max(maxEntropy, kInternalLoopS[l1 + l2] + kAsymmetryS * std::abs(l1 - l2));
+    chordSlope = (oFloor[kChordTo] - oFloor[kChordFrom]) / ((kChordTo - kChordFrom) * kStep);
+    chordAt0 = oFloor[kChordFrom] - kChordFrom * kStep * chordSlope;
+  }
+  // The first grid point from which no generic loop closed on the inner
+  // structure c (its v + m) can beat a best so far: the pair is live below it.
+  int From(Energy c) const {
+    const double slope = c.s + maxEntropy;
+    if (!(slope + highestO < -1e-6)) return kAlways;
+    const auto above = [&](int t) { return c.h - t * kStep * slope + oFloor[t] > 1e-6; };
+    // Start where f with oFloor's chord over kChordFrom..kChordTo (below
+    // oFloor there) crosses zero, then walk to the first grid point above.
+    const double root = (c.h + chordAt0) / (slope - chordSlope);
+    int t = root > 0 ? static_cast<int>(std::min(root / kStep + 1, double{kPoints - 1})) : 0;
+    if (above(t)) {
+      while (t > 0 && above(t - 1)) --t;
+      return t;
+    }
+    while (++t < kPoints)
+      if (above(t)) return t;
+    return kAlways;
+  }
+  // oFloor's chord from kChordFrom to kChordTo (grid points), as its value
+  // at 0 K and its slope.
+  static constexpr int kChordFrom = 5, kChordTo = 25;
+  double chordSlope = 0, chordAt0 = 0;
+};
+
+const GenericLoopBound& GenericBound() {
+  static const GenericLoopBound bound;
+  return bound;
+}
+
 // Tm (K) of a partial structure, unimolecular: how the peer ranks the inner
 // choices of a hairpin pair. Both signs occur (a bulge next to a triloop can
 // have positive dH and dS), and the ratio is taken as it is.
@@ -101,6 +173,33 @@ struct HairpinSearch {
   };
   std::vector<Inner> columns;  // per row, the valid cells, ascending j
   std::vector<int> columnCount;
+  // Per cell i.j that can pair: where its Inner lies in columns, -1 when it
+  // forms no structure.
+  std::vector<int> cellAt;
+  // Per row, the valid cells that can close a generic internal loop on the
+  // inside (their loop mismatch term is allowed), with what such a loop
+  // takes from them, added two columns late: while column j is filled a row
+  // holds exactly those left of column j - 1. `from` is
+  // GenericLoopBound::From of each.
+  struct Generic {
+    Energy v, loopMismatch;  // the cell's
+    int j;
+    int from;
+  };
+  std::vector<Generic> generic;
+  std::vector<int> genericCount;
+  // Bit ii of live[p - kLowPoint]: row ii holds a generic cell live while
+  // the best so far lies at grid point p or above it (for p from kLowPoint
+  // to kHighPoint; from the last on, the mask of kHighPoint, which holds
+  // them all); anyGeneric: rows with any generic cell, for a best below
+  // kLowPoint or none.
+  static constexpr int kLowPoint = 10, kHighPoint = 16;  // 200 K, 320 K
+  std::array<std::uint64_t, kHighPoint - kLowPoint + 1> live{};
+  std::uint64_t anyGeneric = 0;
+  std::uint64_t LiveRows(int point) const {
+    return point < kLowPoint ? anyGeneric : live[std::min(point, kHighPoint) - kLowPoint];
+  }
+  const GenericLoopBound* genericBound = &GenericBound();
   std::vector<short> rows;  // per column, the i of valid cells, ascending
   // Beside rows: the free energy at the asked temperature of the cell's
   // structure with its terminal A-T term, as a stem of the exterior loop.
@@ -118,11 +217,15 @@ struct HairpinSearch {
   const PairTermTable* terms = &PairTermsByCodes();
   // StructureRank::dg: the salt entropy each pair after a stem's first adds.
   double salt = 0;
+  // False: nothing is skipped and every pair takes its candidates in order
+  // (the full scan that every skip must agree with).
+  bool skip = true;
 
   Energy& V(int i, int j) { return v[i * stride + j]; }
   Back& BackAt(int i, int j) { return back[i * stride + j]; }
 
-  void Prepare(std::string_view bases) {
+  // byTm: also the generic lists, which only the tm rank keeps.
+  void Prepare(std::string_view bases, bool byTm) {
     n = static_cast<int>(bases.size());
     stride = n + 2;
     Codes(bases, a);
@@ -135,8 +238,15 @@ struct HairpinSearch {
       columns.resize(cells);
       rows.resize(cells);
       rowsStemG.resize(cells);
+      cellAt.resize(cells);
+      generic.resize(cells);
     }
     columnCount.assign(stride, 0);
+    if (byTm) {
+      genericCount.assign(stride, 0);
+      live.fill(0);
+      anyGeneric = 0;
+    }
     rowCount.assign(stride, 0);
     e.assign(stride, {});
     eFrom.assign(stride, 0);
@@ -212,15 +322,21 @@ struct HairpinSearch {
     return loop;
   }
 
+  // kByTm: also cellAt and rowsStemG, which only the tm rank reads.
+  template <bool kByTm = true>
   void Keep(int i, int j, Energy best, Back from) {
     V(i, j) = best;
     BackAt(i, j) = from;
+    if (kByTm) cellAt[i * stride + j] = -1;
     if (best.Valid()) {
       const PairTerms& inner = terms->terms[PairTermTable::Index(a[j], a[j + 1], a[i], a[i - 1])];
+      if (kByTm) cellAt[i * stride + j] = i * stride + columnCount[i];
       columns[i * stride + columnCount[i]++] = {best, inner.mismatch, inner.loopMismatch,
                                                 PairAt(a[i]), j};
-      const Energy at = PairAt(a[j]);
-      rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
+      if (kByTm) {
+        const Energy at = PairAt(a[j]);
+        rowsStemG[j * stride + rowCount[j]] = best.h - kelvin * best.s + (at.h - kelvin * at.s);
+      }
       rows[j * stride + rowCount[j]++] = static_cast<short>(i);
     }
   }
@@ -234,14 +350,184 @@ struct HairpinSearch {
   // hairpin loop, so that the pair keeps a larger loop (GGGTTCAAACAACCC).
   void FillPairsByTm() {
     const TmLoopBounds& bounds = HairpinLoopBounds();
-    ForEachPair([&](const int i, const int j) {
-      // Most pairs of a short sequence span too few bases for any loop
-      // inside them to pass the size limit: their scan needs no test of it.
-      if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
-        PairByTm<true>(i, j, bounds);
-      else
-        PairByTm<false>(i, j, bounds);
-    });
+    if (!skip) {
+      ForEachPair([&](const int i, const int j) {
+        if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
+          PairByTm<true>(i, j, bounds);
+        else
+          PairByTm<false>(i, j, bounds);
+      });
+      return;
+    }
+    for (int j = kMinHairpinLoop + 2; j <= n; ++j) {
+      AddGenericColumn(j - 2);
+      if (a[j] > 3) continue;
+      for (const short i : positions[3 - a[j]]) {
+        if (i + kMinHairpinLoop >= j) break;
+        // Most pairs of a short sequence span too few bases for any loop
+        // inside them to pass the size limit: their scan needs no test of it.
+        const bool fits = j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop;
+        if (fits ? PairByTmInOrderOfPromise<true>(i, j, bounds)
+                 : PairByTmInOrderOfPromise<false>(i, j, bounds))
+          continue;
+        // A candidate of no Tm (0/0): only the scan in order ranks it as the
+        // peer does.
+        if (fits)
+          PairByTm<true>(i, j, bounds);
+        else
+          PairByTm<false>(i, j, bounds);
+      }
+    }
+  }
+
+  // The cells of column c join their rows' generic lists and the live masks.
+  void AddGenericColumn(int c) {
+    if (c < 1) return;
+    for (int r = 0; r < rowCount[c]; ++r) {
+      const int ii = rows[c * stride + r];
+      const int at = cellAt[ii * stride + c];
+      const Inner& cell = columns[at];
+      if (!cell.loopMismatch.Valid()) continue;
+      const int from = genericBound->From(cell.v + cell.loopMismatch);
+      generic[ii * stride + genericCount[ii]++] = {cell.v, cell.loopMismatch, c, from};
+      const std::uint64_t bit = std::uint64_t{1} << ii;
+      anyGeneric |= bit;
+      for (int p = std::min(from - 1, int{kHighPoint}); p >= kLowPoint; --p)
+        live[p - kLowPoint] |= bit;
+    }
+  }
+
+  // The pair i.j as PairByTm ranks it, with the candidates taken in another
+  // order: those most likely to win first (the stack, the 1x1 loop and the
+  // one-base bulges, then longer bulges), then generic internal loops only
+  // from rows that hold a cell live at the best Tm so far (GenericLoopBound).
+  // Every candidate left out has a Tm below the best so far, and ties go to
+  // the one PairByTm meets first (lower row, then outer column), so the
+  // choice is the same; each loop is added up as LoopTo does. False, with
+  // nothing kept, when a candidate's Tm is not a number: PairByTm must rank
+  // it.
+  template <bool kEveryLoopFits>
+  bool PairByTmInOrderOfPromise(const int i, const int j, const TmLoopBounds& bounds) {
+    const PairTerms& outer = terms->terms[PairTermTable::Index(a[i], a[i + 1], a[j], a[j - 1])];
+    // Too short to hold an inner pair: the hairpin loop.
+    if (j - i < kMinHairpinLoop + 3) {
+      Keep(i, j, HairpinLoop(i, j, outer), {});
+      return true;
+    }
+    Energy inner;
+    double innerTm = -kInf;
+    int t = TmLoopBounds::kNone;  // grid interval of innerTm
+    int point = -1;               // grid point at or below innerTm, -1: none
+    int bestKey = std::numeric_limits<int>::max();
+    bool noNumber = false;
+    // Candidates are offered with the order in which PairByTm meets ii.jj.
+    const auto offer = [&](int ii, int jj, const Energy& total) {
+      const double tm = UnimolecularTm(total);
+      if (tm <= innerTm) {
+        if (!(tm == innerTm && ii * 128 - jj < bestKey)) return;
+      } else if (tm != tm) {
+        noNumber = true;
+        return;
+      }
+      {
+        inner = total;
+        innerTm = tm;
+        bestKey = ii * 128 - jj;
+        t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                         : TmLoopBounds::kNone;
+        point = !(innerTm > 0)                  ? -1
+                : TmLoopBounds::OnGrid(innerTm) ? t
+                                                : GenericLoopBound::kPoints - 1;
+      }
+    };
+    // The structure of ii.jj when it forms one.
+    const auto cellOf = [&](int ii, int jj) -> const Inner* {
+      if (!Pairs(a[ii], a[jj]) || jj - ii - 1 < kMinHairpinLoop) return nullptr;
+      const int at = cellAt[ii * stride + jj];
+      return at < 0 ? nullptr : &columns[at];
+    };
+    // A loop of l1 by l2 that cannot beat the best so far (see PairByTm).
+    const auto hopeless = [&](const Inner& cell, int l1, int l2) {
+      return cell.v.h - innerTm * cell.v.s + bounds.below[t][l1][l2] > 0 &&
+             cell.v.s + bounds.maxS[l1][l2] < 0;
+    };
+    // Stack(a[i], a[ii], a[j], a[jj]) of two pairs that form.
+    const auto stack = [&](int ii, int jj) {
+      return Energy{kStackH[a[i]][a[ii]][a[j]][a[jj]], kStackS[a[i]][a[ii]][a[j]][a[jj]]};
+    };
+    if (const Inner* c = cellOf(i + 1, j - 1)) offer(i + 1, j - 1, c->v + stack(i + 1, j - 1));
+    if (const Inner* c = cellOf(i + 2, j - 2)) {
+      const Energy loop = outer.mismatch + c->mismatch;
+      if (loop.Valid()) offer(i + 2, j - 2, c->v + loop);
+    }
+    const Energy bulge1 = BulgeLoop(1);
+    if (const Inner* c = cellOf(i + 1, j - 2))
+      offer(i + 1, j - 2, c->v + (bulge1 + stack(i + 1, j - 2)));
+    if (const Inner* c = cellOf(i + 2, j - 1))
+      offer(i + 2, j - 1, c->v + (bulge1 + stack(i + 2, j - 1)));
+    // Longer bulges: row i + 1 left of column j - 2, and column j - 1 below
+    // row i + 2, within the loop size limit.
+    const Energy outerAt = PairAt(a[i]);
+    {
+      const Inner* row = &columns[(i + 1) * stride];
+      for (int k = columnCount[i + 1] - 1; k >= 0; --k) {
+        const Inner& cell = row[k];
+        const int l2 = j - cell.j - 1;
+        if (l2 < 2) continue;
+        if (!kEveryLoopFits && l2 > kMaxLoop) break;
+        if (hopeless(cell, 0, l2)) continue;
+        offer(i + 1, cell.j, cell.v + (BulgeLoop(l2) + outerAt + cell.terminalAt));
+      }
+      const int c = j - 1;
+      for (int r = rowCount[c] - 1; r >= 0; --r) {
+        const int ii = rows[c * stride + r];
+        const int l1 = ii - i - 1;
+        if (l1 < 2) break;
+        if (!kEveryLoopFits && l1 > kMaxLoop) continue;
+        const Inner& cell = columns[cellAt[ii * stride + c]];
+        if (hopeless(cell, l1, 0)) continue;
+        offer(ii, c, cell.v + (BulgeLoop(l1) + outerAt + cell.terminalAt));
+      }
+    }
+    // Generic internal loops: none where the outer pair's loop mismatch is
+    // not allowed.
+    if (outer.loopMismatch.Valid()) {
+      std::uint64_t candidates = LiveRows(point) & (~std::uint64_t{0} << (i + 2));
+      if (!kEveryLoopFits && i + 1 + kMaxLoop < 63)
+        candidates &= (std::uint64_t{2} << (i + 1 + kMaxLoop)) - 1;
+      while (candidates) {
+        const int ii = std::countr_zero(candidates);
+        candidates &= candidates - 1;
+        const int l1 = ii - i - 1;
+        const Generic* list = &generic[ii * stride];
+        for (int k = genericCount[ii] - 1; k >= 0; --k) {
+          const Generic& cell = list[k];
+          if (cell.from <= point) continue;
+          const int jj = cell.j;
+          const int l2 = j - jj - 1;
+          if (!kEveryLoopFits && l1 + l2 > kMaxLoop) break;
+          if (l1 == 1 && l2 == 1) continue;
+          Energy loop = InternalLoop(l1 + l2) + outer.loopMismatch + cell.loopMismatch;
+          loop.s += kAsymmetryS * std::abs(l1 - l2);
+          const int before = point;
+          offer(ii, jj, cell.v + loop);
+          if (point != before) candidates &= LiveRows(point);
+        }
+      }
+    }
+    if (noNumber) return false;
+    const Energy hairpin = HairpinLoop(i, j, outer);
+    const bool neverStable = inner.h > 0 && inner.s < 0;
+    Back from{};
+    if (!inner.Valid() ||
+        (hairpin.Valid() &&
+         (neverStable || FreeEnergy(hairpin, kRankKelvin) <= FreeEnergy(inner, kRankKelvin)))) {
+      inner = hairpin;
+    } else {
+      from = {static_cast<short>(bestKey / 128 + 1), static_cast<short>(128 - bestKey % 128)};
+    }
+    Keep(i, j, inner, from);
+    return true;
   }
 
   template <bool kEveryLoopFits>
@@ -280,8 +566,8 @@ struct HairpinSearch {
           haveInner = true;
           inner = total;
           innerTm = tm;
-          t = innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
-                                                           : TmLoopBounds::kNone;
+          t = skip && innerTm > 0 && TmLoopBounds::OnGrid(innerTm) ? TmLoopBounds::Point(innerTm)
+                                                                   : TmLoopBounds::kNone;
           below = bounds.below[t][l1];
           from = {static_cast<short>(ii), static_cast<short>(jj)};
         }
@@ -307,7 +593,8 @@ struct HairpinSearch {
     const TmLoopBounds& bounds = HairpinLoopBounds();
     // The lowest free energy a loop can have at the asked temperature (the
     // grid interval around it; -kInf, never skipping, off the grid).
-    const int t = TmLoopBounds::OnGrid(kelvin) ? TmLoopBounds::Point(kelvin) : TmLoopBounds::kNone;
+    const int t =
+        skip && TmLoopBounds::OnGrid(kelvin) ? TmLoopBounds::Point(kelvin) : TmLoopBounds::kNone;
     ForEachPair([&](const int i, const int j) {
       if (j - i - 2 - (kMinHairpinLoop + 1) <= kMaxLoop)
         PairByDg<true>(i, j, bounds.below[t]);
@@ -351,7 +638,7 @@ struct HairpinSearch {
         }
       }
     }
-    Keep(i, j, best, from);
+    Keep<false>(i, j, best, from);
   }
 
   // The exterior loop, 5' to 3'. Under StructureRank::tm each prefix keeps
@@ -365,14 +652,21 @@ struct HairpinSearch {
   // after it (3' dangling end) or both (terminal mismatch); a base dangles on
   // one stem only.
   void FillExterior(StructureRank rank) {
-    const bool byTm = rank == StructureRank::tm;
+    if (rank == StructureRank::tm)
+      FillExteriorBy<true>();
+    else
+      FillExteriorBy<false>();
+  }
+
+  template <bool kByTm>
+  void FillExteriorBy() {
     // Under tm a structure is taken only when its free energy at the asked
     // temperature is negative. Its stem's, its outer end's and its prefix's
     // add up to it, so a stem whose own free energy with the lowest of the
     // other two stays positive cannot be taken: such stems are passed over.
     // endFloor bounds the outer end's, prefixFloor every prefix's so far.
     const double endFloor =
-        byTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
+        skip && kByTm && kelvin >= ExteriorEndBound::kLowest && kelvin <= ExteriorEndBound::kHighest
             ? HairpinExteriorEndBound().dg
             : -kInf;
     double prefixFloor = 0;
@@ -387,7 +681,7 @@ struct HairpinSearch {
       eEnd[k] = 0;
       const auto take = [&](int m, int end, int prefix, Energy extra) {
         Energy candidate = e[prefix] + V(m, end) + extra + PairAt(a[end]);
-        if (byTm) {
+        if (kByTm) {
           if (!(candidate.h < 0 && candidate.s < 0)) return;
           if (candidate.h - kelvin * candidate.s >= 0) return;
           const bool empty = e[k].h == 0 && e[k].s == 0;
@@ -411,12 +705,12 @@ struct HairpinSearch {
         take(m, end, prefix, extra);
         // Under dg the stem may also stand alone: joining it to the bases
         // before costs a salt term.
-        if (!byTm && prefix > 0 && !(e[prefix].h == 0 && e[prefix].s == 0)) take(m, end, 0, extra);
+        if (!kByTm && prefix > 0 && !(e[prefix].h == 0 && e[prefix].s == 0)) take(m, end, 0, extra);
       };
       // Stems m..k: bare, or with a 5' dangling base m-1.
       // Stems are tried from the innermost m out (ties keep the first).
       for (int r = rowCount[k] - 1; r >= 0; --r) {
-        if (hopeless(k * stride + r)) continue;
+        if (kByTm && hopeless(k * stride + r)) continue;
         const int m = rows[k * stride + r];
         consider(m, k, m - 1, {0, 0});
         if (m >= 2) consider(m, k, m - 2, Dangle5(a[k], a[m], a[m - 1]));
@@ -424,7 +718,7 @@ struct HairpinSearch {
       // Stems m..k-1 with base k dangling at the 3' end, or a terminal
       // mismatch of m-1 and k.
       for (int r = k > 1 ? rowCount[k - 1] - 1 : -1; r >= 0; --r) {
-        if (hopeless((k - 1) * stride + r)) continue;
+        if (kByTm && hopeless((k - 1) * stride + r)) continue;
         const int m = rows[(k - 1) * stride + r];
         consider(m, k - 1, m - 1, Dangle3(a[k - 1], a[m], a[k]));
         if (m >= 2) consider(m, k - 1, m - 2, TerminalMismatch(a[k - 1], a[k], a[m], a[m - 1]));
@@ -436,16 +730,20 @@ struct HairpinSearch {
     Result r;
     if (e[n].h == 0 && e[n].s == 0) return r;
     r.energy = e[n];
-    for (int k = n; k > 0; k = eFrom[k]) {
-      if (eStem[k] == 0) continue;
-      std::vector<std::pair<int, int>> stem;
+    // The stems 3' to 5', then each one's pairs outside in, 5' to 3'.
+    std::array<int, kMaxStructureLength + 1> stems;
+    r.pairs.reserve(static_cast<std::size_t>(n / 2));
+    int count = 0;
+    for (int k = n; k > 0; k = eFrom[k])
+      if (eStem[k] != 0) stems[count++] = k;
+    while (count > 0) {
+      const int k = stems[--count];
       for (int i = eStem[k], j = eEnd[k]; i > 0;) {
-        stem.emplace_back(i, j);
+        r.pairs.emplace_back(i, j);
         const Back b = BackAt(i, j);
         i = b.i;
         j = b.j;
       }
-      r.pairs.insert(r.pairs.begin(), stem.begin(), stem.end());
     }
     return r;
   }
@@ -457,12 +755,12 @@ HairpinSearch& Workspace() {
   return *search;
 }
 
-}  // namespace
-
-Structure Hairpin(std::string_view bases, const Conditions& conditions, StructureRank rank) {
+Structure Search(std::string_view bases, const Conditions& conditions, StructureRank rank,
+                 bool skip) {
   if (bases.empty() || bases.size() > kMaxStructureLength) return {};
   HairpinSearch& search = Workspace();
-  search.Prepare(bases);
+  search.Prepare(bases, rank == StructureRank::tm);
+  search.skip = skip;
   search.kelvin = conditions.temperature - kAbsoluteZero;
   const double saltPerStack = SaltEntropyPerStack(conditions);
   search.salt = rank == StructureRank::dg ? saltPerStack : 0;
@@ -471,7 +769,7 @@ Structure Hairpin(std::string_view bases, const Conditions& conditions, Structur
   else
     search.FillPairsByDg();
   search.FillExterior(rank);
-  const Result r = search.Best();
+  Result r = search.Best();
   if (r.pairs.empty()) return {};
   // The salt term counts the paired bases other than the last base of the
   // sequence, as the peer does (under dg the search added it already).
@@ -480,14 +778,29 @@ Structure Hairpin(std::string_view bases, const Conditions& conditions, Structur
   Structure out =
       Finish(r, saltPerStack, rank == StructureRank::dg ? 0 : paired / 2 - 1, 0, search.kelvin);
   out.drawing = DrawHairpin(bases, r.pairs);
-  out.pairs = r.pairs;
   out.start1 = r.pairs.front().first;
   out.end1 = r.pairs.back().first;
   for (const auto& [i, j] : r.pairs) {
     out.start1 = std::min(out.start1, i);
     out.end1 = std::max(out.end1, j);
   }
+  out.pairs = std::move(r.pairs);
   return out;
 }
+
+}  // namespace
+
+Structure Hairpin(std::string_view bases, const Conditions& conditions, StructureRank rank) {
+  return Search(bases, conditions, rank, true);
+}
+
+namespace structure {
+
+Structure HairpinByFullScan(std::string_view bases, const Conditions& conditions,
+                            StructureRank rank) {
+  return Search(bases, conditions, rank, false);
+}
+
+}  // namespace structure
 
 }  // namespace velorn::thermo

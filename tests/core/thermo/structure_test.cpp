@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/thermo/structure_bounds.h"
+
 #include <cmath>
 #include <random>
 #include <string>
@@ -340,6 +342,75 @@ TEST(Structure, PairDimerGivesTheThreeModesOfDimer) {
       }
     }
   }
+}
+
+TEST(Structure, HairpinSkipsAndOrderChangeNoResult) {
+  // The hairpin search skips candidates that cannot win and takes the rest
+  // in the order most likely to win first. Neither may change a bit of any
+  // result, ties included: repeats, palindromes and two-letter sequences
+  // make many candidates of equal Tm.
+  std::mt19937 random(19);
+  const char* const kAlphabets[] = {"ACGT", "GC", "AT"};
+  const auto letters = [&](const char* alphabet, std::size_t count) {
+    std::string s;
+    const std::size_t size = std::char_traits<char>::length(alphabet);
+    while (s.size() < count) s += alphabet[random() % size];
+    return s;
+  };
+  const auto complement = [](char base) {
+    return base == 'A' ? 'T' : base == 'C' ? 'G' : base == 'G' ? 'C' : 'A';
+  };
+  std::vector<std::string> sequences;
+  for (int k = 0; k < 1000; ++k) {
+    const std::size_t length = 1 + random() % 60;
+    std::string s;
+    switch (k % 5) {
+      case 0:
+        s = RandomBases(random, length);
+        break;
+      case 4: {  // random bases around a stem whose second arm has changes
+        const std::string arm = letters("ACGT", 3 + random() % 10);
+        s = letters("ACGT", random() % 8) + arm + letters("ACGT", 3 + random() % 12);
+        for (auto base = arm.rbegin(); base != arm.rend(); ++base)
+          s += random() % 6 == 0 ? "ACGT"[random() % 4] : complement(*base);
+        s += letters("ACGT", length > s.size() ? length - s.size() : 0);
+        break;
+      }
+      case 1:  // a repeated unit of 1..6 bases
+        for (const std::string unit = letters("ACGT", 1 + random() % 6); s.size() < length;)
+          s += unit;
+        break;
+      case 2: {  // a half and its reverse complement
+        const std::string half = letters("ACGT", (length + 1) / 2);
+        s = half;
+        for (auto base = half.rbegin(); base != half.rend(); ++base) s += complement(*base);
+        break;
+      }
+      default:
+        s = letters(kAlphabets[1 + random() % 2], length);
+    }
+    s.resize(length);
+    sequences.push_back(s);
+  }
+  int found = 0;
+  for (const Conditions& c : {kDefaults, kWarmLowSalt}) {
+    for (const StructureRank rank : {StructureRank::tm, StructureRank::dg}) {
+      for (const std::string& s : sequences) {
+        const Structure fast = Hairpin(s, c, rank);
+        const Structure full = structure::HairpinByFullScan(s, c, rank);
+        ASSERT_EQ(fast.found, full.found) << s;
+        found += fast.found;
+        EXPECT_EQ(fast.pairs, full.pairs) << s;
+        EXPECT_EQ(fast.drawing, full.drawing) << s;
+        // Figures summed in the same order are equal to the last bit.
+        EXPECT_EQ(fast.dh, full.dh) << s;
+        EXPECT_EQ(fast.ds, full.ds) << s;
+        EXPECT_EQ(fast.dg, full.dg) << s;
+        EXPECT_EQ(fast.tm, full.tm) << s;
+      }
+    }
+  }
+  EXPECT_GT(found, 1000);  // most of them fold
 }
 
 TEST(Structure, RankByFreeEnergyFindsNoHigherFreeEnergy) {
