@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/duplex.h"
@@ -311,6 +313,113 @@ TEST(Design, TheSearchsJumpCountsAsThePlainWalk) {
     }
   }
   EXPECT_GT(jumped, tasks / 2);  // most tasks have lists long enough to jump
+}
+
+}  // namespace
+
+namespace {
+
+// Each of the design's internal oligos from one run, by place.
+struct Placed {
+  int start, length;
+  double penalty;
+};
+std::vector<Placed> Internals(const Result& r) {
+  std::vector<Placed> out;
+  for (const velorn::design::Oligo& o : r.internal) out.push_back({o.start, o.length, o.penalty});
+  return out;
+}
+
+// A pair's internal oligo: primer3 walks those between the primers by place,
+// the furthest 3' end first and the shortest first at one end, keeping the
+// best so far; only an oligo that would beat it has its structures checked,
+// and counted when they fail. The walk is followed here on the lists of a
+// run that picks internal oligos alone: the acceptable ones, and those that
+// pass every check but the structures (their limits lifted). One pair of
+// given primers, so that one walk makes the counts. Without weights every
+// penalty is equal and the first acceptable oligo met is the pair's.
+TEST(Design, APairsInternalOligoIsTheBestMetWalkingByPlace) {
+  namespace detail = velorn::design::detail;
+  std::mt19937 random(2031);
+  int walks = 0, failuresMet = 0;
+  for (int task = 0; task < 16; ++task) {
+    SCOPED_TRACE("task " + std::to_string(task));
+    Request r;
+    for (int i = 0; i < 500; ++i) r.templ.push_back("ACGT"[random() % 4]);
+    Settings s;
+    s.numReturn = 1;
+    s.explain = true;
+    s.pickInternal = true;
+    s.internal.maxHairpinTh = 30 + task % 3 * 5;  // many fail
+    s.internal.maxSelfAnyTh = 40;
+    if (task % 2 == 0) {
+      s.internal.weights.tmGt = s.internal.weights.tmLt = 0;
+      s.internal.weights.sizeGt = s.internal.weights.sizeLt = 0;
+    }
+    if (task % 4 == 0) {  // every length passes: the shortest at an end is met first
+      s.internal.minTm = 0;
+      s.internal.maxTm = 100;
+    }
+    const Result first = Design(s, r);
+    if (first.pairs.empty()) continue;
+    r.leftPrimer = first.left[0].sequence;
+    r.rightPrimer = first.right[0].sequence;
+    const int leftEnd = first.left[0].start + first.left[0].length - 1;
+    const int rightStart = first.right[0].start;
+
+    Settings alone = s;
+    alone.pickLeft = alone.pickRight = false;
+    alone.numReturn = 1 << 20;
+    Request region = r;
+    region.leftPrimer.clear();
+    region.rightPrimer.clear();
+    const auto between = [&](std::vector<Placed> list) {
+      std::erase_if(list, [&](const Placed& o) {
+        return o.start <= leftEnd || o.start + o.length - 1 >= rightStart;
+      });
+      std::sort(list.begin(), list.end(), [](const Placed& a, const Placed& b) {
+        if (a.start + a.length != b.start + b.length)
+          return a.start + a.length > b.start + b.length;
+        return a.length < b.length;
+      });
+      return list;
+    };
+    const std::vector<Placed> acceptable = between(Internals(Design(alone, region)));
+    alone.internal.maxHairpinTh = alone.internal.maxSelfAnyTh = alone.internal.maxSelfEndTh = 1e6;
+    const std::vector<Placed> cheap = between(Internals(Design(alone, region)));
+    ASSERT_FALSE(acceptable.empty());
+    ASSERT_GT(cheap.size(), acceptable.size());
+
+    // The walk: the best so far and the failures met on the way.
+    const auto isAcceptable = [&](const Placed& o) {
+      return std::any_of(acceptable.begin(), acceptable.end(), [&](const Placed& a) {
+        return a.start == o.start && a.length == o.length;
+      });
+    };
+    const Placed* best = nullptr;
+    int failures = 0;
+    for (const Placed& o : cheap) {
+      if (best && detail::PenaltyKey(o.penalty) >= detail::PenaltyKey(best->penalty)) continue;
+      if (isAcceptable(o)) {
+        best = &o;
+      } else {
+        ++failures;
+      }
+    }
+    ASSERT_NE(best, nullptr);
+
+    const Result pair = Design(s, r);
+    ASSERT_EQ(pair.pairs.size(), 1u);
+    ASSERT_EQ(pair.internal.size(), 1u);
+    EXPECT_EQ(pair.internal[0].start, best->start);
+    EXPECT_EQ(pair.internal[0].length, best->length);
+    const OligoCounts& c = pair.internalCounts;
+    EXPECT_EQ(c.selfAny + c.selfEnd + c.hairpin, failures) << ExplainText(c);
+    ++walks;
+    failuresMet += failures > 0 ? 1 : 0;
+  }
+  EXPECT_GE(walks, 12);
+  EXPECT_GE(failuresMet, walks / 2);  // most walks meet failing oligos
 }
 
 }  // namespace
