@@ -248,13 +248,19 @@ class Search {
     return false;
   }
 
-  // The internal oligo of a pair: the lowest penalty between its primers.
-  // primer3 walks them by place (see internalsByEnd_), keeping the best so
-  // far, and completes only an oligo that would beat it; its counts show
-  // that walk, and on equal penalties the first met is kept.
+  // The internal oligo of a pair: the lowest penalty between its primers,
+  // of equal penalties the first met walking by place (see internalsByEnd_).
+  // primer3 walks them so, keeping the best so far, and completes only an
+  // oligo that would beat it; its counts show that walk. Without counts to
+  // report the same oligo is found in penalty order, which completes fewer.
   int chooseInternal(const Candidate& L, const Candidate& R) {
     const int leftEnd = L.start + L.length - 1, lastEnd = R.start - 1;
-    if (lastEnd <= leftEnd || internalsFrom_.empty()) return -1;
+    if (lastEnd <= leftEnd) return -1;
+    return s_.explain ? walkByPlace(leftEnd, lastEnd) : walkByPenalty(leftEnd, lastEnd);
+  }
+
+  int walkByPlace(int leftEnd, int lastEnd) {
+    if (internalsFrom_.empty()) return -1;
     const int n = static_cast<int>(ctx_.upper.size());
     const int first = internalsFrom_[static_cast<std::size_t>(n - 1 - lastEnd)];
     const int last = internalsFrom_[static_cast<std::size_t>(n - 1 - leftEnd)];
@@ -269,6 +275,28 @@ class Search {
       if (alive(internals_, deadInternal_, i, result_.internalCounts)) {
         best = i;
         bestKey = key;
+      }
+    }
+    return best;
+  }
+
+  // The list is in penalty order: the first acceptable oligo between the
+  // primers has the lowest penalty; those of its penalty after it are
+  // weighed by place.
+  int walkByPenalty(int leftEnd, int lastEnd) {
+    int best = -1;
+    long long bestKey = 0;
+    for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
+      const Candidate& I = internals_[i];
+      if (best >= 0 && PenaltyKey(I.penalty) != bestKey) break;
+      if (I.start <= leftEnd || I.start + I.length - 1 > lastEnd) continue;
+      if (!alive(internals_, deadInternal_, i, result_.internalCounts)) continue;
+      const Candidate* B = best >= 0 ? &internals_[best] : nullptr;
+      const int end = I.start + I.length;
+      if (!B || end > B->start + B->length ||
+          (end == B->start + B->length && I.length < B->length)) {
+        best = i;
+        bestKey = PenaltyKey(I.penalty);
       }
     }
     return best;
@@ -421,7 +449,7 @@ class Search {
   // internalsFrom_[n - e]) end at e (n the template's length).
   std::vector<int> internalsFrom_ = [this] {
     std::vector<int> from;
-    if (!s_.pickInternal || internals_.empty()) return from;
+    if (!s_.pickInternal || !s_.explain || internals_.empty()) return from;
     const std::size_t n = ctx_.upper.size();
     from.assign(n + 1, 0);
     for (const Candidate& o : internals_) {

@@ -423,3 +423,51 @@ TEST(Design, APairsInternalOligoIsTheBestMetWalkingByPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without counts to report the search finds a pair's internal oligo in
+// penalty order, which completes fewer oligos than the walk by place the
+// counts need; both must give every pair the same oligo. Tasks without
+// internal weights make most penalties equal, where only the order of
+// places decides.
+TEST(Design, PairsGetTheSameInternalOligoWithAndWithoutCounts) {
+  std::mt19937 random(2033);
+  int ties = 0;
+  for (int task = 0; task < 30; ++task) {
+    SCOPED_TRACE("task " + std::to_string(task));
+    Request r;
+    const int length = 400 + static_cast<int>(random() % 1200);
+    for (int i = 0; i < length; ++i) r.templ.push_back("ACGT"[random() % 4]);
+    Settings s;
+    s.pickInternal = true;
+    s.numReturn = 1 + task % 10;
+    s.internal.maxHairpinTh = 30 + task % 4 * 5;
+    if (task % 5 == 3) s.productSizes = {{75, 150}, {150, 300}};
+    if (task % 2 == 0) {
+      s.internal.weights.tmGt = s.internal.weights.tmLt = 0;
+      s.internal.weights.sizeGt = s.internal.weights.sizeLt = 0;
+      ++ties;
+    }
+    if (task % 4 == 0) {
+      s.internal.minTm = 0;
+      s.internal.maxTm = 100;
+    }
+    s.explain = true;
+    const Result counted = Design(s, r);
+    s.explain = false;
+    const Result plain = Design(s, r);
+    ASSERT_EQ(plain.pairs.size(), counted.pairs.size());
+    ASSERT_EQ(plain.internal.size(), counted.internal.size());
+    for (std::size_t i = 0; i < plain.pairs.size(); ++i) {
+      EXPECT_EQ(plain.left[i].start, counted.left[i].start);
+      EXPECT_EQ(plain.right[i].start, counted.right[i].start);
+      EXPECT_EQ(plain.internal[i].start, counted.internal[i].start) << "pair " << i;
+      EXPECT_EQ(plain.internal[i].length, counted.internal[i].length) << "pair " << i;
+      EXPECT_EQ(plain.pairs[i].penalty, counted.pairs[i].penalty);
+    }
+  }
+  EXPECT_EQ(ties, 15);
+}
+
+}  // namespace
