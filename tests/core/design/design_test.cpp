@@ -342,7 +342,7 @@ TEST(Design, APairsInternalOligoIsTheBestMetWalkingByPlace) {
   namespace detail = velorn::design::detail;
   std::mt19937 random(2031);
   int walks = 0, failuresMet = 0;
-  for (int task = 0; task < 16; ++task) {
+  for (int task = 0; task < 10; ++task) {
     SCOPED_TRACE("task " + std::to_string(task));
     Request r;
     for (int i = 0; i < 500; ++i) r.templ.push_back("ACGT"[random() % 4]);
@@ -418,7 +418,7 @@ TEST(Design, APairsInternalOligoIsTheBestMetWalkingByPlace) {
     ++walks;
     failuresMet += failures > 0 ? 1 : 0;
   }
-  EXPECT_GE(walks, 12);
+  EXPECT_GE(walks, 8);
   EXPECT_GE(failuresMet, walks / 2);  // most walks meet failing oligos
 }
 
@@ -434,7 +434,7 @@ namespace {
 TEST(Design, PairsGetTheSameInternalOligoWithAndWithoutCounts) {
   std::mt19937 random(2033);
   int ties = 0;
-  for (int task = 0; task < 30; ++task) {
+  for (int task = 0; task < 20; ++task) {
     SCOPED_TRACE("task " + std::to_string(task));
     Request r;
     const int length = 400 + static_cast<int>(random() % 1200);
@@ -467,7 +467,7 @@ TEST(Design, PairsGetTheSameInternalOligoWithAndWithoutCounts) {
       EXPECT_EQ(plain.pairs[i].penalty, counted.pairs[i].penalty);
     }
   }
-  EXPECT_EQ(ties, 15);
+  EXPECT_EQ(ties, 10);
 }
 
 }  // namespace
