@@ -459,8 +459,9 @@ class Search {
     return from;
   }();
   std::vector<int> internalsByEnd_ = [this] {
-    std::vector<int> by(internals_.size());
+    std::vector<int> by;
     if (internalsFrom_.empty()) return by;
+    by.resize(internals_.size());
     const std::size_t n = ctx_.upper.size();
     std::vector<int> next(internalsFrom_.begin(), internalsFrom_.end() - 1);
     for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
