@@ -78,6 +78,9 @@ struct Settings {
     double productSizeLt = 0, productSizeGt = 0, productTmLt = 0, productTmGt = 0;
     double positionPenalty = 1;
   } pairWeights;
+  // The Result's counts as primer3 reports them. Without, the internal
+  // oligos' structure counts may come out lower: a pair's internal oligo is
+  // then found with fewer of them checked (the same oligo).
   bool explain = false;
   int firstBaseIndex = 0;
   bool liberalBase = false;

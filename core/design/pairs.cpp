@@ -248,6 +248,60 @@ class Search {
     return false;
   }
 
+  // The internal oligo of a pair: the lowest penalty between its primers,
+  // of equal penalties the first met walking by place (see internalsByEnd_).
+  // primer3 walks them so, keeping the best so far, and completes only an
+  // oligo that would beat it; its counts show that walk. Without counts to
+  // report the same oligo is found in penalty order, which completes fewer.
+  int chooseInternal(const Candidate& L, const Candidate& R) {
+    const int leftEnd = L.start + L.length - 1, lastEnd = R.start - 1;
+    if (lastEnd <= leftEnd) return -1;
+    return s_.explain ? walkByPlace(leftEnd, lastEnd) : walkByPenalty(leftEnd, lastEnd);
+  }
+
+  int walkByPlace(int leftEnd, int lastEnd) {
+    if (internalsFrom_.empty()) return -1;
+    const int n = static_cast<int>(ctx_.upper.size());
+    const int first = internalsFrom_[static_cast<std::size_t>(n - 1 - lastEnd)];
+    const int last = internalsFrom_[static_cast<std::size_t>(n - 1 - leftEnd)];
+    int best = -1;
+    long long bestKey = 0;
+    for (int k = first; k < last; ++k) {
+      const int i = internalsByEnd_[static_cast<std::size_t>(k)];
+      const Candidate& I = internals_[i];
+      if (I.start <= leftEnd) continue;
+      const long long key = PenaltyKey(I.penalty);
+      if (best >= 0 && key >= bestKey) continue;
+      if (alive(internals_, deadInternal_, i, result_.internalCounts)) {
+        best = i;
+        bestKey = key;
+      }
+    }
+    return best;
+  }
+
+  // The list is in penalty order: the first acceptable oligo between the
+  // primers has the lowest penalty; those of its penalty after it are
+  // weighed by place.
+  int walkByPenalty(int leftEnd, int lastEnd) {
+    int best = -1;
+    long long bestKey = 0;
+    for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
+      const Candidate& I = internals_[i];
+      if (best >= 0 && PenaltyKey(I.penalty) != bestKey) break;
+      if (I.start <= leftEnd || I.start + I.length - 1 > lastEnd) continue;
+      if (!alive(internals_, deadInternal_, i, result_.internalCounts)) continue;
+      const Candidate* B = best >= 0 ? &internals_[best] : nullptr;
+      const int end = I.start + I.length;
+      if (!B || end > B->start + B->length ||
+          (end == B->start + B->length && I.length < B->length)) {
+        best = i;
+        bestKey = PenaltyKey(I.penalty);
+      }
+    }
+    return best;
+  }
+
   Entry evaluate(int li, int ri) {
     PairCounts& c = result_.pairCounts;
     Entry e;
@@ -318,14 +372,7 @@ class Search {
       return e;
     }
     if (s_.pickInternal) {
-      for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
-        const Candidate& I = internals_[i];
-        const bool inside = I.start > L.start + L.length - 1 && I.start + I.length - 1 < R.start;
-        if (inside && alive(internals_, deadInternal_, i, result_.internalCounts)) {
-          p.internal = i;
-          break;
-        }
-      }
+      p.internal = chooseInternal(L, R);
       if (p.internal < 0) {
         ++c.noInternal;
         return e;
@@ -394,6 +441,37 @@ class Search {
     std::vector<int> next(startsFrom_.begin(), startsFrom_.end() - 1);
     for (int l = 0; l < static_cast<int>(lefts_.size()); ++l) {
       by[static_cast<std::size_t>(next[static_cast<std::size_t>(lefts_[l].start)]++)] = l;
+    }
+    return by;
+  }();
+  // The internal oligos by place: the furthest 3' end first, the shortest
+  // first at one end; internalsByEnd_[internalsFrom_[n - 1 - e] ..
+  // internalsFrom_[n - e]) end at e (n the template's length).
+  std::vector<int> internalsFrom_ = [this] {
+    std::vector<int> from;
+    if (!s_.pickInternal || !s_.explain || internals_.empty()) return from;
+    const std::size_t n = ctx_.upper.size();
+    from.assign(n + 1, 0);
+    for (const Candidate& o : internals_) {
+      ++from[n + 1 - static_cast<std::size_t>(o.start + o.length)];
+    }
+    for (std::size_t i = 1; i < from.size(); ++i) from[i] += from[i - 1];
+    return from;
+  }();
+  std::vector<int> internalsByEnd_ = [this] {
+    std::vector<int> by;
+    if (internalsFrom_.empty()) return by;
+    by.resize(internals_.size());
+    const std::size_t n = ctx_.upper.size();
+    std::vector<int> next(internalsFrom_.begin(), internalsFrom_.end() - 1);
+    for (int i = 0; i < static_cast<int>(internals_.size()); ++i) {
+      const Candidate& o = internals_[i];
+      by[static_cast<std::size_t>(next[n - static_cast<std::size_t>(o.start + o.length)]++)] = i;
+    }
+    // One end holds a few lengths at most: put them shortest first.
+    for (std::size_t b = 0; b + 1 < internalsFrom_.size(); ++b) {
+      std::sort(by.begin() + internalsFrom_[b], by.begin() + internalsFrom_[b + 1],
+                [this](int x, int y) { return internals_[x].length < internals_[y].length; });
     }
     return by;
   }();

@@ -136,11 +136,10 @@ std::string RandomTasks(unsigned seed, int count, int maxLength, bool structureW
 
 struct Agreement {
   int tasks = 0, sameBest = 0, sameAll = 0;
-  int sameExplain = 0;  // the left, right and pair counts
+  int sameExplain = 0;  // the left, right, internal and pair counts
   std::vector<std::string> differing;
   std::vector<std::string> explainDiffering;  // task and line
-  std::vector<std::string> internalExplainDiffering;
-  std::vector<std::string> explained;  // by the Owczarzy 2008 length term
+  std::vector<std::string> explained;         // by the Owczarzy 2008 length term
 };
 
 Agreement CompareTasks(const std::string& tasks, int count) {
@@ -202,12 +201,8 @@ Agreement CompareTasks(const std::string& tasks, int count) {
       if (get(theirs[i]) == get(ours[i])) continue;
       const std::string line = theirs[i].at("SEQUENCE_ID") + " " + tag + ": primer3_core \"" +
                                get(theirs[i]) + "\", ours \"" + get(ours[i]) + "\"";
-      if (std::string(tag) == "PRIMER_INTERNAL_EXPLAIN") {
-        a.internalExplainDiffering.push_back(line);
-      } else {
-        a.explainDiffering.push_back(line);
-        explainSame = false;
-      }
+      a.explainDiffering.push_back(line);
+      explainSame = false;
     }
     if (explainSame) ++a.sameExplain;
     const bool best = !t.empty() && !o.empty() ? t[0] == o[0] : t.empty() == o.empty();
@@ -287,18 +282,12 @@ std::string MisprimingTasks(unsigned seed, int count) {
   return text;
 }
 
-// The left, right and pair counts of PRIMER_*_EXPLAIN equal on every task.
-// The internal oligo's differ where primer3_core checks more internal
-// oligos' hairpins on the way to the one it picks (the same one): named, not
-// counted.
+// The left, right, internal and pair counts of PRIMER_*_EXPLAIN equal on
+// every task.
 void ExpectTheSameCounts(const Agreement& a) {
   std::string lines;
   for (const std::string& d : a.explainDiffering) lines += "\n  " + d;
-  std::string internal;
-  for (const std::string& d : a.internalExplainDiffering) internal += "\n  " + d;
-  ::testing::Test::RecordProperty("internal_explain_differing", internal);
-  std::printf("explain counts: %d of %d tasks the same; internal oligo counts differ on %zu:%s\n",
-              a.sameExplain, a.tasks, a.internalExplainDiffering.size(), internal.c_str());
+  std::printf("explain counts: %d of %d tasks the same\n", a.sameExplain, a.tasks);
   EXPECT_EQ(a.sameExplain, a.tasks) << lines;
 }
 
@@ -319,9 +308,6 @@ TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
   for (const std::string& d : weighted.explainDiffering) {
     a.explainDiffering.push_back("weighted " + d);
   }
-  for (const std::string& d : weighted.internalExplainDiffering) {
-    a.internalExplainDiffering.push_back("weighted " + d);
-  }
   ExpectTheSameCounts(a);
   std::string names;
   for (const std::string& d : a.differing) names += " " + d;
@@ -332,6 +318,56 @@ TEST(DesignPeer, RandomTasksPickTheSamePairsAndPenalties) {
               a.sameBest, a.sameAll, names.c_str());
   EXPECT_GE(a.sameBest * 100, 99 * a.tasks);
   EXPECT_GE(a.sameAll * 100, 95 * a.tasks);
+}
+
+// Short templates with internal oligos where the way primer3 walks them
+// shows: no internal weights (every penalty equal, so the order of the walk
+// picks the oligo), low structure limits (many fail on the way and are
+// counted), other size ranges and numbers of pairs.
+std::string InternalOligoTasks(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  const auto uniform = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const int length = uniform(400, 700);
+    std::string templ;
+    for (int k = 0; k < length; ++k) templ.push_back("ACGT"[uniform(0, 3)]);
+    text += "SEQUENCE_ID=i" + std::to_string(i) + "\nSEQUENCE_TEMPLATE=" + templ +
+            "\nPRIMER_EXPLAIN_FLAG=1\nPRIMER_PICK_INTERNAL_OLIGO=1\n";
+    const int weights = i % 4 == 0 || i % 4 == 1 ? 0 : 1;
+    for (const char* tag : {"TM_GT", "TM_LT", "SIZE_GT", "SIZE_LT"}) {
+      text += std::string("PRIMER_INTERNAL_WT_") + tag + "=" + std::to_string(weights) + "\n";
+    }
+    text += i % 4 == 1 ? "PRIMER_INTERNAL_MIN_TM=0\nPRIMER_INTERNAL_MAX_TM=100\n"
+                       : "PRIMER_INTERNAL_MIN_TM=57\nPRIMER_INTERNAL_MAX_TM=63\n";
+    text += "PRIMER_INTERNAL_MAX_HAIRPIN_TH=" + std::to_string(uniform(30, 47)) + "\n";
+    text += "PRIMER_INTERNAL_MAX_SELF_ANY_TH=" + std::to_string(uniform(35, 47)) + "\n";
+    text += i % 3 == 2 ? "PRIMER_INTERNAL_MIN_SIZE=15\nPRIMER_INTERNAL_OPT_SIZE=22\n"
+                         "PRIMER_INTERNAL_MAX_SIZE=30\n"
+                       : "PRIMER_INTERNAL_MIN_SIZE=18\nPRIMER_INTERNAL_OPT_SIZE=20\n"
+                         "PRIMER_INTERNAL_MAX_SIZE=27\n";
+    text += "PRIMER_NUM_RETURN=" + std::to_string(uniform(1, 3) * 3 - 2) + "\n";
+    text += "=\n";
+  }
+  return text;
+}
+
+// Which internal oligo each pair gets and the internal counts, on the tasks
+// above: every pair and every explain line the same.
+TEST(DesignPeer, InternalOligosAreTheOnesPrimer3MeetsFirst) {
+  SKIP_WITHOUT_PRIMER3();
+  const int count = 24;
+  const Agreement a = CompareTasks(InternalOligoTasks(23, count), count);
+  std::string names;
+  for (const std::string& d : a.differing) names += " " + d;
+  RecordProperty("differing", names);
+  std::printf("internal oligos vs primer3_core: %d tasks, every pair the same %d;%s\n", a.tasks,
+              a.sameAll, names.c_str());
+  EXPECT_EQ(a.tasks, count);
+  ExpectTheSameCounts(a);
+  EXPECT_EQ(a.sameAll, a.tasks);
 }
 
 // The same comparison with the second-site figures of every returned primer

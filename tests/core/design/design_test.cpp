@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/duplex.h"
@@ -311,6 +313,161 @@ TEST(Design, TheSearchsJumpCountsAsThePlainWalk) {
     }
   }
   EXPECT_GT(jumped, tasks / 2);  // most tasks have lists long enough to jump
+}
+
+}  // namespace
+
+namespace {
+
+// Each of the design's internal oligos from one run, by place.
+struct Placed {
+  int start, length;
+  double penalty;
+};
+std::vector<Placed> Internals(const Result& r) {
+  std::vector<Placed> out;
+  for (const velorn::design::Oligo& o : r.internal) out.push_back({o.start, o.length, o.penalty});
+  return out;
+}
+
+// A pair's internal oligo: primer3 walks those between the primers by place,
+// the furthest 3' end first and the shortest first at one end, keeping the
+// best so far; only an oligo that would beat it has its structures checked,
+// and counted when they fail. The walk is followed here on the lists of a
+// run that picks internal oligos alone: the acceptable ones, and those that
+// pass every check but the structures (their limits lifted). One pair of
+// given primers, so that one walk makes the counts. Without weights every
+// penalty is equal and the first acceptable oligo met is the pair's.
+TEST(Design, APairsInternalOligoIsTheBestMetWalkingByPlace) {
+  namespace detail = velorn::design::detail;
+  std::mt19937 random(2031);
+  int walks = 0, failuresMet = 0;
+  for (int task = 0; task < 10; ++task) {
+    SCOPED_TRACE("task " + std::to_string(task));
+    Request r;
+    for (int i = 0; i < 500; ++i) r.templ.push_back("ACGT"[random() % 4]);
+    Settings s;
+    s.numReturn = 1;
+    s.explain = true;
+    s.pickInternal = true;
+    s.internal.maxHairpinTh = 30 + task % 3 * 5;  // many fail
+    s.internal.maxSelfAnyTh = 40;
+    if (task % 2 == 0) {
+      s.internal.weights.tmGt = s.internal.weights.tmLt = 0;
+      s.internal.weights.sizeGt = s.internal.weights.sizeLt = 0;
+    }
+    if (task % 4 == 0) {  // every length passes: the shortest at an end is met first
+      s.internal.minTm = 0;
+      s.internal.maxTm = 100;
+    }
+    const Result first = Design(s, r);
+    if (first.pairs.empty()) continue;
+    r.leftPrimer = first.left[0].sequence;
+    r.rightPrimer = first.right[0].sequence;
+    const int leftEnd = first.left[0].start + first.left[0].length - 1;
+    const int rightStart = first.right[0].start;
+
+    Settings alone = s;
+    alone.pickLeft = alone.pickRight = false;
+    alone.numReturn = 1 << 20;
+    Request region = r;
+    region.leftPrimer.clear();
+    region.rightPrimer.clear();
+    const auto between = [&](std::vector<Placed> list) {
+      std::erase_if(list, [&](const Placed& o) {
+        return o.start <= leftEnd || o.start + o.length - 1 >= rightStart;
+      });
+      std::sort(list.begin(), list.end(), [](const Placed& a, const Placed& b) {
+        if (a.start + a.length != b.start + b.length)
+          return a.start + a.length > b.start + b.length;
+        return a.length < b.length;
+      });
+      return list;
+    };
+    const std::vector<Placed> acceptable = between(Internals(Design(alone, region)));
+    alone.internal.maxHairpinTh = alone.internal.maxSelfAnyTh = alone.internal.maxSelfEndTh = 1e6;
+    const std::vector<Placed> cheap = between(Internals(Design(alone, region)));
+    ASSERT_FALSE(acceptable.empty());
+    ASSERT_GT(cheap.size(), acceptable.size());
+
+    // The walk: the best so far and the failures met on the way.
+    const auto isAcceptable = [&](const Placed& o) {
+      return std::any_of(acceptable.begin(), acceptable.end(), [&](const Placed& a) {
+        return a.start == o.start && a.length == o.length;
+      });
+    };
+    const Placed* best = nullptr;
+    int failures = 0;
+    for (const Placed& o : cheap) {
+      if (best && detail::PenaltyKey(o.penalty) >= detail::PenaltyKey(best->penalty)) continue;
+      if (isAcceptable(o)) {
+        best = &o;
+      } else {
+        ++failures;
+      }
+    }
+    ASSERT_NE(best, nullptr);
+
+    const Result pair = Design(s, r);
+    ASSERT_EQ(pair.pairs.size(), 1u);
+    ASSERT_EQ(pair.internal.size(), 1u);
+    EXPECT_EQ(pair.internal[0].start, best->start);
+    EXPECT_EQ(pair.internal[0].length, best->length);
+    const OligoCounts& c = pair.internalCounts;
+    EXPECT_EQ(c.selfAny + c.selfEnd + c.hairpin, failures) << ExplainText(c);
+    ++walks;
+    failuresMet += failures > 0 ? 1 : 0;
+  }
+  EXPECT_GE(walks, 8);
+  EXPECT_GE(failuresMet, walks / 2);  // most walks meet failing oligos
+}
+
+}  // namespace
+
+namespace {
+
+// Without counts to report the search finds a pair's internal oligo in
+// penalty order, which completes fewer oligos than the walk by place the
+// counts need; both must give every pair the same oligo. Tasks without
+// internal weights make most penalties equal, where only the order of
+// places decides.
+TEST(Design, PairsGetTheSameInternalOligoWithAndWithoutCounts) {
+  std::mt19937 random(2033);
+  int ties = 0;
+  for (int task = 0; task < 20; ++task) {
+    SCOPED_TRACE("task " + std::to_string(task));
+    Request r;
+    const int length = 400 + static_cast<int>(random() % 1200);
+    for (int i = 0; i < length; ++i) r.templ.push_back("ACGT"[random() % 4]);
+    Settings s;
+    s.pickInternal = true;
+    s.numReturn = 1 + task % 10;
+    s.internal.maxHairpinTh = 30 + task % 4 * 5;
+    if (task % 5 == 3) s.productSizes = {{75, 150}, {150, 300}};
+    if (task % 2 == 0) {
+      s.internal.weights.tmGt = s.internal.weights.tmLt = 0;
+      s.internal.weights.sizeGt = s.internal.weights.sizeLt = 0;
+      ++ties;
+    }
+    if (task % 4 == 0) {
+      s.internal.minTm = 0;
+      s.internal.maxTm = 100;
+    }
+    s.explain = true;
+    const Result counted = Design(s, r);
+    s.explain = false;
+    const Result plain = Design(s, r);
+    ASSERT_EQ(plain.pairs.size(), counted.pairs.size());
+    ASSERT_EQ(plain.internal.size(), counted.internal.size());
+    for (std::size_t i = 0; i < plain.pairs.size(); ++i) {
+      EXPECT_EQ(plain.left[i].start, counted.left[i].start);
+      EXPECT_EQ(plain.right[i].start, counted.right[i].start);
+      EXPECT_EQ(plain.internal[i].start, counted.internal[i].start) << "pair " << i;
+      EXPECT_EQ(plain.internal[i].length, counted.internal[i].length) << "pair " << i;
+      EXPECT_EQ(plain.pairs[i].penalty, counted.pairs[i].penalty);
+    }
+  }
+  EXPECT_EQ(ties, 10);
 }
 
 }  // namespace
