@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kRowBlock = 1 << 15;
 
 bool isBlank(std::string_view line) {
+  // Most lines start with a letter: no search for them.
+  if (!line.empty() && static_cast<unsigned char>(line.front()) > ' ') return false;
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
@@ -135,13 +137,24 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
         try {
           const bool inPlace = layout.format == Format::tsv && layout.tsvRow;
           forEachRecordIn(chunk, fasta, place.firstLine, [&](const InputRecord& record) {
-            if (inPlace && layout.tsvRow(record, rows.rowBytes())) {
-              rows.wroteRow();
-            } else {
-              std::string error;
-              if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
-              rows.row(*fields);
+            if (inPlace) {
+              // Rows straight into the output; a row of the writer's goes
+              // after them at once, so that the order holds.
+              if (!layout.tsvRow(record, buffer)) {
+                std::string error;
+                if (!compute(record, *fields, error))
+                  throw StoppedAt(record.where() + ": " + error);
+                rows.row(*fields);
+                buffer.append(rows.rowBytes());
+                rows.rowBytes().clear();
+              }
+              buffer.flushIfFull();
+              ++count;
+              return;
             }
+            std::string error;
+            if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
+            rows.row(*fields);
             ++count;
             // Whole rows go on to the chunk's output a block at a time: the
             // text in between stays small and warm in this core's cache
