@@ -66,11 +66,11 @@ bool writePlainTmRow(const thermo::DuplexModel& model, const InputRecord& record
   p = WriteIntegerInline(p, n);
   *p++ = '\t';
   char* const tm = p;
-  p = WriteFixedInline<2>(p, r.tm);
+  p = WriteTwoDecimalsInline(p, r.tm);
   const auto tmLength = static_cast<std::size_t>(p - tm);
   for (const double figure : {r.dh, r.ds, r.dg}) {
     *p++ = '\t';
-    p = WriteFixedInline<2>(p, figure);
+    p = WriteTwoDecimalsInline(p, figure);
   }
   for (int copy = 0; copy < 2; ++copy) {
     *p++ = '\t';

@@ -198,8 +198,15 @@ constexpr std::array<std::uint32_t, 10000> makeFourDigits() {
   }
   return table;
 }
+constexpr std::array<std::uint32_t, 100> makePointTwoDigits() {
+  std::array<std::uint32_t, 100> table{};
+  for (std::uint32_t v = 0; v < 100; ++v)
+    table[v] = '.' | ('0' + v / 10) << 8 | ('0' + v % 10) << 16;
+  return table;
+}
 }  // namespace
 constexpr std::array<std::uint32_t, 10000> kFourDigits = makeFourDigits();
+constexpr std::array<std::uint32_t, 100> kPointTwoDigits = makePointTwoDigits();
 }  // namespace detail
 
 double ReadNumber(std::string_view text) {

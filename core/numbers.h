@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace velorn {
 
 // Reads a number typed into a field, whatever the locale: blanks, an optional
@@ -48,6 +52,8 @@ namespace detail {
 // The four decimal digits of 0..9999 as the values 0..9, the first digit in
 // the lowest byte.
 extern const std::array<std::uint32_t, 10000> kFourDigits;
+// "." and the two digits of 0..99 as text, in that order from the lowest byte.
+extern const std::array<std::uint32_t, 100> kPointTwoDigits;
 
 // The eight decimal digits of v < 10^8 in the same way: two look-ups after
 // one division by a constant, a short chain of dependent steps.
@@ -140,6 +146,48 @@ template <int Decimals, bool Signed = true>
     out += signedScaled < -0.5;
   }
   return detail::WriteScaledDigits<Decimals>(out, rounded);
+}
+
+// WriteFixed(out, value, 2), inlined, for the figures of rows written by the
+// million: cheaper than WriteFixedInline<2> where the whole part has at most
+// four digits (a Tm, a dH, a dS, a dG), the same text always. The nearest
+// integer of 100 value comes from one conversion (round to nearest, the
+// floating-point default; NaN, infinities and values too large give INT64_MIN)
+// and what is left over by one subtraction, exact below 2^52; within 2^-24
+// of a half the product cannot tell (see WriteFixedInline) and WriteFixed
+// decides. Room for kMaxFixedLength bytes at `out`.
+[[gnu::always_inline]] inline char* WriteTwoDecimalsInline(char* out, double value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if constexpr (std::endian::native == std::endian::little) {
+    const double scaled = value * 100;
+    const std::int64_t rounded = _mm_cvtsd_si64(_mm_set_sd(scaled));
+    const double over = scaled - static_cast<double>(rounded);
+    // |rounded| < 10^8, which rules out INT64_MIN; |over| away from a half.
+    if (static_cast<std::uint64_t>(rounded + 99999999) > 199999998 ||
+        !(std::fabs(over) < 0.5 - 0x1p-24)) [[unlikely]] {
+      return WriteFixed(out, value, 2);
+    }
+    // Away from a half the rounded value is negative exactly when it is
+    // not zero and the value negative: the sign WriteFixed writes.
+    const std::uint64_t negative = static_cast<std::uint64_t>(rounded) >> 63;
+    *out = '-';
+    out += negative;
+    const auto magnitude = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(rounded) ^ (0 - negative)) + negative);
+    if (magnitude >= 1000000) [[unlikely]]
+      return detail::WriteScaledDigits<2>(out, magnitude);
+    const std::uint32_t whole = magnitude / 100;
+    // The whole part's digits (at least one), then "." and two digits.
+    const std::uint32_t digits = detail::kFourDigits[whole];
+    const int skipped = std::countr_zero(digits | (std::uint32_t{1} << 24)) / 8;
+    const std::uint32_t text = (digits + 0x30303030u) >> (8 * skipped);
+    std::memcpy(out, &text, 4);
+    out += 4 - skipped;
+    std::memcpy(out, &detail::kPointTwoDigits[magnitude - 100 * whole], 4);
+    return out + 3;
+  }
+#endif
+  return WriteFixedInline<2>(out, value);
 }
 
 // A decimal integer at `out`, which has room for 24 bytes; returns the end.
