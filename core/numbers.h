@@ -54,6 +54,9 @@ namespace detail {
 extern const std::array<std::uint32_t, 10000> kFourDigits;
 // "." and the two digits of 0..99 as text, in that order from the lowest byte.
 extern const std::array<std::uint32_t, 100> kPointTwoDigits;
+// The decimal text of 0..9999 (no leading zero) from the lowest byte, its
+// length in bits 32 and up.
+extern const std::array<std::uint64_t, 10000> kWholeText;
 
 // The eight decimal digits of v < 10^8 in the same way: two look-ups after
 // one division by a constant, a short chain of dependent steps.
@@ -177,12 +180,10 @@ template <int Decimals, bool Signed = true>
     if (magnitude >= 1000000) [[unlikely]]
       return detail::WriteScaledDigits<2>(out, magnitude);
     const std::uint32_t whole = magnitude / 100;
-    // The whole part's digits (at least one), then "." and two digits.
-    const std::uint32_t digits = detail::kFourDigits[whole];
-    const int skipped = std::countr_zero(digits | (std::uint32_t{1} << 24)) / 8;
-    const std::uint32_t text = (digits + 0x30303030u) >> (8 * skipped);
+    // The whole part's text, then "." and two digits.
+    const std::uint64_t text = detail::kWholeText[whole];
     std::memcpy(out, &text, 4);
-    out += 4 - skipped;
+    out += text >> 32;
     std::memcpy(out, &detail::kPointTwoDigits[magnitude - 100 * whole], 4);
     return out + 3;
   }
