@@ -95,6 +95,16 @@ Letters loadLetters(const char* from) {
   return block;
 }
 
+// Sixteen clear bytes, then sixteen set: the sixteen from 16 - m on have
+// the lanes m and up set (0 <= m <= 16), a load for a comparison.
+alignas(16) constexpr char kLanesFrom[32] = {
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      '\xff', '\xff', '\xff', '\xff', '\xff', '\xff',
+    '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff'};
+Letters lanesFrom(std::size_t m) {
+  return loadLetters(kLanesFrom + 16 - m);
+}
+
 // Lanes of `block` that are not A, C, G or T: all bits set there.
 Letters notBases(Letters block) {
   const Letters a = Letters{} + 'A', c = Letters{} + 'C', g = Letters{} + 'G', t = Letters{} + 'T';
@@ -259,7 +269,6 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
   // `used`, `stackLanes` the stacks from letter i on (the others take index
   // 16, which adds nothing).
   const std::size_t rest = n - i;
-  const Letters lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   Letters letters, used, stacks, stackLanes;
   bool low, high;
   if (n >= 17) {
@@ -268,8 +277,8 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
     letters = loadLetters(text + n - 16);
     const Letters codes = (letters >> 1) & three;
     stacks = (((loadLetters(text + n - 17) >> 1) & three) << 3) | (codes << 1);
-    used = lanes >= (Letters{} + static_cast<unsigned char>(16 - rest));
-    stackLanes = lanes >= (Letters{} + static_cast<unsigned char>(17 - rest));
+    used = lanesFrom(16 - rest);
+    stackLanes = lanesFrom(17 - rest);
     low = rest > 9;
     high = rest > 1;
   } else {
@@ -279,8 +288,8 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
     std::memcpy(padded, text, n);
     letters = loadLetters(padded);
     stacks = (((letters >> 1) & three) << 3) | (((loadLetters(padded + 1) >> 1) & three) << 1);
-    used = lanes < (Letters{} + static_cast<unsigned char>(n));
-    stackLanes = lanes < (Letters{} + static_cast<unsigned char>(n - 1));
+    used = ~lanesFrom(n);
+    stackLanes = ~lanesFrom(n - 1);
     low = true;
     high = n > 9;
   }
