@@ -197,6 +197,11 @@ inline char* WriteIntegerInline(char* out, std::uint64_t value) {
   if (value >= 100000000 || std::endian::native != std::endian::little) [[unlikely]] {
     return WriteInteger(out, value);
   }
+  if (value < 10000) {  // a length, a checksum: the text and its length at once
+    const std::uint64_t text = detail::kWholeText[value];
+    std::memcpy(out, &text, 4);
+    return out + (text >> 32);
+  }
   return out + detail::WriteDigits(out, detail::EightDigits(static_cast<std::uint32_t>(value)), 1);
 }
 
