@@ -63,7 +63,7 @@ bool writePlainTmRow(const thermo::DuplexModel& model, const InputRecord& record
   }
   p += n;
   *p++ = '\t';
-  p = WriteIntegerInline(p, n);
+  p = WriteLengthInline(p, n);
   *p++ = '\t';
   char* const tm = p;
   p = WriteTwoDecimalsInline(p, r.tm);

@@ -197,12 +197,17 @@ inline char* WriteIntegerInline(char* out, std::uint64_t value) {
   if (value >= 100000000 || std::endian::native != std::endian::little) [[unlikely]] {
     return WriteInteger(out, value);
   }
-  if (value < 10000) {  // a length, a checksum: the text and its length at once
-    const std::uint64_t text = detail::kWholeText[value];
-    std::memcpy(out, &text, 4);
-    return out + (text >> 32);
-  }
   return out + detail::WriteDigits(out, detail::EightDigits(static_cast<std::uint32_t>(value)), 1);
+}
+
+// WriteIntegerInline for a value mostly below 10,000 (a length): its text
+// and length from one look-up there.
+inline char* WriteLengthInline(char* out, std::uint64_t value) {
+  if (value >= 10000) [[unlikely]]
+    return WriteIntegerInline(out, value);
+  const std::uint64_t text = detail::kWholeText[value];
+  std::memcpy(out, &text, 4);
+  return out + (text >> 32);
 }
 
 // Plain decimal integer.

@@ -418,17 +418,19 @@ TEST(WriteTwoDecimalsInline, EveryCountNearAHalfOrAWholeGivesTheTextOfFormatFixe
 
 TEST(WriteIntegerInline, WritesDecimalDigits) {
   char buffer[32];
-  auto text = [&](std::uint64_t v) { return std::string(buffer, WriteIntegerInline(buffer, v)); };
-  for (std::uint64_t v = 0; v < 1000000; ++v) ASSERT_EQ(text(v), std::to_string(v));
-  std::mt19937_64 random(3);
-  for (int i = 0; i < 1000000; ++i) {
-    const std::uint64_t v = random() >> (random() % 64);
-    ASSERT_EQ(text(v), std::to_string(v));
-  }
-  for (std::uint64_t v :
-       {std::uint64_t{99999999}, std::uint64_t{100000000}, std::uint64_t{10000000},
-        std::uint64_t{12345678}, std::uint64_t{90000009}, ~std::uint64_t{0}}) {
-    EXPECT_EQ(text(v), std::to_string(v));
+  for (auto* write : {&WriteIntegerInline, &WriteLengthInline}) {
+    auto text = [&](std::uint64_t v) { return std::string(buffer, write(buffer, v)); };
+    for (std::uint64_t v = 0; v < 1000000; ++v) ASSERT_EQ(text(v), std::to_string(v));
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 1000000; ++i) {
+      const std::uint64_t v = random() >> (random() % 64);
+      ASSERT_EQ(text(v), std::to_string(v));
+    }
+    for (std::uint64_t v :
+         {std::uint64_t{99999999}, std::uint64_t{100000000}, std::uint64_t{10000000},
+          std::uint64_t{12345678}, std::uint64_t{90000009}, ~std::uint64_t{0}}) {
+      EXPECT_EQ(text(v), std::to_string(v));
+    }
   }
 }
 
