@@ -5,7 +5,10 @@
 #              oligo: callgrind instructions of the whole process, and the
 #              wall time of 300 calls each, in turn over 3 rounds (median);
 #   tm rows:   callgrind instructions per 25-mer row of `tm --threads 1`
-#              (100,000 rows less a run of none), beside an oligo 20-mer row;
+#              (100,000 rows less a run of none), beside an oligo 20-mer row
+#              (the goal: at most 700); and the wall time a row of 1,000,000
+#              25-mers through `tm --threads 1` to /dev/null (best of 3),
+#              beside the oligo rows' below;
 #   one core:  1,000,000 random 20-mers through `oligo --threads 1` to
 #              /dev/null (the whole process, best of 3), per row against
 #              Biopython's Tm_NN alone per oligo (100,000 of the same);
@@ -34,8 +37,11 @@ with open(f"{work}/oligos.txt", "w") as f:
     f.write("\n".join(million) + "\n")
 with open(f"{work}/first.txt", "w") as f:  # the first 100,000 of them
     f.write("\n".join(million[:100000]) + "\n")
-with open(f"{work}/tm25.txt", "w") as f:
-    f.write("\n".join(oligo(25) for _ in range(100000)) + "\n")
+tm25 = [oligo(25) for _ in range(1000000)]
+with open(f"{work}/tm25.txt", "w") as f:  # the first 100,000 of them
+    f.write("\n".join(tm25[:100000]) + "\n")
+with open(f"{work}/tm25_million.txt", "w") as f:
+    f.write("\n".join(tm25) + "\n")
 with open(f"{work}/long_lines.txt", "w") as f:
     f.write("\n".join(oligo(60000) for _ in range(33)) + "\n")
 with open(f"{work}/long_line.txt", "w") as f:
@@ -99,8 +105,11 @@ if [ "$have_callgrind" = 1 ]; then
   base=$(instructions "$calc" oligo --threads 1 < "$work/empty.txt")
   rows=$(instructions "$calc" oligo --threads 1 < "$work/first.txt")
   oligo=$(( (rows - base) / 100000 ))
-  echo "tm rows, callgrind: $tm instructions per 25-mer row, oligo $oligo per 20-mer row: $(ratio "$tm" "$oligo")x"
+  echo "tm rows, callgrind: $tm instructions per 25-mer row (goal: at most 700), oligo $oligo per 20-mer row: $(ratio "$tm" "$oligo")x"
 fi
+tm_wall=$(best_wall "$work/tm25_million.txt" "$calc" tm --threads 1)
+echo "tm rows, wall: tm --threads 1, 1,000,000 25-mers to /dev/null, best of 3:" \
+  "$(awk -v t="$tm_wall" 'BEGIN { printf "%.3f s, %.1f ns per row", t / 1e9, t / 1e6 }')"
 
 one=$(best_wall "$work/oligos.txt" "$calc" oligo --threads 1)
 line="one core: oligo --threads 1, 1,000,000 20-mers to /dev/null, best of 3:"

@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kRowBlock = 1 << 15;
 
 bool isBlank(std::string_view line) {
+  // Most lines start with a letter: no search for them.
+  if (!line.empty() && static_cast<unsigned char>(line.front()) > ' ') return false;
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
@@ -135,35 +137,43 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
         std::size_t count = 0;
         try {
           const bool inPlace = layout.format == Format::tsv && layout.tsvRow;
-          // Whole rows go on to the chunk's output a block at a time: the
-          // text in between stays small and warm in this core's cache
-          // instead of growing to the chunk's whole output on every thread.
-          const auto wrote = [&] {
+          // Rows written in place go straight into the output; a row of the
+          // writer's goes after them at once, so that the order holds.
+          const auto inPlaceRows = [&](int written) {
+            count += static_cast<std::size_t>(written);
+            buffer.flushIfFull();
+          };
+          const auto one = [&](const InputRecord& record) {
+            if (inPlace) {
+              if (!layout.tsvRow(record, buffer)) {
+                std::string error;
+                if (!compute(record, *fields, error))
+                  throw StoppedAt(record.where() + ": " + error);
+                rows.row(*fields);
+                buffer.append(rows.rowBytes());
+                rows.rowBytes().clear();
+              }
+              inPlaceRows(1);
+              return;
+            }
+            std::string error;
+            if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
+            rows.row(*fields);
             ++count;
+            // Whole rows go on to the chunk's output a block at a time: the
+            // text in between stays small and warm in this core's cache
+            // instead of growing to the chunk's whole output on every thread.
             if (std::string& bytes = rows.rowBytes(); bytes.size() >= kRowBlock) {
               buffer.append(bytes);
               bytes.clear();
             }
           };
-          const auto one = [&](const InputRecord& record) {
-            if (inPlace && layout.tsvRow(record, rows.rowBytes())) {
-              rows.wroteRow();
-            } else {
-              std::string error;
-              if (!compute(record, *fields, error)) throw StoppedAt(record.where() + ": " + error);
-              rows.row(*fields);
-            }
-            wrote();
-          };
           if (inPlace && layout.tsvRowPair) {
             InPairs<InputRecord>(
                 [&](auto&& visit) { forEachRecordIn(chunk, fasta, place.firstLine, visit); },
                 [&](const InputRecord& first, const InputRecord& second) {
-                  const int written = layout.tsvRowPair(first, second, rows.rowBytes());
-                  for (int k = 0; k < written; ++k) {
-                    rows.wroteRow();
-                    wrote();
-                  }
+                  const int written = layout.tsvRowPair(first, second, buffer);
+                  inPlaceRows(written);
                   if (written < 1) one(first);
                   if (written < 2) one(second);
                 },

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/input_chunks.h"
+#include "cli/row_buffer.h"
 #include "cli/table_writer.h"
 
 namespace velorn::cli {
@@ -53,19 +54,20 @@ struct TableLayout {
   // record does: extreme conditions can push a short duplex's Tm there.
   std::vector<std::size_t> figureColumns;
   std::vector<std::size_t> temperatureColumns;
-  // TSV rows of records read from the input, optional: appends the row of a
-  // record straight to `bytes`, as TableWriter would write its fields, and
-  // returns true; or returns false, `bytes` untouched, and the record goes
-  // through the row function and the checks above (which it must leave to
-  // them: a bad record, a figure they would refuse).
-  std::function<bool(const InputRecord&, std::string& bytes)> tsvRow;
+  // TSV rows of records read from the input, optional: writes the row of a
+  // record straight into the chunk's output `out` (reserve, then commit), as
+  // TableWriter would write its fields, and returns true; or returns false,
+  // `out` untouched, and the record goes through the row function and the
+  // checks above (which it must leave to them: a bad record, a figure they
+  // would refuse).
+  std::function<bool(const InputRecord&, RowBuffer& out)> tsvRow;
   // Optional, with tsvRow: the TSV rows of two records in turn at once, for
   // a kernel that works two rows' chains of dependent operations side by
-  // side. Appends the rows of the first `written` of the two, as tsvRow
+  // side. Writes the rows of the first `written` of the two, as tsvRow
   // would, and returns `written` (0, 1 or 2); the records it leaves go on
   // one by one as above, in order. A record left over at the end of a chunk
   // goes alone.
-  std::function<int(const InputRecord&, const InputRecord&, std::string& bytes)> tsvRowPair;
+  std::function<int(const InputRecord&, const InputRecord&, RowBuffer& out)> tsvRowPair;
 };
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
             const TableLayout& layout, const RowFunction& compute);

@@ -1,5 +1,6 @@
 // velorn-calc tm: the duplex Tm of each sequence with its complement.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,13 +20,26 @@ constexpr std::size_t kShortestDuplex = 2;
 const std::vector<std::string> kTmColumns = {"name", "seq", "len",    "tm",    "dh",
                                              "ds",   "dg",  "tm_min", "tm_max"};
 
+// Copies n bytes, at most 32, with no call: two overlapping moves of a
+// power of two. `to` has room for 32 bytes; nothing past from + n is read.
+[[gnu::always_inline]] inline void copyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 // The TSV row of a record typed as plain upper-case bases, the common case,
-// written in place: the bytes TmRow's fields give through the table writer,
-// with no field of its own and no copy but the row's. False for any other
-// record, and for figures the row checks must see (not finite, or a Tm that
-// might print below absolute zero).
-bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& record,
-                      std::string& bytes) {
+// written straight into the output: the bytes TmRow's fields give through
+// the table writer, with no field of its own and no copy. False for any
+// other record, and for figures the row checks must see (not finite, or a Tm
+// that might print below absolute zero).
+bool writePlainTmRow(const thermo::DuplexModel& model, const InputRecord& record, RowBuffer& out) {
   const std::string_view text = record.text;
   if (text.size() < kShortestDuplex) return false;
   thermo::DuplexResult r;
@@ -34,34 +48,29 @@ bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& recor
       r.tm < -273) {
     return false;
   }
-  // The row in one buffer, appended at once. A name and text of a primer's
-  // size go into it too; longer ones straight into the table's bytes.
-  constexpr std::size_t kHead = 256;
-  char row[kHead + 8 * kMaxFixedLength];
-  char* p = row;
-  const std::size_t head = record.name.size() + 1 + text.size();
-  char* q = row;
-  if (head > kHead) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + head);
-    q = bytes.data() + at;
-  }
+  const std::size_t n = text.size();
+  // Room for the name, the text (32 bytes at least) and the figures, each
+  // well under kMaxFixedLength (finite), the Tm written three times.
+  char* p =
+      out.reserve(record.name.size() + 1 + std::max<std::size_t>(n, 32) + 8 * kMaxFixedLength);
   // A tab or line break inside the name would shift the columns.
-  for (char c : record.name) *q++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-  *q++ = '\t';
-  std::memcpy(q, text.data(), text.size());
-  if (head <= kHead) p = q + text.size();
-  // len to tm_max; every figure fits its room (finite: well under
-  // kMaxFixedLength), the Tm written three times.
+  for (char c : record.name) *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
   *p++ = '\t';
-  p = WriteIntegerInline(p, text.size());
+  if (n <= 32) {
+    copyShort(p, text.data(), n);
+  } else {
+    std::memcpy(p, text.data(), n);
+  }
+  p += n;
+  *p++ = '\t';
+  p = WriteLengthInline(p, n);
   *p++ = '\t';
   char* const tm = p;
-  p = WriteFixedInline<2>(p, r.tm);
+  p = WriteTwoDecimalsInline(p, r.tm);
   const auto tmLength = static_cast<std::size_t>(p - tm);
   for (const double figure : {r.dh, r.ds, r.dg}) {
     *p++ = '\t';
-    p = WriteFixedInline<2>(p, figure);
+    p = WriteTwoDecimalsInline(p, figure);
   }
   for (int copy = 0; copy < 2; ++copy) {
     *p++ = '\t';
@@ -74,7 +83,7 @@ bool appendPlainTmRow(const thermo::DuplexModel& model, const InputRecord& recor
     p += tmLength;
   }
   *p++ = '\n';
-  bytes.append(row, static_cast<std::size_t>(p - row));
+  out.commit(p);
   return true;
 }
 
@@ -192,8 +201,8 @@ int RunTm(const TmOptions& options, int inputFd, std::FILE* out, std::FILE* err)
                             "\",\"salt_correction\":\"" +
                             std::string(thermo::SaltCorrectionName(options.correction)) + "\"");
   const thermo::DuplexModel model(options.conditions, options.table, options.correction);
-  layout.tsvRow = [&model](const InputRecord& record, std::string& bytes) {
-    return appendPlainTmRow(model, record, bytes);
+  layout.tsvRow = [&model](const InputRecord& record, RowBuffer& rows) {
+    return writePlainTmRow(model, record, rows);
   };
   return RunRows(options.sequences, inputFd, out, err, layout,
                  [&options, &model](const InputRecord& record, std::vector<std::string>& fields,

@@ -198,8 +198,29 @@ constexpr std::array<std::uint32_t, 10000> makeFourDigits() {
   }
   return table;
 }
+constexpr std::array<std::uint32_t, 100> makePointTwoDigits() {
+  std::array<std::uint32_t, 100> table{};
+  for (std::uint32_t v = 0; v < 100; ++v)
+    table[v] = '.' | ('0' + v / 10) << 8 | ('0' + v % 10) << 16;
+  return table;
+}
+constexpr std::array<std::uint64_t, 10000> makeWholeText() {
+  std::array<std::uint64_t, 10000> table{};
+  for (std::uint32_t v = 0; v < 10000; ++v) {
+    std::uint64_t text = 0;
+    std::uint64_t length = 0;
+    for (std::uint32_t rest = v; length == 0 || rest > 0; rest /= 10) {
+      text = text << 8 | ('0' + rest % 10);
+      ++length;
+    }
+    table[v] = text | length << 32;
+  }
+  return table;
+}
 }  // namespace
 constexpr std::array<std::uint32_t, 10000> kFourDigits = makeFourDigits();
+constexpr std::array<std::uint32_t, 100> kPointTwoDigits = makePointTwoDigits();
+constexpr std::array<std::uint64_t, 10000> kWholeText = makeWholeText();
 }  // namespace detail
 
 double ReadNumber(std::string_view text) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace velorn {
 
 // Reads a number typed into a field, whatever the locale: blanks, an optional
@@ -48,6 +52,11 @@ namespace detail {
 // The four decimal digits of 0..9999 as the values 0..9, the first digit in
 // the lowest byte.
 extern const std::array<std::uint32_t, 10000> kFourDigits;
+// "." and the two digits of 0..99 as text, in that order from the lowest byte.
+extern const std::array<std::uint32_t, 100> kPointTwoDigits;
+// The decimal text of 0..9999 (no leading zero) from the lowest byte, its
+// length in bits 32 and up.
+extern const std::array<std::uint64_t, 10000> kWholeText;
 
 // The eight decimal digits of v < 10^8 in the same way: two look-ups after
 // one division by a constant, a short chain of dependent steps.
@@ -142,6 +151,46 @@ template <int Decimals, bool Signed = true>
   return detail::WriteScaledDigits<Decimals>(out, rounded);
 }
 
+// WriteFixed(out, value, 2), inlined, for the figures of rows written by the
+// million: cheaper than WriteFixedInline<2> where the whole part has at most
+// four digits (a Tm, a dH, a dS, a dG), the same text always. The nearest
+// integer of 100 value comes from one conversion (round to nearest, the
+// floating-point default; NaN, infinities and values too large give INT64_MIN)
+// and what is left over by one subtraction, exact below 2^52; within 2^-24
+// of a half the product cannot tell (see WriteFixedInline) and WriteFixed
+// decides. Room for kMaxFixedLength bytes at `out`.
+[[gnu::always_inline]] inline char* WriteTwoDecimalsInline(char* out, double value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if constexpr (std::endian::native == std::endian::little) {
+    const double scaled = value * 100;
+    const std::int64_t rounded = _mm_cvtsd_si64(_mm_set_sd(scaled));
+    const double over = scaled - static_cast<double>(rounded);
+    // |rounded| < 10^8, which rules out INT64_MIN; |over| away from a half.
+    if (static_cast<std::uint64_t>(rounded + 99999999) > 199999998 ||
+        !(std::fabs(over) < 0.5 - 0x1p-24)) [[unlikely]] {
+      return WriteFixed(out, value, 2);
+    }
+    // Away from a half the rounded value is negative exactly when it is
+    // not zero and the value negative: the sign WriteFixed writes.
+    const std::uint64_t negative = static_cast<std::uint64_t>(rounded) >> 63;
+    *out = '-';
+    out += negative;
+    const auto magnitude = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(rounded) ^ (0 - negative)) + negative);
+    if (magnitude >= 1000000) [[unlikely]]
+      return detail::WriteScaledDigits<2>(out, magnitude);
+    const std::uint32_t whole = magnitude / 100;
+    // The whole part's text, then "." and two digits.
+    const std::uint64_t text = detail::kWholeText[whole];
+    std::memcpy(out, &text, 4);
+    out += text >> 32;
+    std::memcpy(out, &detail::kPointTwoDigits[magnitude - 100 * whole], 4);
+    return out + 3;
+  }
+#endif
+  return WriteFixedInline<2>(out, value);
+}
+
 // A decimal integer at `out`, which has room for 24 bytes; returns the end.
 char* WriteInteger(char* out, std::uint64_t value);
 inline char* WriteIntegerInline(char* out, std::uint64_t value) {
@@ -149,6 +198,16 @@ inline char* WriteIntegerInline(char* out, std::uint64_t value) {
     return WriteInteger(out, value);
   }
   return out + detail::WriteDigits(out, detail::EightDigits(static_cast<std::uint32_t>(value)), 1);
+}
+
+// WriteIntegerInline for a value mostly below 10,000 (a length): its text
+// and length from one look-up there.
+inline char* WriteLengthInline(char* out, std::uint64_t value) {
+  if (value >= 10000) [[unlikely]]
+    return WriteIntegerInline(out, value);
+  const std::uint64_t text = detail::kWholeText[value];
+  std::memcpy(out, &text, 4);
+  return out + (text >> 32);
 }
 
 // Plain decimal integer.

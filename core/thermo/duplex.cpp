@@ -95,6 +95,16 @@ Letters loadLetters(const char* from) {
   return block;
 }
 
+// Sixteen clear bytes, then sixteen set: the sixteen from 16 - m on have
+// the lanes m and up set (0 <= m <= 16), a load for a comparison.
+alignas(16) constexpr char kLanesFrom[32] = {
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      '\xff', '\xff', '\xff', '\xff', '\xff', '\xff',
+    '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff'};
+Letters lanesFrom(std::size_t m) {
+  return loadLetters(kLanesFrom + 16 - m);
+}
+
 // Lanes of `block` that are not A, C, G or T: all bits set there.
 Letters notBases(Letters block) {
   const Letters a = Letters{} + 'A', c = Letters{} + 'C', g = Letters{} + 'G', t = Letters{} + 'T';
@@ -154,6 +164,12 @@ DuplexModel::DuplexModel(const Conditions& conditions, NnTable table, SaltCorrec
   entropyWhole_ = r * std::log(strands);
   schildkraut_ = SchildkrautShift(MonovalentEquivalent(conditions));
   saltLog_ = std::log(MonovalentEquivalent(conditions) * units::kMillimolar);
+  // Without formamide the GC count changes no bit of the additives' shift:
+  // (slope fGC + offset) is negative for every fGC, so its product with a
+  // zero is the same zero.
+  static_assert(kBlakeDelcourtOffset < 0 && kBlakeDelcourtGcSlope + kBlakeDelcourtOffset < 0);
+  additiveIsFixed_ = conditions.formamide == 0;
+  fixedAdditive_ = AdditiveShift(0, conditions);
 }
 
 double DuplexModel::owczarzyShift(std::size_t length, std::size_t gcCount) const {
@@ -165,8 +181,11 @@ double DuplexModel::additive(std::size_t length, std::size_t gcCount) const {
   return AdditiveShift(static_cast<double>(gcCount) / static_cast<double>(length), conditions_);
 }
 
-DuplexResult DuplexModel::fromSums(NnStep sums, std::size_t length, bool selfComplementary,
-                                   double owczarzyShift, double additive) const {
+// fromSums, inlined where the rows are computed.
+[[gnu::always_inline]] inline DuplexResult DuplexModel::figures(NnStep sums, std::size_t length,
+                                                                bool selfComplementary,
+                                                                double owczarzyShift,
+                                                                double additive) const {
   DuplexResult r{};
   r.dh = sums.dh;
   r.ds = sums.ds;
@@ -193,6 +212,11 @@ DuplexResult DuplexModel::fromSums(NnStep sums, std::size_t length, bool selfCom
   return r;
 }
 
+DuplexResult DuplexModel::fromSums(NnStep sums, std::size_t length, bool selfComplementary,
+                                   double owczarzyShift, double additive) const {
+  return figures(sums, length, selfComplementary, owczarzyShift, additive);
+}
+
 DuplexResult DuplexModel::tm(std::string_view bases) const {
   DuplexResult result;
   if (!tryTm(bases, result)) notPlain(bases);
@@ -214,18 +238,20 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
   unsigned gc = 0;
   // Each lane of `at` holds 2 (4 a + b): the offset of its step in stacks_;
   // a half of eight lanes is added only when it holds a stack.
+  // The offsets go through memory, each read back as one byte: a load
+  // apiece, where taking them out of a register costs a shift and a mask.
+  const double* const table = stacks_.data();
   const auto addStacks = [&](Letters at, bool low, bool high) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &at, sizeof halves);
+    alignas(16) unsigned char offsets[16];
+    std::memcpy(offsets, &at, sizeof offsets);
+    asm("" : "+m"(offsets));
     for (int h = 0; h < 2; ++h) {
       if (!(h == 0 ? low : high)) continue;
-      std::uint64_t half = halves[h];
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) {
         Pair step;
-        std::memcpy(&step, stacks_.data() + (half & 0xff), sizeof step);
+        std::memcpy(&step, __builtin_assume_aligned(table + offsets[8 * h + k], 16), sizeof step);
         sum += step;
-        half >>= 8;
       }
     }
   };
@@ -243,7 +269,6 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
   // `used`, `stackLanes` the stacks from letter i on (the others take index
   // 16, which adds nothing).
   const std::size_t rest = n - i;
-  const Letters lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   Letters letters, used, stacks, stackLanes;
   bool low, high;
   if (n >= 17) {
@@ -252,8 +277,8 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
     letters = loadLetters(text + n - 16);
     const Letters codes = (letters >> 1) & three;
     stacks = (((loadLetters(text + n - 17) >> 1) & three) << 3) | (codes << 1);
-    used = lanes >= (Letters{} + static_cast<unsigned char>(16 - rest));
-    stackLanes = lanes >= (Letters{} + static_cast<unsigned char>(17 - rest));
+    used = lanesFrom(16 - rest);
+    stackLanes = lanesFrom(17 - rest);
     low = rest > 9;
     high = rest > 1;
   } else {
@@ -263,8 +288,8 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
     std::memcpy(padded, text, n);
     letters = loadLetters(padded);
     stacks = (((letters >> 1) & three) << 3) | (((loadLetters(padded + 1) >> 1) & three) << 1);
-    used = lanes < (Letters{} + static_cast<unsigned char>(n));
-    stackLanes = lanes < (Letters{} + static_cast<unsigned char>(n - 1));
+    used = ~lanesFrom(n);
+    stackLanes = ~lanesFrom(n - 1);
     low = true;
     high = n > 9;
   }
@@ -278,7 +303,7 @@ bool DuplexModel::tryTm(std::string_view bases, DuplexResult& result) const {
   NnStep sums{sum[0], sum[1]};
   addEnds(sums, table_, bases.front(), bases.back(), symmetric);
   const double shift = correction_ == SaltCorrection::owczarzy ? owczarzyShift(n, gc) : 0;
-  result = fromSums(sums, n, symmetric, shift, additive(n, gc));
+  result = figures(sums, n, symmetric, shift, additiveIsFixed_ ? fixedAdditive_ : additive(n, gc));
   return true;
 }
 

@@ -72,6 +72,12 @@ class DuplexModel {
   double schildkraut_;     // K, schildkraut
   double saltLog_;         // ln([Na+]eq / 1 M), santalucia
   double kelvin_;          // conditions.temperature in K
+  // additive(n, gc) when it does not depend on them (no formamide).
+  bool additiveIsFixed_;
+  double fixedAdditive_;
+
+  DuplexResult figures(NnStep sums, std::size_t length, bool selfComplementary,
+                       double owczarzyShift, double additive) const;
 };
 
 // The stability of the 3' end: the free energy at 37 C, in kcal/mol, to melt

@@ -35,22 +35,22 @@ Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
   layout.columns = {"text"};
   layout.threads = threads;
   layout.chunk = ChunkSize{64};
-  layout.tsvRow = [](const InputRecord& record, std::string& bytes) {
+  layout.tsvRow = [](const InputRecord& record, RowBuffer& out) {
     if (record.text.starts_with("f") || record.text == "bad") return false;
-    bytes += "one " + std::string(record.text) + "\n";
+    out.append("one " + std::string(record.text) + "\n");
     return true;
   };
   if (pairs) {
     layout.tsvRowPair = [&result](const InputRecord& first, const InputRecord& second,
-                                  std::string& bytes) {
+                                  RowBuffer& out) {
       ++result.pairCalls;
       const auto leaves = [](const InputRecord& r) {
         return r.text.starts_with("x") || r.text == "bad";
       };
       if (leaves(first)) return 0;
-      bytes += "pair " + std::string(first.text) + "\n";
+      out.append("pair " + std::string(first.text) + "\n");
       if (leaves(second)) return 1;
-      bytes += "pair " + std::string(second.text) + "\n";
+      out.append("pair " + std::string(second.text) + "\n");
       return 2;
     };
   }

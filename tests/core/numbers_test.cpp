@@ -335,19 +335,102 @@ TEST(WriteFixedInline, EveryDoubleNearAHalfGivesTheTextOfFormatFixed) {
   EXPECT_EQ(compared, 3L * 6000 * 2 * 2 * 41 * 2 + 1000000);
 }
 
+std::string twoDecimals(double value) {
+  char buffer[kMaxFixedLength];
+  return std::string(buffer, WriteTwoDecimalsInline(buffer, value));
+}
+
+// Every count of hundredths whose whole part the look-up table writes (and
+// past it, to the eight-digit path), at each half and whole value and the
+// doubles next to them, either sign; then 40 doubles each way of the halves
+// and wholes of counts anywhere below the largest the inline path takes,
+// random figures, and the values that leave it (too large, not finite,
+// exact halves, negatives that round to zero): the text of FormatFixed.
+TEST(WriteTwoDecimalsInline, EveryCountNearAHalfOrAWholeGivesTheTextOfFormatFixed) {
+  long compared = 0;
+  const auto same = [&compared](double v) {
+    ASSERT_EQ(twoDecimals(v), FormatFixed(v, 2)) << std::hexfloat << v;
+    ++compared;
+  };
+  for (std::int64_t k = 0; k < 1000100; ++k) {
+    for (const double offset : {0.5, 0.0}) {
+      const double v = (static_cast<double>(k) + offset) / 100 * (k % 2 ? -1 : 1);
+      for (const double w : {std::nextafter(v, -HUGE_VAL), v, std::nextafter(v, HUGE_VAL)}) {
+        same(w);
+      }
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  std::mt19937_64 random(29);
+  std::uniform_int_distribution<std::int64_t> anywhere(0, 99999998);
+  for (int i = 0; i < 4000; ++i) {
+    const std::int64_t k = i < 1000 ? i : anywhere(random);
+    for (const double offset : {0.5, 0.0}) {
+      for (const double sign : {1.0, -1.0}) {
+        double up = sign * (static_cast<double>(k) + offset) / 100, down = up;
+        for (int step = 0; step <= 40; ++step) {
+          same(up);
+          same(down);
+          up = std::nextafter(up, HUGE_VAL);
+          down = std::nextafter(down, -HUGE_VAL);
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+  std::uniform_real_distribution<double> figure(-2e4, 2e4);
+  for (int i = 0; i < 500000; ++i) {
+    same(figure(random) / (i % 4 == 0 ? 1000 : 1));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  for (const double edge : {0.0,
+                            -0.0,
+                            -0.001,
+                            -0.004999,
+                            -0.005,
+                            0.005,
+                            0.125,
+                            -0.125,
+                            9999.994,
+                            9999.995,
+                            9999.996,
+                            999999.99,
+                            999999.995,
+                            999999.999,
+                            -999999.994,
+                            1000000.0,
+                            1e7,
+                            -1e9,
+                            9.2233720368547758e16,
+                            9.2233720368547758e18,
+                            -9.2233720368547758e18,
+                            1e300,
+                            -1e300,
+                            1e-300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::nan(""),
+                            -std::nan("")}) {
+    same(edge);
+  }
+  EXPECT_EQ(compared, 1000100L * 2 * 3 + 4000L * 2 * 2 * 41 * 2 + 500000 + 28);
+}
+
 TEST(WriteIntegerInline, WritesDecimalDigits) {
   char buffer[32];
-  auto text = [&](std::uint64_t v) { return std::string(buffer, WriteIntegerInline(buffer, v)); };
-  for (std::uint64_t v = 0; v < 1000000; ++v) ASSERT_EQ(text(v), std::to_string(v));
-  std::mt19937_64 random(3);
-  for (int i = 0; i < 1000000; ++i) {
-    const std::uint64_t v = random() >> (random() % 64);
-    ASSERT_EQ(text(v), std::to_string(v));
-  }
-  for (std::uint64_t v :
-       {std::uint64_t{99999999}, std::uint64_t{100000000}, std::uint64_t{10000000},
-        std::uint64_t{12345678}, std::uint64_t{90000009}, ~std::uint64_t{0}}) {
-    EXPECT_EQ(text(v), std::to_string(v));
+  for (auto* write : {&WriteIntegerInline, &WriteLengthInline}) {
+    auto text = [&](std::uint64_t v) { return std::string(buffer, write(buffer, v)); };
+    for (std::uint64_t v = 0; v < 1000000; ++v) ASSERT_EQ(text(v), std::to_string(v));
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 1000000; ++i) {
+      const std::uint64_t v = random() >> (random() % 64);
+      ASSERT_EQ(text(v), std::to_string(v));
+    }
+    for (std::uint64_t v :
+         {std::uint64_t{99999999}, std::uint64_t{100000000}, std::uint64_t{10000000},
+          std::uint64_t{12345678}, std::uint64_t{90000009}, ~std::uint64_t{0}}) {
+      EXPECT_EQ(text(v), std::to_string(v));
+    }
   }
 }
 

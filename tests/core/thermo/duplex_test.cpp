@@ -228,78 +228,84 @@ TEST(DuplexTm, RefusesWhatIsNotAPlainBase) {
 // The stacks are summed sixteen letters at a time; the degenerate range walk
 // sums them one by one on its own. Every length about the blocks' edges, each
 // table and correction (formamide and Owczarzy's equation read the GC count):
-// the same bits. A byte that is no base refuses the text wherever it lies.
+// the same bits. DMSO alone shifts the Tm by a figure the model takes once:
+// the walk's, which it takes per GC count. A byte that is no base refuses the
+// text wherever it lies.
 TEST(DuplexModel, EveryLengthGivesTheFiguresOfTheLetterByLetterSums) {
   std::mt19937 random(2026);
-  Conditions c = solution(50, 1.5, 0.2, 250);
-  c.formamide = 0.5;
+  Conditions withFormamide = solution(50, 1.5, 0.2, 250);
+  withFormamide.formamide = 0.5;
+  Conditions withDmso = solution(50, 1.5, 0.2, 250);
+  withDmso.dmso = 5;
   int compared = 0;
-  for (const NnTable table :
-       {NnTable::santalucia1998, NnTable::santaluciaHicks2004, NnTable::breslauer1986}) {
-    for (const SaltCorrection correction :
-         {SaltCorrection::santalucia, SaltCorrection::schildkraut, SaltCorrection::owczarzy}) {
-      const DuplexModel model(c, table, correction);
-      for (std::size_t n = 2; n <= 70; ++n) {
-        for (int round = 0; round < 6; ++round) {
-          std::string bases(n, 'A');
-          for (char& b : bases) b = "ACGT"[random() % 4];
-          if (round == 0) bases.assign(n, 'G');
-          if (round == 1 && n % 2 == 0) {  // self-complementary
-            for (std::size_t k = 0; k < n / 2; ++k) {
-              const char b = bases[k];
-              bases[n - 1 - k] = b == 'A' ? 'T' : b == 'C' ? 'G' : b == 'G' ? 'C' : 'A';
+  for (const Conditions& c : {withFormamide, withDmso}) {
+    for (const NnTable table :
+         {NnTable::santalucia1998, NnTable::santaluciaHicks2004, NnTable::breslauer1986}) {
+      for (const SaltCorrection correction :
+           {SaltCorrection::santalucia, SaltCorrection::schildkraut, SaltCorrection::owczarzy}) {
+        const DuplexModel model(c, table, correction);
+        for (std::size_t n = 2; n <= 70; ++n) {
+          for (int round = 0; round < 6; ++round) {
+            std::string bases(n, 'A');
+            for (char& b : bases) b = "ACGT"[random() % 4];
+            if (round == 0) bases.assign(n, 'G');
+            if (round == 1 && n % 2 == 0) {  // self-complementary
+              for (std::size_t k = 0; k < n / 2; ++k) {
+                const char b = bases[k];
+                bases[n - 1 - k] = b == 'A' ? 'T' : b == 'C' ? 'G' : b == 'G' ? 'C' : 'A';
+              }
             }
-          }
-          SCOPED_TRACE(bases + " table " + std::string(NnTableName(table)) + " correction " +
-                       std::string(SaltCorrectionName(correction)));
-          const DuplexResult r = model.tm(bases);
-          DuplexResult tried{};
-          ASSERT_TRUE(model.tryTm(bases, tried));
-          EXPECT_EQ(tried.tm, r.tm);
-          EXPECT_EQ(tried.dh, r.dh);
-          EXPECT_EQ(tried.ds, r.ds);
-          EXPECT_EQ(tried.dg, r.dg);
-          const std::optional<DuplexRange> walked = DuplexTmRange(bases, model);
-          ASSERT_TRUE(walked.has_value());
-          EXPECT_EQ(r.tm, walked->minimum);
-          NnStep sums{0, 0};
-          for (std::size_t k = 0; k + 1 < n; ++k) {
-            const NnStep& step = model.steps()[static_cast<std::size_t>(4 * NnBaseIndex(bases[k]) +
-                                                                        NnBaseIndex(bases[k + 1]))];
-            sums.dh += step.dh;
-            sums.ds += step.ds;
-          }
-          // Breslauer's table adds only its initiation after the stacks: every
-          // figure from these sums and the GC count.
-          if (table == NnTable::breslauer1986) {
-            const auto gc = static_cast<std::size_t>(std::count_if(
-                bases.begin(), bases.end(), [](char b) { return b == 'C' || b == 'G'; }));
-            const NnStep ends{sums.dh + kBreslauer1986Initiation.dh,
-                              sums.ds + kBreslauer1986Initiation.ds};
-            const DuplexResult expected = model.fromSums(
-                ends, n, IsSelfComplementary(bases),
-                correction == SaltCorrection::owczarzy ? model.owczarzyShift(n, gc) : 0,
-                model.additive(n, gc));
-            EXPECT_EQ(r.tm, expected.tm);
-            EXPECT_EQ(r.dh, expected.dh);
-            EXPECT_EQ(r.ds, expected.ds);
-            EXPECT_EQ(r.dg, expected.dg);
-          }
-          ++compared;
-          for (const char wrong : {'N', 'a', '\0', '\x80', 'U'}) {
-            std::string bad = bases;
-            bad[random() % n] = wrong;
-            EXPECT_THROW(model.tm(bad), std::invalid_argument);
-            DuplexResult untouched{1, 2, 3, 4};
-            EXPECT_FALSE(model.tryTm(bad, untouched));
-            EXPECT_EQ(untouched.tm, 1);
-            EXPECT_EQ(untouched.dg, 4);
+            SCOPED_TRACE(bases + " table " + std::string(NnTableName(table)) + " correction " +
+                         std::string(SaltCorrectionName(correction)));
+            const DuplexResult r = model.tm(bases);
+            DuplexResult tried{};
+            ASSERT_TRUE(model.tryTm(bases, tried));
+            EXPECT_EQ(tried.tm, r.tm);
+            EXPECT_EQ(tried.dh, r.dh);
+            EXPECT_EQ(tried.ds, r.ds);
+            EXPECT_EQ(tried.dg, r.dg);
+            const std::optional<DuplexRange> walked = DuplexTmRange(bases, model);
+            ASSERT_TRUE(walked.has_value());
+            EXPECT_EQ(r.tm, walked->minimum);
+            NnStep sums{0, 0};
+            for (std::size_t k = 0; k + 1 < n; ++k) {
+              const NnStep& step = model.steps()[static_cast<std::size_t>(
+                  4 * NnBaseIndex(bases[k]) + NnBaseIndex(bases[k + 1]))];
+              sums.dh += step.dh;
+              sums.ds += step.ds;
+            }
+            // Breslauer's table adds only its initiation after the stacks: every
+            // figure from these sums and the GC count.
+            if (table == NnTable::breslauer1986) {
+              const auto gc = static_cast<std::size_t>(std::count_if(
+                  bases.begin(), bases.end(), [](char b) { return b == 'C' || b == 'G'; }));
+              const NnStep ends{sums.dh + kBreslauer1986Initiation.dh,
+                                sums.ds + kBreslauer1986Initiation.ds};
+              const DuplexResult expected = model.fromSums(
+                  ends, n, IsSelfComplementary(bases),
+                  correction == SaltCorrection::owczarzy ? model.owczarzyShift(n, gc) : 0,
+                  model.additive(n, gc));
+              EXPECT_EQ(r.tm, expected.tm);
+              EXPECT_EQ(r.dh, expected.dh);
+              EXPECT_EQ(r.ds, expected.ds);
+              EXPECT_EQ(r.dg, expected.dg);
+            }
+            ++compared;
+            for (const char wrong : {'N', 'a', '\0', '\x80', 'U'}) {
+              std::string bad = bases;
+              bad[random() % n] = wrong;
+              EXPECT_THROW(model.tm(bad), std::invalid_argument);
+              DuplexResult untouched{1, 2, 3, 4};
+              EXPECT_FALSE(model.tryTm(bad, untouched));
+              EXPECT_EQ(untouched.tm, 1);
+              EXPECT_EQ(untouched.dg, 4);
+            }
           }
         }
       }
     }
   }
-  EXPECT_EQ(compared, 9 * 69 * 6);
+  EXPECT_EQ(compared, 2 * 9 * 69 * 6);
 }
 
 TEST(EndStability, EqualsPrimer3sEndStability) {
