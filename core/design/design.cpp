@@ -55,6 +55,12 @@ std::string CheckSettings(const Settings& s) {
     const std::string c = thermo::CheckConditions(o->conditions);
     if (!c.empty()) return c;
   }
+  // A pair penalty that weighs an internal oligo nobody asked for would
+  // silently rank the pairs by nothing; primer3 refuses it in these words.
+  if (s.pairWeights.internalPenalty != 0 && !s.pickInternal) {
+    return "Internal oligo quality is part of objective function while internal oligo choice "
+           "is not required";
+  }
   return {};
 }
 

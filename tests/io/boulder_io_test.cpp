@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,45 @@ TEST(BoulderRecords, ABadRecordGetsOneErrorLineAndTheOthersGoOn) {
     EXPECT_EQ(first.find("NUM_RETURNED"), std::string::npos);
     // The record after it is designed with the last good settings.
     EXPECT_NE(out.find("PRIMER_PAIR_NUM_RETURNED=5\n", end), std::string::npos) << row.record;
+  }
+}
+
+TEST(BoulderRecords, AnInternalOligoWeightWithoutAnInternalOligoIsAnErrorUntilItIsTakenBack) {
+  // The weight is a PRIMER_ tag, so it holds for the records after it (the
+  // second fails too) until an internal oligo is asked for or it is set to 0.
+  const std::string templ =
+      "SEQUENCE_TEMPLATE=" + kTemplate + "\nPRIMER_PRODUCT_SIZE_RANGE=75-150\n";
+  const char* const kError =
+      "PRIMER_ERROR=Internal oligo quality is part of objective function while internal oligo "
+      "choice is not required\n";
+  struct Row {
+    std::string records;
+    std::vector<bool> errors;  // per record
+  };
+  const Row rows[] = {
+      {templ + "PRIMER_PAIR_WT_IO_PENALTY=1\n=\n" + templ + "=\n" + templ +
+           "PRIMER_PAIR_WT_IO_PENALTY=0\n=\n",
+       {true, true, false}},
+      {templ + "PRIMER_PAIR_WT_IO_PENALTY=-0.5\nPRIMER_TASK=pick_left_only\n=\n" + templ +
+           "PRIMER_PICK_INTERNAL_OLIGO=1\nPRIMER_PICK_RIGHT_PRIMER=1\n=\n",
+       {true, false}},
+      {templ + "PRIMER_PAIR_WT_IO_PENALTY=1\nPRIMER_PICK_INTERNAL_OLIGO=1\n=\n", {false}},
+  };
+  for (const Row& row : rows) {
+    bool failed = false;
+    const std::string out = RunBoulder(row.records, failed);
+    EXPECT_EQ(failed, std::find(row.errors.begin(), row.errors.end(), true) != row.errors.end());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < row.errors.size(); ++i) {
+      const std::size_t end = out.find("\n=\n", from);
+      ASSERT_NE(end, std::string::npos) << out;
+      const std::string record = out.substr(from, end + 3 - from);
+      EXPECT_EQ(record.find(kError) != std::string::npos, row.errors[i]) << i << ":\n" << record;
+      EXPECT_EQ(record.find("PRIMER_PAIR_NUM_RETURNED=") != std::string::npos, !row.errors[i])
+          << i << ":\n"
+          << record;
+      from = end + 3;
+    }
   }
 }
 
