@@ -1,8 +1,10 @@
 #!/bin/sh
 # Start-up to the first painted window, Velorn against a trivial Qt window,
 # on a private Xvfb with openbox.
-#   bench/ui_startup.sh BUILD_DIR [ROUNDS [OTHER...]]
-#     wall time, interleaved rounds (bench_first_paint)
+#   bench/ui_startup.sh [--runs N] BUILD_DIR [ROUNDS [OTHER...]]
+#     wall time, interleaved rounds (bench_first_paint; 41 rounds unless
+#     given), N runs one after the other (1 unless given), then each run's
+#     ratio and their median and maximum
 #   bench/ui_startup.sh --callgrind BUILD_DIR [OTHER...]
 #     instructions from the start to the first flush of a painted window
 #     (callgrind; steady under load), in all threads and in the window's
@@ -10,13 +12,17 @@
 # OTHER programs (an older velorn, for before/after) run in the same rounds.
 set -eu
 callgrind=no
-if [ "${1:-}" = --callgrind ]; then
-  callgrind=yes
-  shift
-fi
-build=${1:?usage: ui_startup.sh [--callgrind] BUILD_DIR [ROUNDS] [OTHER...]}
+runs=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --callgrind) callgrind=yes; shift ;;
+    --runs) runs=${2:?--runs needs a count}; shift 2 ;;
+    *) break ;;
+  esac
+done
+build=${1:?usage: ui_startup.sh [--runs N] [--callgrind] BUILD_DIR [ROUNDS] [OTHER...]}
 shift
-rounds=15
+rounds=41
 if [ $callgrind = no ] && [ $# -gt 0 ]; then
   rounds=$1
   shift
@@ -72,4 +78,16 @@ if [ $callgrind = yes ]; then
   awk -v r="$reference" 'BEGIN { printf "  %-40s %6.1f M\n", "trivial window", r / 1e6 }'
   exit 0
 fi
-"$build/bench/bench_first_paint" "$rounds" "$build/ui/velorn" "$@" "$build/bench/trivial_window"
+ratios=
+for run in $(seq "$runs"); do
+  [ "$runs" -gt 1 ] && echo "run $run of $runs"
+  "$build/bench/bench_first_paint" "$rounds" "$build/ui/velorn" "$@" "$build/bench/trivial_window" |
+    tee "$work/run"
+  ratios="$ratios $(sed -n 's/^  ratio of the first to the last *\([0-9.]*\).*/\1/p' "$work/run")"
+done
+if [ "$runs" -gt 1 ]; then
+  echo "$ratios" | tr ' ' '\n' | sed '/^$/d' | sort -n | awk '
+    { r[NR] = $1; line = line sprintf(" %s", $1) }
+    END { m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+          printf "ratio of each run (sorted):%s\nmedian %.2f, maximum %.2f over %d runs\n", line, m, r[NR], NR }'
+fi
