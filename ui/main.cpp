@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   // connection made, or waits for it as it did before.
   std::thread sessionBus([] { QDBusConnection::sessionBus(); });
   fontConfiguration.join();
-  velorn::SetUpApplication(userStyle);
+  velorn::SetUpApplication(userStyle, velorn::ProgramIconAt::mainWindowMade);
 
   // A developer's option, not a document argument: grab the window's states.
   const bool developerOption = argc >= 2 && std::strcmp(argv[1], "--screenshots") == 0;
@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
   if (const QScreen* screen = Form1.screen()) {
     Form1.move(screen->availableGeometry().center() - Form1.rect().center());
   }
+  // Its native window first, then the icon: the icon goes to the display
+  // once, and is there when the window maps.
+  Form1.winId();
+  velorn::SetProgramIcon();
   Form1.show();
   if (screenshots) {
     return velorn::WriteScreenshots(Form1, QString::fromLocal8Bit(screenshots)) ? 0 : 1;
