@@ -45,9 +45,11 @@ export QT_QPA_PLATFORM=xcb
 # Instructions until the program first flushes its window to the screen:
 # callgrind writes a part when QBackingStore::flush is first entered.
 # With "main", the window's thread alone.
+# Each count in a folder of its own: programs of one name (two builds of
+# velorn) must not read each other's files.
 instructions() {
   program=$(realpath "$1")
-  out="$work/cg.$(basename "$program").${2:-all}"
+  out="$(mktemp -d -p "$work")/cg.$(basename "$program").${2:-all}"
   threads=no
   [ "${2:-}" = main ] && threads=yes
   (cd "$work" && exec valgrind --tool=callgrind --callgrind-out-file="$out.%p" \
