@@ -5,17 +5,20 @@
 #     wall time, interleaved rounds (bench_first_paint; 41 rounds unless
 #     given), N runs one after the other (1 unless given), then each run's
 #     ratio and their median and maximum
-#   bench/ui_startup.sh --callgrind BUILD_DIR [OTHER...]
+#   bench/ui_startup.sh --callgrind [--diff] BUILD_DIR [OTHER...]
 #     instructions from the start to the first flush of a painted window
 #     (callgrind; steady under load), in all threads and in the window's
-#     thread alone
+#     thread alone; with --diff also the functions whose inclusive count on
+#     the window's thread differs most between velorn and the trivial window
 # OTHER programs (an older velorn, for before/after) run in the same rounds.
 set -eu
 callgrind=no
+diff=no
 runs=1
 while [ $# -gt 0 ]; do
   case $1 in
     --callgrind) callgrind=yes; shift ;;
+    --diff) diff=yes; shift ;;
     --runs) runs=${2:?--runs needs a count}; shift 2 ;;
     *) break ;;
   esac
@@ -63,8 +66,16 @@ instructions() {
   done
   kill $run 2>/dev/null || true
   wait $run 2>/dev/null || true
-  sed -n "s/^summary: //p" "$(ls "$out".*.1 "$out".*.1-01 2>/dev/null | head -1)" ||
-    cat "$out.log" >&2
+  dump=$(ls "$out".*.1 "$out".*.1-01 2>/dev/null | head -1)
+  echo "$program ${2:-all} $dump" >>"$work/dumps"
+  sed -n "s/^summary: //p" "$dump" || cat "$out.log" >&2
+}
+
+# Inclusive instructions by function of a dump: "count<TAB>function".
+by_function() {
+  callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
+    sed -n -E 's/^ *([0-9,]+) \( *[0-9.]+%\)  (.*)$/\1\t\2/p' | sed -E "s/,//g; s/'[0-9]+ \[/ [/" |
+    awk -F'\t' '{ total[$2] += $1 } END { for (f in total) print total[f] "\t" f }' | sort -t"$(printf '\t')" -k2
 }
 
 if [ $callgrind = yes ]; then
@@ -78,6 +89,17 @@ if [ $callgrind = yes ]; then
                p, n / 1e6, n / r, m / 1e6, m / r }'
   done
   awk -v r="$reference" 'BEGIN { printf "  %-40s %6.1f M\n", "trivial window", r / 1e6 }'
+  if [ $diff = yes ]; then
+    instructions "$build/bench/trivial_window" main >/dev/null
+    ours=$(awk -v p="$(realpath "$build/ui/velorn")" '$1 == p && $2 == "main" { print $3; exit }' "$work/dumps")
+    theirs=$(awk '$2 == "main" { d = $3 } END { print d }' "$work/dumps")
+    by_function "$ours" >"$work/ours"
+    by_function "$theirs" >"$work/theirs"
+    echo "window thread, inclusive M instructions: velorn - trivial, velorn, trivial, function"
+    join -t "$(printf '\t')" -1 2 -2 2 -a1 -a2 -e0 -o 0,1.1,2.1 "$work/ours" "$work/theirs" |
+      awk -F'\t' '{ printf "%9.2f %8.2f %8.2f  %s\n", ($2 - $3) / 1e6, $2 / 1e6, $3 / 1e6, substr($1, 1, 110) }' |
+      sort -k1 -nr | head -60
+  fi
   exit 0
 fi
 ratios=
