@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -216,7 +217,13 @@ TEST_F(MainWindowTest, TheFirstPaintShowsThePageSetUpWithTheWindow) {
 
   later.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
-  for (int round = 0; round < 20; ++round) QTest::qWait(5);
+  // The page's controls paint in the window's first paint; on a loaded
+  // machine wait for them rather than for a fixed time.
+  const auto paintedCount = [&recorder] {
+    return std::count_if(recorder.seen.begin(), recorder.seen.end(),
+                         [](const auto& entry) { return entry.second.painted; });
+  };
+  for (int round = 0; round < 1000 && paintedCount() < 30; ++round) QTest::qWait(5);
 
   QList<QWidget*> controls = page.findChildren<QWidget*>();
   controls.push_back(pages.tabBar());
