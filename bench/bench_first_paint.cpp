@@ -5,10 +5,14 @@
 // Each round starts every program in turn (the order is reversed every other
 // round) in an empty folder and takes the time from fork until the
 // program's first drawing into its window, as the X server's damage
-// extension reports it. The medians and each one's ratio to the last
-// program's are printed; goal: the first program's ratio at most 1.2. Other
-// programs between (an older build of velorn) are measured in the same
-// rounds, for a before/after comparison on the same machine load.
+// extension reports it. For each program: the median, the quartiles and the
+// extremes, and its ratio to the last program's two ways: the ratio of the
+// medians, and the median of the per-round ratios (each round's programs
+// meet the same machine load), with its quartiles. The load average is
+// printed before and after: on a shared machine the spread is the load's.
+// Goal: the first program's ratio at most 1.2. Other programs between (an
+// older build of velorn) are measured in the same rounds, for a before/after
+// comparison on the same machine load.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -69,10 +73,25 @@ double firstPaintMs(Display* display, int damageEvent, const char* program,
   return ms;
 }
 
-double median(std::vector<double> values) {
+// The q-quantile by linear interpolation between the order statistics.
+double quantile(std::vector<double> values, double q) {
   std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  const double at = q * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+double median(const std::vector<double>& values) {
+  return quantile(values, 0.5);
+}
+
+std::string loadAverage() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) != 3) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+  return text;
 }
 
 }  // namespace
@@ -102,6 +121,7 @@ int main(int argc, char** argv) {
     paths.push_back(std::filesystem::absolute(argv[arg]).string());
   const std::size_t count = paths.size();
   std::vector<std::vector<double>> times(count);
+  const std::string loadBefore = loadAverage();
   // One unmeasured start each: the files into the page cache.
   for (const std::string& path : paths) firstPaintMs(display, damageEvent, path.c_str(), folder);
   for (int round = 0; round < rounds; ++round) {
@@ -117,15 +137,28 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(folder);
   XCloseDisplay(display);
-  const double reference = median(times[count - 1]);
-  std::printf("first paint, median of %d interleaved rounds\n", rounds);
+  const std::string loadAfter = loadAverage();
+  const std::vector<double>& trivial = times[count - 1];
+  const double reference = median(trivial);
+  std::printf("first paint over %d interleaved rounds (load average before %s, after %s)\n", rounds,
+              loadBefore.c_str(), loadAfter.c_str());
+  std::printf("  %-40s %7s %7s %7s %7s %7s  %6s  %s\n", "program (ms)", "min", "q1", "median", "q3",
+              "max", "ratio", "per-round ratio q1 median q3");
+  double first = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    const double ms = median(times[k]);
-    std::printf("  %-40s %7.1f ms  (min %5.1f)  ratio %5.2f\n", paths[k].c_str(), ms,
-                *std::min_element(times[k].begin(), times[k].end()), ms / reference);
+    const std::vector<double>& own = times[k];
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < own.size(); ++round) {
+      ratios.push_back(own[round] / trivial[round]);
+    }
+    const double ratio = median(own) / reference;
+    if (k == 0) first = ratio;
+    std::printf("  %-40s %7.1f %7.1f %7.1f %7.1f %7.1f  %6.2f  %5.2f %5.2f %5.2f\n",
+                paths[k].c_str(), quantile(own, 0), quantile(own, 0.25), median(own),
+                quantile(own, 0.75), quantile(own, 1), ratio, quantile(ratios, 0.25),
+                median(ratios), quantile(ratios, 0.75));
   }
-  const double ratio = median(times[0]) / reference;
-  std::printf("  ratio of the first to the last %5.2f  (goal <= 1.20: %s)\n", ratio,
-              ratio <= 1.2 ? "met" : "NOT met");
+  std::printf("  ratio of the first to the last %5.2f  (goal <= 1.20: %s)\n", first,
+              first <= 1.2 ? "met" : "NOT met");
   return 0;
 }

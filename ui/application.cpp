@@ -147,12 +147,16 @@ QIcon IconOnFirstUse(std::function<QIcon()> make) {
   return QIcon(new IconOnFirstUseEngine(std::move(make)));
 }
 
-void SetUpApplication(bool keepStyle) {
+void SetProgramIcon() {
+  QApplication::setWindowIcon(programIcon());
+}
+
+void SetUpApplication(bool keepStyle, ProgramIconAt icon) {
   // The application name, not a display name: Qt would add a display name
   // to every caption, and the captions must read exactly as given.
   QApplication::setApplicationName(QStringLiteral("Velorn"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.velorn.Velorn"));
-  QApplication::setWindowIcon(programIcon());
+  if (icon == ProgramIconAt::setUp) SetProgramIcon();
   // The classic flat style: the look of the program's origins, and it paints
   // a keystroke's changed fields in less than half the time of Fusion's
   // rounded, antialiased frames.

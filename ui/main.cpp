@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QScreen>
 #include <csignal>
 #include <cstdio>
@@ -63,8 +64,14 @@ int main(int argc, char** argv) {
   // finds it read and the same fonts come out.
   std::thread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
+  // The menu bar asks the session bus whether a global menu is offered, and
+  // the first use of the bus connects to it (without a bus, D-Bus first
+  // tries to start one: a process and a search of PATH). Connect on a thread
+  // of its own while the window is built: the menu bar then finds the
+  // connection made, or waits for it as it did before.
+  std::thread sessionBus([] { QDBusConnection::sessionBus(); });
   fontConfiguration.join();
-  velorn::SetUpApplication(userStyle);
+  velorn::SetUpApplication(userStyle, velorn::ProgramIconAt::mainWindowMade);
 
   // A developer's option, not a document argument: grab the window's states.
   const bool developerOption = argc >= 2 && std::strcmp(argv[1], "--screenshots") == 0;
@@ -79,6 +86,7 @@ int main(int argc, char** argv) {
   // with it.
   // The pages not shown at the start take their fonts when first shown.
   velorn::TForm1 Form1(dialogs, nullptr, firstArgument, velorn::TForm1::PageSetUp::atFirstShowing);
+  sessionBus.join();
   if (screenshots) {
     // The screenshots show every window, so all of them exist from the start.
     new velorn::TAboutBox(&Form1);
@@ -94,6 +102,10 @@ int main(int argc, char** argv) {
   if (const QScreen* screen = Form1.screen()) {
     Form1.move(screen->availableGeometry().center() - Form1.rect().center());
   }
+  // Its native window first, then the icon: the icon goes to the display
+  // once, and is there when the window maps.
+  Form1.winId();
+  velorn::SetProgramIcon();
   Form1.show();
   if (screenshots) {
     return velorn::WriteScreenshots(Form1, QString::fromLocal8Bit(screenshots)) ? 0 : 1;

@@ -48,6 +48,8 @@ class LengthValidator : public QValidator {
   int maxLength_;
 };
 
+}  // namespace
+
 // The form's look: a teal client area round the pages, grey pages, black
 // Arial captions and Courier New sequences at fixed pixel sizes. It is set
 // control by control, not by a style sheet: a style sheet puts each control
@@ -65,8 +67,10 @@ class LengthValidator : public QValidator {
 //   Read seq. / Tm buttons    13 px / 15 px Arial
 //   Rev. comp. memos, buttons 11 px Courier New, 11 px Arial
 //
-// `laterPages` leaves the controls of the pages not shown yet as they are
-// until each page's first showing, then calls `pageShown` for it.
+// `laterPages` leaves the controls of every page as they are until the
+// page's first showing, then calls `pageShown` for it. A page shown while
+// showings are held (the window's own first showing) is set up when they are
+// released.
 class FormLook : public QObject {
  public:
   FormLook(QWidget& client, QTabWidget& pages, bool laterPages)
@@ -77,21 +81,13 @@ class FormLook : public QObject {
     for (int index = 0; index < pages_.count(); ++index) {
       QWidget* page = pages_.widget(index);
       page->installEventFilter(this);
-      if (laterPages && index != pages_.currentIndex()) later_.push_back(page);
+      if (laterPages) later_.push_back(page);
     }
-    // Inner controls first: each then already holds its own font when its
-    // parent's changes, and no text is laid out in a font it will not keep.
-    const QList<QWidget*> controls = pages_.findChildren<QWidget*>();
-    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
-      if (!onLaterPage(**control)) style(**control);
+    if (laterPages) {
+      frameLater_ = true;
+    } else {
+      styleFrame();
     }
-    // The client area's own font stops there: the pages keep the desktop's.
-    QFont desktop = QApplication::font(&pages_);
-    desktop.setResolveMask(QFont::AllPropertiesResolved);
-    pages_.setFont(desktop);
-    QFont font = formFont(13);
-    font.setBold(true);
-    client_.setFont(font);
   }
 
  public:
@@ -99,6 +95,21 @@ class FormLook : public QObject {
 
   bool setsUpLater(const QWidget& page) const {
     return std::find(later_.begin(), later_.end(), &page) != later_.end();
+  }
+
+  // While held, a page's first showing only marks it; each marked page is
+  // set up at the release, still before it paints, which needs the event
+  // loop.
+  void holdShowings() { holding_ = true; }
+  void releaseShowings() {
+    holding_ = false;
+    std::vector<QWidget*> shown;
+    shown.swap(held_);
+    if (!shown.empty() && frameLater_) {
+      frameLater_ = false;
+      styleFrame();
+    }
+    for (QWidget* page : shown) setUp(*page);
   }
 
  protected:
@@ -114,13 +125,13 @@ class FormLook : public QObject {
       if (page != later_.end()) {
         // Shown, its children too, but not yet painted.
         QWidget& shown = **page;
-        later_.erase(page);
-        const QList<QWidget*> controls = shown.findChildren<QWidget*>();
-        for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
-          style(**control);
+        if (holding_) {
+          if (std::find(held_.begin(), held_.end(), &shown) == held_.end()) {
+            held_.push_back(&shown);
+          }
+        } else {
+          setUp(shown);
         }
-        style(shown);
-        if (pageShown) pageShown(shown);
       }
     } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
       auto& widget = *static_cast<QWidget*>(watched);
@@ -134,6 +145,40 @@ class FormLook : public QObject {
   }
 
  private:
+  // Everything below the pages but on no page set up later (the tab bar),
+  // then the fonts of the client area and of the page control.
+  void styleFrame() {
+    // Inner controls first: each then already holds its own font when its
+    // parent's changes, and no text is laid out in a font it will not keep.
+    const QList<QWidget*> controls = pages_.findChildren<QWidget*>();
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+      if (!onLaterPage(**control)) style(**control);
+    }
+    // The client area's own font stops there: the pages keep the desktop's.
+    QFont desktop = QApplication::font(&pages_);
+    desktop.setResolveMask(QFont::AllPropertiesResolved);
+    pages_.setFont(desktop);
+    QFont font = formFont(13);
+    font.setBold(true);
+    client_.setFont(font);
+  }
+
+  void setUp(QWidget& page) {
+    if (frameLater_) {
+      frameLater_ = false;
+      styleFrame();
+    }
+    const auto later = std::find(later_.begin(), later_.end(), &page);
+    if (later == later_.end()) return;
+    later_.erase(later);
+    const QList<QWidget*> controls = page.findChildren<QWidget*>();
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+      style(**control);
+    }
+    style(page);
+    if (pageShown) pageShown(page);
+  }
+
   static QFont formFont(int pixels, const char* family = "Arial") {
     QFont font;
     font.setFamilies({QString::fromLatin1(family)});
@@ -224,7 +269,12 @@ class FormLook : public QObject {
   QWidget& client_;
   QTabWidget& pages_;
   std::vector<QWidget*> later_;
+  bool frameLater_ = false;
+  bool holding_ = false;
+  std::vector<QWidget*> held_;
 };
+
+namespace {
 
 std::unique_ptr<Ui::TForm1> setUpForm(QMainWindow* window) {
   auto ui = std::make_unique<Ui::TForm1>();
@@ -274,9 +324,9 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
                  QIcon::Off);
     return icon;
   }));
-  auto* look =
+  look_ =
       new FormLook(*ui_->centralwidget, *ui_->PageControl1, pageSetUp == PageSetUp::atFirstShowing);
-  look->pageShown = [this](QWidget& page) { prepareFieldFonts(page); };
+  look_->pageShown = [this](QWidget& page) { prepareFieldFonts(page); };
   // A fixed central widget keeps the client area exact: the menu bar sits
   // above it instead of taking its height from the pages.
   centralWidget()->setFixedSize(kClientWidth, kClientHeight);
@@ -302,7 +352,7 @@ TForm1::TForm1(UserDialogs& dialogs, QWidget* parent, std::optional<std::string>
   // A page set up later does this at its first showing.
   for (int index = 0; index < ui_->PageControl1->count(); ++index) {
     QWidget& page = *ui_->PageControl1->widget(index);
-    if (!look->setsUpLater(page)) prepareFieldFonts(page);
+    if (!look_->setsUpLater(page)) prepareFieldFonts(page);
   }
   connectHandlers();
   installEditKeyFilter();
@@ -491,6 +541,18 @@ void TForm1::showEvent(QShowEvent* event) {
     run(&TForm1::loadSettings);
   }
   QMainWindow::showEvent(event);
+}
+
+void TForm1::setVisible(bool visible) {
+  // A page shown with the window takes its look once the window has been
+  // handed to the window manager (showing it sends the map request and
+  // waits for the display): the set-up runs while the window manager frames
+  // and maps the window, and still before the first paint, which waits for
+  // the event loop.
+  const bool showing = visible && !isVisible();
+  if (showing) look_->holdShowings();
+  QMainWindow::setVisible(visible);
+  if (showing) look_->releaseShowings();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

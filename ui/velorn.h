@@ -49,15 +49,17 @@ class DesignWindow;
 class TAboutBox;
 class Tinfo;
 class Toptions;
+class FormLook;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  // When the controls of the pages not shown at the start take their fonts
-  // and their captions' widths: all at once, or each page's at its first
-  // showing, before it paints (the program's start paints sooner). Either
-  // way a page shows the same.
+  // When the controls of the pages take their fonts and their captions'
+  // widths: all at once, or each page's at its first showing, before it
+  // paints; the page shown with the window once the window has been handed
+  // to the window manager (the program's start paints sooner). Either way a
+  // page shows the same.
   enum class PageSetUp { atOnce, atFirstShowing };
 
   // Builds the window from its form and runs `create`, as its creation does.
@@ -86,6 +88,8 @@ class TForm1 : public QMainWindow {
   TAboutBox* aboutBox();
   Tinfo* info();
   Toptions* options();
+
+  void setVisible(bool visible) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -191,6 +195,8 @@ class TForm1 : public QMainWindow {
   // The shared file dialogs OpenDialog1 and SaveDialog1.
   FileDialogs fileDialogs_;
 
+  // The form's look, a child of the client area.
+  FormLook* look_ = nullptr;
   bool settingsLoaded_ = false;
   bool dialogsOnFirstUse_ = false;
   // The settings read at start-up while the Options dialog is not yet made,

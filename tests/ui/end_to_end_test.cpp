@@ -7,10 +7,12 @@
 #include <unistd.h>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QString>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "files.h"
@@ -200,6 +203,53 @@ TEST_F(EndToEnd, TypedOligoGivesItsReverseComplementOnTheClipboard) {
 
   xdotool("type --delay 30 x");  // rev is read-only: nothing changes, the program lives on
   EXPECT_EQ(0, kill(program_, 0));
+}
+
+// The window manager finds the program's icon on the window it maps, at
+// every size the desktop installs, pixel for pixel the installed pictures
+// (the property holds each as width, height, then its pixels as
+// non-premultiplied ARGB, row by row).
+TEST_F(EndToEnd, TheMappedWindowCarriesTheProgramIconAtEverySize) {
+  program_ = spawn({VELORN_PROGRAM}, display_);
+  const std::string window = xdotool("search --sync --onlyvisible --name '^Velorn$'");
+  ASSERT_FALSE(window.empty()) << "the window did not appear";
+  const std::string property = run("DISPLAY=" + display_ + " timeout 20 xprop -id " + window +
+                                   " -notype -len 100000000 -f _NET_WM_ICON 32c _NET_WM_ICON");
+  const std::size_t equals = property.find('=');
+  ASSERT_NE(std::string::npos, equals) << property.substr(0, 200);
+  std::vector<std::uint32_t> values;
+  for (const char* at = property.c_str() + equals + 1; *at;) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(at, &end, 10);
+    if (end == at) break;
+    values.push_back(static_cast<std::uint32_t>(value));
+    at = end;
+    while (*at == ',' || *at == ' ') ++at;
+  }
+  std::vector<int> sizes;
+  std::size_t at = 0;
+  while (at + 2 <= values.size()) {
+    const std::uint32_t width = values[at];
+    const std::uint32_t height = values[at + 1];
+    at += 2;
+    ASSERT_EQ(width, height);
+    ASSERT_LE(at + std::size_t{width} * height, values.size()) << "a cut-off picture";
+    const int size = static_cast<int>(width);
+    SCOPED_TRACE(size);
+    sizes.push_back(size);
+    const QImage installed = QImage(QStringLiteral(VELORN_PICTURES_DIR "/velorn-%1.png").arg(size))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                 .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(QSize(size, size), installed.size());
+    int differing = 0;
+    for (int y = 0; y < size; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(installed.constScanLine(y));
+      for (int x = 0; x < size; ++x) differing += row[x] != values[at + y * width + x];
+    }
+    EXPECT_EQ(0, differing) << "pixels unlike the installed picture";
+    at += std::size_t{width} * height;
+  }
+  EXPECT_EQ((std::vector<int>{16, 22, 24, 32, 48, 64, 128, 256}), sizes);
 }
 
 // In a folder where velorn.ini cannot be written (a directory of that name,

@@ -19,9 +19,11 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -168,6 +170,79 @@ TEST_F(MainWindowTest, APageSetUpAtItsFirstShowingIsOneSetUpAtOnce) {
       EXPECT_EQ(controls[k]->sizeHint(), twins[k]->sizeHint()) << name;
     }
   }
+}
+
+std::string Describe(const QRect& rect) {
+  return QString::asprintf("%d,%d %dx%d", rect.x(), rect.y(), rect.width(), rect.height())
+      .toStdString();
+}
+
+// The program sets up even the page it shows first, and the frame round
+// the pages, only once the window is handed to the window manager; the
+// window's first paint already shows every one of them in its own look: each
+// control paints first in the font, place and size of a window set up at
+// once.
+TEST_F(MainWindowTest, TheFirstPaintShowsThePageSetUpWithTheWindow) {
+  TForm1 later(dialogs, nullptr, std::nullopt, TForm1::PageSetUp::atFirstShowing);
+  auto& pages = widget<QTabWidget>("PageControl1");
+  auto& laterPages = *later.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  ASSERT_EQ(0, laterPages.currentIndex());
+  QWidget& page = *pages.widget(0);
+  QWidget& laterPage = *laterPages.widget(0);
+  // Until the window shows, the fields of its first page keep the desktop's font.
+  EXPECT_NE(edit("seq").font(), later.findChild<QLineEdit*>(QStringLiteral("seq"))->font());
+
+  struct FirstPaint {
+    bool painted = false;
+    QFont font;
+    QRect geometry;
+  };
+  // What each control of the first page, and the tab bar, holds at its first paint.
+  class Recorder : public QObject {
+   public:
+    std::map<QObject*, FirstPaint> seen;
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !seen[watched].painted) {
+        const auto& shown = *static_cast<QWidget*>(watched);
+        seen[watched] = {true, shown.font(), shown.geometry()};
+      }
+      return false;
+    }
+  } recorder;
+  QList<QWidget*> watched = laterPage.findChildren<QWidget*>();
+  watched.push_back(laterPages.tabBar());
+  for (QWidget* control : watched) control->installEventFilter(&recorder);
+
+  later.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+  // The page's controls paint in the window's first paint; on a loaded
+  // machine wait for them rather than for a fixed time.
+  const auto paintedCount = [&recorder] {
+    return std::count_if(recorder.seen.begin(), recorder.seen.end(),
+                         [](const auto& entry) { return entry.second.painted; });
+  };
+  for (int round = 0; round < 1000 && paintedCount() < 30; ++round) QTest::qWait(5);
+
+  QList<QWidget*> controls = page.findChildren<QWidget*>();
+  controls.push_back(pages.tabBar());
+  ASSERT_EQ(controls.size(), watched.size());
+  int painted = 0;
+  for (qsizetype k = 0; k < controls.size(); ++k) {
+    const std::string name = controls[k]->objectName().toStdString();
+    ASSERT_EQ(controls[k]->objectName(), watched[k]->objectName());
+    const FirstPaint& first = recorder.seen[watched[k]];
+    if (!first.painted) continue;  // hidden, or drawn by its parent
+    ++painted;
+    EXPECT_TRUE(controls[k]->font() == first.font)
+        << name << " painted first in " << first.font.toString().toStdString() << ", not in "
+        << controls[k]->font().toString().toStdString();
+    EXPECT_TRUE(controls[k]->geometry() == first.geometry)
+        << name << " painted first at " << Describe(first.geometry) << ", not at "
+        << Describe(controls[k]->geometry());
+  }
+  EXPECT_GE(painted, 30) << "the page's controls painted";
 }
 
 // A control's tip keeps the desktop's font for tips.
