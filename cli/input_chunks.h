@@ -85,7 +85,9 @@ class FileChunks {
 // Reads a file descriptor in chunks that end at a line end, or, for FASTA
 // records, before a line that starts with ">". A chunk holds its target
 // unless the input ends, and grows to hold a line of any length. A CR LF is
-// never split between two chunks.
+// never split between two chunks. An input pipe is given room for several
+// chunks (1 MiB where the system allows), so that its writer and the reader
+// take turns less often.
 class ChunkReader {
  public:
   explicit ChunkReader(int fd, ChunkSize size = {});

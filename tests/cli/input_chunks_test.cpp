@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -322,6 +323,22 @@ TEST(InputChunks, AFileThatShrinksOrFailsWhileCutEndsCleanly) {
     error = e.what();
   }
   EXPECT_EQ(error, "read error: Is a directory");
+}
+
+// The writer of a pipe with the default 64 KiB waits for the reader several
+// times a chunk: the reader asks for room for several chunks.
+TEST(InputChunks, APipeGetsRoomForSeveralChunks) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int before = ::fcntl(ends[0], F_GETPIPE_SZ);
+  ChunkReader reader(ends[0]);
+  const int after = ::fcntl(ends[0], F_GETPIPE_SZ);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  std::ifstream limit("/proc/sys/fs/pipe-max-size");
+  int most = 0;
+  if (!(limit >> most) || most < (1 << 20)) GTEST_SKIP() << "pipes here hold at most " << most;
+  EXPECT_GE(after, 1 << 20) << "from " << before << " bytes";
 }
 
 // Line ends counted at any length and offset, as a byte-by-byte count
