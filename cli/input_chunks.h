@@ -130,7 +130,7 @@ inline char* LineStop(char* p, char* end, bool crFree, char*& next) {
 }
 
 inline bool HoldsCr(std::span<const char> text) {
-  return std::memchr(text.data(), '\r', text.size()) != nullptr;
+  return !text.empty() && std::memchr(text.data(), '\r', text.size()) != nullptr;
 }
 
 // Calls `line` for every line of a chunk, as mutable views into it, without
