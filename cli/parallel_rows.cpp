@@ -644,9 +644,13 @@ class Run {
       if (!job->view.empty() && !job->error) {
         try {
           if (setupError) std::rethrow_exception(setupError);
-          if (const std::size_t ratio = writer_.outPerIn(); ratio > 0) {
-            job->out.reserve(std::min(job->view.size() * ratio, crew.reserveCap));
-          }
+          // Until a job's rows tell the ratio, the most a job may reserve:
+          // the pages nobody writes cost nothing, and a buffer that grew by
+          // doubling cost a map, a copy and an unmap on every step, each
+          // taking the process's memory map lock from the other threads.
+          const std::size_t ratio = writer_.outPerIn();
+          job->out.reserve(ratio > 0 ? std::min(job->view.size() * ratio, crew.reserveCap)
+                                     : crew.reserveCap);
           job->rows = work(job->view, job->place, job->out);
         } catch (...) {
           job->error = std::current_exception();
