@@ -241,20 +241,29 @@ TEST(ParallelRows, ALongLineOnThreadsKeepsItsPlace) {
   testing::TempDir dir;
   std::string lines, stopped;
   for (int i = 0; i < 20000; ++i) {
-    lines += "r" + std::to_string(i) + (i % 5 == 0 ? "\r\n" : "\n");
-    if (i == 7000) lines += std::string(5'000'000, 'L') + "\n";
+    lines += "r" + std::to_string(i) + std::string(32, 'x') + (i % 5 == 0 ? "\r\n" : "\n");
+    if (i == 15000) lines += std::string(5'000'000, 'L') + "\n";  // past the first chunks
   }
   stopped = lines + "STOP\nr\n";
+  // Ten rows 40 KB before the long line take 3 ms each, so that it is read
+  // while a chunk before it (of 4,096 or 512 bytes) is still worked.
+  const auto slowBefore = [](std::string_view row, int, const std::string&) {
+    if (!row.starts_with("r1400") || row.size() < 7) return;
+    const double start = threadCpuMilliseconds();
+    while (threadCpuMilliseconds() - start < 3) {
+    }
+  };
   for (const std::string* input : {&lines, &stopped}) {
-    for (const ChunkSize size : {ChunkSize{}, ChunkSize{512, 0}}) {
+    for (const ChunkSize size : {ChunkSize{}, ChunkSize{4096, 0}, ChunkSize{512, 0}}) {
       const Outcome one = runOver(dir, *input, 1, size);
       for (unsigned threads : {2u, 3u, 8u}) {
         for (const bool fromPipe : {false, true}) {
           SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
                        std::to_string(size.bytes) + (fromPipe ? ", a pipe" : ", a file") +
                        (input == &stopped ? ", stopped" : ""));
-          const Outcome many =
-              runOver(dir, *input, RunOf{.threads = threads, .size = size, .fromPipe = fromPipe});
+          const Outcome many = runOver(
+              dir, *input,
+              RunOf{.threads = threads, .size = size, .fromPipe = fromPipe, .sawRow = slowBefore});
           EXPECT_TRUE(many.out == one.out) << many.out.size() << " bytes, not " << one.out.size();
           EXPECT_EQ(many.rows, one.rows);
           EXPECT_EQ(many.error, one.error);
