@@ -13,12 +13,13 @@
 # say what the threads would give on idle cores.
 # Cases: oligo and tm on 10, 1,000, 100,000 and 10,000,000 random 20-mers
 # with the default threads (a short run must not lose to one thread), oligo
-# and tm on 10,000,000 with 8 threads; check, hairpin and dimer on 2,000
+# and tm on 10,000,000 with 8 threads, from the file and from a pipe that
+# `cat` fills (both sides of a pipe case read from the pipe); check, hairpin and dimer on 2,000
 # random 60-mers with 8 threads and by default (every core on a typical
 # primer set). Then, where perf may sample, the share of CPU time of each
 # thread of one run with 8 threads, and the serial part: the share of the
-# CPU time spent reading the input, which the threads do one at a time
-# under a lock (with call graphs, so only where perf can unwind).
+# CPU time spent reading the input one thread at a time under a lock (with
+# call graphs, so only where perf can unwind).
 set -euo pipefail
 build=${1:-build/bench}
 rounds=${2:-5}
@@ -50,6 +51,8 @@ make_input oligo-10m 10000000 20 0
 make_input primers-2k 2000 60 0
 make_input pairs-2k 2000 60 1
 
+pipe=0  # 1: each run reads its input from `cat` through a pipe
+
 case_ratio() {  # LABEL INPUT THREADS ARGS...
   local label=$1 input=$dir/$2 threads=$3
   shift 3
@@ -66,25 +69,36 @@ case_ratio() {  # LABEL INPUT THREADS ARGS...
     started=$(grep -c 'clone' "$dir/strace.txt" || true)
     rm -f "$dir/strace.txt"
   fi
-  python3 - "$label" "$input" "$rounds" "${threads:-default}" "$started" "$calc" "$@" -- \
+  python3 - "$label" "$input" "$rounds" "${threads:-default}" "$started" "$pipe" "$calc" "$@" -- \
     "${other[@]}" <<'PY'
 import os, statistics, sys, time
-label, path, rounds, name, started, calc = sys.argv[1:7]
-rest = sys.argv[7:]
+label, path, rounds, name, started, pipe, calc = sys.argv[1:8]
+rest = sys.argv[8:]
 cut = rest.index("--")
 args, other = rest[:cut], rest[cut + 1:]
 def run(command):
-    source = os.open(path, os.O_RDONLY)
     sink = os.open("/dev/null", os.O_WRONLY)
     start = time.perf_counter()
+    feeder = None
+    if pipe == "1":
+        source, end = os.pipe()
+        feeder = os.fork()
+        if feeder == 0:
+            os.dup2(end, 1)
+            os.execvp("cat", ["cat", path])
+        os.close(end)
+    else:
+        source = os.open(path, os.O_RDONLY)
     pid = os.fork()
     if pid == 0:
         os.dup2(source, 0)
         os.dup2(sink, 1)
         os.execv(command[0], command)
+    os.close(source)
     _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
-    os.close(source)
+    if feeder:
+        os.waitpid(feeder, 0)
     os.close(sink)
     if status != 0:
         sys.exit(f"{label}: exit status {status}")
@@ -114,6 +128,10 @@ case_ratio "tm, 1,000 rows" oligo-1k "" tm
 case_ratio "tm, 100,000 rows" oligo-100k "" tm
 case_ratio "tm, 10,000,000 rows" oligo-10m "" tm
 case_ratio "tm, 10,000,000 rows" oligo-10m 8 tm
+pipe=1
+case_ratio "oligo, 10 M rows, from a pipe" oligo-10m 8 oligo
+case_ratio "tm, 10 M rows, from a pipe" oligo-10m 8 tm
+pipe=0
 case_ratio "check, 2,000 60-mers" primers-2k 8 check
 case_ratio "hairpin, 2,000 60-mers" primers-2k 8 hairpin
 case_ratio "dimer, 2,000 60-mer pairs" pairs-2k 8 dimer
@@ -121,8 +139,11 @@ case_ratio "check, 2,000 60-mers" primers-2k "" check
 
 # Each thread's share of the samples of one run on 8 threads (the first is
 # the calling thread, which works chunks as the others do), then the serial
-# part: the samples under the read lock (ChunkReader::next, the read and
-# the cut, and CountLines) of all the run's.
+# part: the samples of the reading one thread at a time does under the
+# read lock (ChunkReader::next, the read and the cut: from a pipe, and the
+# first chunks of a file), and of the reading each thread does alone from
+# a file (FileChunks::read: the read and the cut of its own block), of all
+# the run's.
 if command -v perf > /dev/null && perf record -q -o /dev/null -- true 2> /dev/null; then
   for item in "oligo-10m oligo" "primers-2k check"; do
     set -- $item
@@ -137,8 +158,12 @@ if command -v perf > /dev/null && perf record -q -o /dev/null -- true 2> /dev/nu
       < "$dir/$1" > /dev/null 2>&1
     perf report -i "$data" --children --sort sym --stdio -g none 2> /dev/null |
       awk -v what="$2 on 8 threads" '
-        /ChunkReader::next|CountLines/ { sub("%", "", $1); serial += $1 }
-        END { printf "%s, serial part (reading under the lock): %.2f%% of the CPU time\n", what, serial }'
+        /ChunkReader::next/ { sub("%", "", $1); serial += $1 }
+        /FileChunks::read/ { sub("%", "", $1); alone += $1 }
+        END {
+          printf "%s, serial part (reading under the lock): %.2f%% of the CPU time;", what, serial
+          printf " reading on each thread: %.2f%%\n", alone
+        }'
     rm -f "$data"
   done
 fi

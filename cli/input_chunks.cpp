@@ -1,5 +1,6 @@
 #include "cli/input_chunks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,8 +153,25 @@ std::size_t cutAfterRows(const ChunkBytes& chunk, bool records, std::size_t rows
 
 }  // namespace
 
+namespace {
+
+// The capacity asked of an input pipe: the largest an unprivileged process
+// may set by default (/proc/sys/fs/pipe-max-size).
+constexpr int kPipeBytes = 1 << 20;
+
+}  // namespace
+
 ChunkReader::ChunkReader(int fd, ChunkSize size) : fd_(fd), size_(size) {
   size_.bytes = std::max<std::size_t>(size_.bytes, 1);
+  // A pipe of the default 64 KiB makes the writer and this reader take
+  // turns several times a chunk; with room for a few chunks each goes on
+  // alone for longer (oligo on 10 M rows from `cat`: 1.00 s -> 0.86 s on one
+  // thread, 0.24 s -> 0.18 s on eight). Where the system refuses (a user
+  // over the pipe quota), the pipe stays as it was.
+  struct stat status {};
+  if (::fstat(fd_, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    ::fcntl(fd_, F_SETPIPE_SZ, kPipeBytes);
+  }
 }
 
 bool ChunkReader::fill(ChunkBytes& into, std::size_t upTo) {
@@ -205,6 +223,124 @@ bool ChunkReader::next(ChunkBytes& chunk, bool records) {
       return true;
     }
     fill(chunk, want);
+  }
+}
+
+std::optional<FileChunks> ChunkReader::takeRest(bool records) {
+  if (size_.rows > 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    return std::nullopt;
+  }
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  const auto end = static_cast<std::size_t>(status.st_size);
+  if (at < 0 || static_cast<std::size_t>(at) > end ||
+      static_cast<std::size_t>(at) < pending_.size()) {
+    return std::nullopt;
+  }
+  // The bytes read ahead are the file's from `origin`: read again there.
+  const std::size_t origin = static_cast<std::size_t>(at) - pending_.size();
+  if (::lseek(fd_, status.st_size, SEEK_SET) < 0) return std::nullopt;
+  pending_.release();
+  eof_ = true;
+  return FileChunks(fd_, origin, end, size_.bytes, records);
+}
+
+namespace {
+
+constexpr std::size_t kNoCut = static_cast<std::size_t>(-1);
+
+// The first place p >= `from` (from >= 1) in data[0, size) where a chunk may
+// start: after a line end (an LF, a CR alone), and for records only before
+// a ">". `atEnd`: the input ends at `size`, itself a cut; otherwise kNoCut
+// when the bytes read do not tell.
+std::size_t firstCut(const char* data, std::size_t from, std::size_t size, bool atEnd,
+                     bool records) {
+  if (records) {
+    for (std::size_t i = from; i < size;) {
+      const auto* header = static_cast<const char*>(std::memchr(data + i, '>', size - i));
+      if (header == nullptr) break;
+      const auto at = static_cast<std::size_t>(header - data);
+      if (data[at - 1] == '\n' || data[at - 1] == '\r') return at;
+      i = at + 1;
+    }
+    return atEnd ? size : kNoCut;
+  }
+  const std::size_t i = from - 1;
+  const auto* lf = static_cast<const char*>(std::memchr(data + i, '\n', size - i));
+  const std::size_t lfAt = lf != nullptr ? static_cast<std::size_t>(lf - data) : size;
+  const auto* cr = static_cast<const char*>(std::memchr(data + i, '\r', lfAt - i));
+  if (cr != nullptr) {
+    const auto at = static_cast<std::size_t>(cr - data);
+    if (at + 1 < size) return data[at + 1] == '\n' ? at + 2 : at + 1;
+    return atEnd ? size : kNoCut;  // an LF may follow
+  }
+  if (lf != nullptr) return lfAt + 1;
+  return atEnd ? size : kNoCut;
+}
+
+// How far a block's reading looks past its end for the line end that closes
+// its last line, at first.
+constexpr std::size_t kLookAhead = 1 << 12;
+
+}  // namespace
+
+FileChunks::FileChunks(int fd, std::size_t origin, std::size_t end, std::size_t block, bool records)
+    : fd_(fd),
+      origin_(origin),
+      end_(end),
+      block_(std::max<std::size_t>(block, 1)),
+      records_(records) {}
+
+void FileChunks::fill(ChunkBytes& storage, std::size_t base, std::size_t upTo,
+                      std::size_t& end) const {
+  upTo = std::min(upTo, end);
+  if (upTo <= base + storage.size()) return;
+  storage.reserve(upTo - base);
+  while (base + storage.size() < upTo) {
+    const std::size_t at = storage.size();
+    const ssize_t got =
+        ::pread(fd_, storage.data() + at, upTo - base - at, static_cast<off_t>(base + at));
+    if (got > 0) {
+      storage.resize(at + static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      end = base + at;  // cut shorter since it was taken
+      return;
+    } else if (errno != EINTR) {
+      throw std::runtime_error(std::string("read error: ") + std::strerror(errno));
+    }
+  }
+}
+
+std::span<char> FileChunks::read(std::size_t block, ChunkBytes& storage) const {
+  const std::size_t start = origin_ + block * block_;
+  if (start >= end_) return {};
+  // From the byte before the block's, which tells whether a line starts at
+  // its first byte; the block of the origin starts a chunk by itself.
+  const std::size_t base = start == origin_ ? start : start - 1;
+  std::size_t end = end_;
+  storage.clear();
+  const std::size_t stop = std::min(end, start + block_);
+  fill(storage, base, stop + kLookAhead, end);
+  const char* data = storage.data();
+  std::size_t first = 0;  // in `storage`
+  if (start != origin_) {
+    first = firstCut(data, 1, storage.size(), base + storage.size() == end, records_);
+    // No line starts in this block: its bytes belong to an earlier chunk.
+    if (first == kNoCut || base + first >= std::min(stop, end)) return {};
+  }
+  if (stop >= end) {
+    return {storage.data() + first, end - base - first};
+  }
+  // The chunk ends where the first line (record) after the block starts.
+  std::size_t from = stop - base;
+  for (;;) {
+    const bool atEnd = base + storage.size() == end;
+    const std::size_t cut = firstCut(storage.data(), from, storage.size(), atEnd, records_);
+    if (cut != kNoCut) return {storage.data() + first, cut - first};
+    // A line longer than was read: read on, twice as far each time.
+    from = std::max(from, storage.size());
+    fill(storage, base, base + 2 * storage.size(), end);
   }
 }
 

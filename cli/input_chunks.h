@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -48,10 +49,45 @@ struct ChunkSize {
   std::size_t rows = 0;
 };
 
+// The rest of a regular file, for threads to cut into chunks at once: the
+// chunk of block k holds the lines (or FASTA records) that start in the
+// block's bytes [origin + k * block, origin + (k + 1) * block), so a thread
+// finds both ends of its chunk itself, reading the file with pread, and
+// threads share only the number of the next block. A chunk holds whole lines
+// or records as ChunkReader's do (its cuts differ; its lines do not), and
+// none when no line (record) starts in its block. The file ends where it
+// ended when taken: bytes appended later are not read, and a file cut
+// shorter meanwhile ends where the reads find its end (pread, not a
+// mapping, so that such a file is no crash).
+class FileChunks {
+ public:
+  FileChunks(int fd, std::size_t origin, std::size_t end, std::size_t block, bool records);
+  // Whether `block` starts before the end of the file.
+  bool holds(std::size_t block) const { return origin_ + block * block_ < end_; }
+  // Reads the chunk of `block` into `storage`, grown when needed, and
+  // returns it as a view into that storage. Safe on several threads at once
+  // (each with its own storage). Throws std::runtime_error when reading
+  // fails, with ChunkReader's message.
+  std::span<char> read(std::size_t block, ChunkBytes& storage) const;
+
+ private:
+  // Reads the file's bytes from offset `base` up to offset `upTo` into
+  // `storage` (which holds those from `base` on); lowers `end` when the file
+  // turns out shorter.
+  void fill(ChunkBytes& storage, std::size_t base, std::size_t upTo, std::size_t& end) const;
+  int fd_;
+  std::size_t origin_;
+  std::size_t end_;
+  std::size_t block_;
+  bool records_;
+};
+
 // Reads a file descriptor in chunks that end at a line end, or, for FASTA
 // records, before a line that starts with ">". A chunk holds its target
 // unless the input ends, and grows to hold a line of any length. A CR LF is
-// never split between two chunks.
+// never split between two chunks. An input pipe is given room for several
+// chunks (1 MiB where the system allows), so that its writer and the reader
+// take turns less often.
 class ChunkReader {
  public:
   explicit ChunkReader(int fd, ChunkSize size = {});
@@ -65,6 +101,12 @@ class ChunkReader {
   // The bytes still to come when the input is a regular file; 0 when not
   // known (a pipe, a terminal).
   std::size_t bytesLeft() const;
+  // The rest of the input for threads to cut at once, when it is a regular
+  // file and chunks are cut by bytes alone (no row cap); the reader is then
+  // at the input's end, and so is the descriptor's offset. std::nullopt
+  // otherwise (a pipe, a terminal, a file of unknown size), the reader
+  // unchanged.
+  std::optional<FileChunks> takeRest(bool records);
 
  private:
   bool fill(ChunkBytes& into, std::size_t upTo);
@@ -88,7 +130,7 @@ inline char* LineStop(char* p, char* end, bool crFree, char*& next) {
 }
 
 inline bool HoldsCr(std::span<const char> text) {
-  return std::memchr(text.data(), '\r', text.size()) != nullptr;
+  return !text.empty() && std::memchr(text.data(), '\r', text.size()) != nullptr;
 }
 
 // Calls `line` for every line of a chunk, as mutable views into it, without

@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -96,7 +97,11 @@ void writeOut(std::FILE* out, std::string_view bytes) {
 
 struct Job {
   ChunkBytes chunk;
+  std::span<char> view;  // the chunk's lines, in `chunk`
   ChunkPlace place;
+  std::size_t lines = 0;  // the chunk's lines, when counted
+  bool counted = true;    // `lines` is known
+  bool placed = true;     // place.firstLine is known
   RowBuffer out;
   std::size_t rows = 0;
   std::exception_ptr error;
@@ -214,6 +219,7 @@ class JobQueue {
       stopped_ = true;
     }
     room_.notify_all();
+    order_.notify_all();
   }
   std::exception_ptr error() {
     std::lock_guard lock(mutex_);
@@ -241,10 +247,87 @@ class JobQueue {
     job->done = true;
     if (writing_) return;  // the thread writing sees it when it gets there
     writing_ = true;
+    writeDone(lock);
+  }
+
+  // The first line's number of the first job pushed.
+  void setFirstLine(std::size_t line) {
+    std::lock_guard lock(mutex_);
+    frontLine_ = line;
+  }
+  // The number of lines of `job`, counted on its thread: it gets its first
+  // line's number once every job before it has counted theirs. Waits for
+  // that; false when writing stopped meanwhile.
+  bool place(Job* job, std::size_t lines) {
+    std::unique_lock lock(mutex_);
+    job->lines = lines;
+    job->counted = true;
+    std::size_t line = frontLine_;
+    bool moved = false;
+    for (const std::unique_ptr<Job>& each : jobs_) {
+      if (!each->placed) {
+        if (!each->counted) break;
+        each->place.firstLine = line;
+        each->placed = moved = true;
+      }
+      line = each->place.firstLine + each->lines;
+    }
+    if (moved && orderWaits_ > 0) order_.notify_all();
+    waitInOrder(lock, [job] { return job->placed; });
+    return !stopped_;
+  }
+  // Works `job`, in the queue, straight into the stream once every job
+  // before it is written, as the writer, then writes the finished jobs
+  // after it. False when writing stopped (then too when `work` threw).
+  bool writeThrough(Job* job, const std::function<void()>& work) {
+    std::unique_lock lock(mutex_);
+    waitInOrder(lock, [&] { return !writing_ && jobs_.front().get() == job; });
+    if (stopped_) return false;
+    writing_ = true;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      work();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    std::unique_ptr<Job> done = std::move(jobs_.front());
+    jobs_.pop_front();
+    --taken_;
+    frontLine_ = done->place.firstLine + done->lines;
+    spare_.push_back(std::move(done));
+    if (error) {
+      if (!error_) error_ = error;
+      stopped_ = true;
+      writing_ = false;
+      lock.unlock();
+      room_.notify_all();
+      order_.notify_all();
+      return false;
+    }
+    writeDone(lock);
+    return true;
+  }
+
+ private:
+  // Waits until `ready` or writing stopped.
+  template <class Ready>
+  void waitInOrder(std::unique_lock<std::mutex>& lock, Ready ready) {
+    if (ready() || stopped_) return;
+    ++orderWaits_;
+    order_.wait(lock, [&] { return ready() || stopped_; });
+    --orderWaits_;
+  }
+
+  // As the writer (writing_ set, the lock held): the oldest jobs for as
+  // long as they are done.
+  void writeDone(std::unique_lock<std::mutex>& lock) {
     while (!stopped_ && !jobs_.empty() && jobs_.front()->done) {
       std::unique_ptr<Job> next = std::move(jobs_.front());
       jobs_.pop_front();
       --taken_;
+      frontLine_ = next->place.firstLine + next->lines;
       lock.unlock();
       try {
         writer_.write(*next);
@@ -257,6 +340,7 @@ class JobQueue {
         spare_.push_back(std::move(next));
         lock.unlock();
         room_.notify_all();
+        order_.notify_all();
         return;
       }
       lock.lock();
@@ -265,11 +349,13 @@ class JobQueue {
     }
     writing_ = false;
     if (readerWaits_ && jobs_.empty()) room_.notify_one();
+    // A job to be written through may now be the oldest.
+    if (orderWaits_ > 0) order_.notify_all();
   }
 
- private:
   std::mutex mutex_;
   std::condition_variable room_;
+  std::condition_variable order_;  // a job placed, the oldest written, or a stop
   std::deque<std::unique_ptr<Job>> jobs_;
   std::vector<std::unique_ptr<Job>> spare_;
   std::size_t limit_;
@@ -279,7 +365,9 @@ class JobQueue {
   std::size_t taken_ = 0;  // the jobs from the front a worker has taken
   bool readerWaits_ = false;
   bool stopped_ = false;
-  bool writing_ = false;  // a worker is writing the oldest jobs
+  bool writing_ = false;       // a worker is writing the oldest jobs
+  std::size_t frontLine_ = 1;  // the first line of the oldest job once placed
+  int orderWaits_ = 0;         // threads waiting on order_
 };
 
 // Threads started to run `crew` (each with its own work state, or the
@@ -431,9 +519,12 @@ class Run {
   // The reader: the next chunk and its place.
   bool read(Job& job) {
     if (!reader_.next(job.chunk, records_)) return false;
+    job.view = job.chunk;
     job.place.first = chunks_++ == 0;
     job.place.firstLine = nextLine_;
-    if (settings_.countLines) nextLine_ += CountLines(job.chunk);
+    job.lines = settings_.countLines ? CountLines(job.view) : 0;
+    job.counted = job.placed = true;
+    nextLine_ += job.lines;
     return true;
   }
 
@@ -448,7 +539,7 @@ class Run {
     place.first = !writer_.wroteRows();
     std::size_t rows = 0;
     try {
-      rows = work(job.chunk, place, direct_);
+      rows = work(job.view, place, direct_);
     } catch (...) {
       direct_.flush();
       throw;
@@ -481,8 +572,12 @@ class Run {
     // chunk stops the others later. A thread reads only when it is free:
     // beyond the chunk each one works, the room is for finished chunks that
     // wait for the oldest, and the memory a run touches grows with how many
-    // do, so that room is kept small.
-    const std::size_t perThread = std::clamp<std::size_t>(kFlightBytes / (9 * chunk), 2, 8);
+    // do, so that room is kept small. On a long file (many chunks a thread
+    // to come) more room lets the others go on while the oldest chunk's
+    // thread is preempted on a busy machine, for a few megabytes at most.
+    const bool longRun = reader_.bytesLeft() / chunk >= kLongRunChunks * wanted;
+    const std::size_t perThread = std::max<std::size_t>(
+        std::clamp<std::size_t>(kFlightBytes / (9 * chunk), 2, 8), longRun ? kLongRunRoom + 1 : 0);
     const unsigned threads = ThreadsWithinLimits(wanted, perThread * 9 * chunk);
     if (threads == 0) {
       if (read.empty()) {
@@ -495,7 +590,11 @@ class Run {
     auto others = [&](std::size_t chunks) {
       return std::min<std::size_t>(threads, forChunks(chunks)) - 1;
     };
+    // From a regular file every thread cuts its own chunk out of the
+    // rest, by offsets; only the next block's number is taken in turn.
+    files_ = reader_.takeRest(records_);
     JobQueue queue((perThread - 1) * threads + 2, writer_);
+    queue.setFirstLine(read.empty() ? nextLine_ : read.front()->place.firstLine);
     for (auto& job : read) queue.push(std::move(job));
     Crew crew{queue, 8 * chunk, threads, others};
     Workers workers(makeWork_,
@@ -539,17 +638,26 @@ class Run {
     // next chunk (a job waiting to be written needs only its rows).
     ChunkBytes input;
     while (Job* job = nextJob(crew, work, setupError, index, input)) {
-      job->inBytes = job->chunk.size();
-      try {
-        if (setupError) std::rethrow_exception(setupError);
-        if (const std::size_t ratio = writer_.outPerIn(); ratio > 0) {
-          job->out.reserve(std::min(job->chunk.size() * ratio, crew.reserveCap));
+      job->inBytes = job->view.size();
+      // A job that holds no line (its block lay inside a longer one), or
+      // that could not be read, is only written.
+      if (!job->view.empty() && !job->error) {
+        try {
+          if (setupError) std::rethrow_exception(setupError);
+          // Until a job's rows tell the ratio, the most a job may reserve:
+          // the pages nobody writes cost nothing, and a buffer that grew by
+          // doubling cost a map, a copy and an unmap on every step, each
+          // taking the process's memory map lock from the other threads.
+          const std::size_t ratio = writer_.outPerIn();
+          job->out.reserve(ratio > 0 ? std::min(job->view.size() * ratio, crew.reserveCap)
+                                     : crew.reserveCap);
+          job->rows = work(job->view, job->place, job->out);
+        } catch (...) {
+          job->error = std::current_exception();
         }
-        job->rows = work(job->chunk, job->place, job->out);
-      } catch (...) {
-        job->error = std::current_exception();
       }
       job->chunk.swap(input);
+      job->view = {};
       crew.queue.finished(job);
     }
   }
@@ -561,9 +669,10 @@ class Run {
   // every chunk before it is written, as on one thread.
   Job* nextJob(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError, std::size_t index,
                ChunkBytes& input) {
-    std::lock_guard lock(readLock_);
+    std::unique_lock lock(readLock_);
     if (over_) return nullptr;
     if (Job* job = crew.queue.takeWaiting()) return job;
+    if (files_) return cutJob(crew, work, setupError, index, input, lock);
     for (;;) {
       if (!crew.queue.waitForRoom()) break;
       std::unique_ptr<Job> job = crew.queue.spare(index);
@@ -599,8 +708,65 @@ class Run {
     return nullptr;
   }
 
+  // The next block of the file, cut by this thread: under the read lock
+  // (`lock`, released on return) it takes the block's number and the job's
+  // place in the queue, then reads and cuts its chunk alone, and counts its
+  // lines for the error messages (the first line's number waits for the
+  // jobs before). A long line is worked straight into the stream once every
+  // job before it is written.
+  Job* cutJob(Crew& crew, ChunkWork& work, const std::exception_ptr& setupError, std::size_t index,
+              ChunkBytes& input, std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+      if (over_ || !files_->holds(nextBlock_) || !crew.queue.waitForRoom()) break;
+      std::unique_ptr<Job> taken = crew.queue.spare(index);
+      taken->owner = index;
+      taken->chunk.swap(input);
+      taken->view = {};
+      taken->error = nullptr;
+      taken->place.first = chunks_++ == 0;
+      taken->place.firstLine = 1;
+      taken->lines = 0;
+      taken->counted = taken->placed = !settings_.countLines;
+      const std::size_t block = nextBlock_++;
+      if (crew.workers->count() + 1 < crew.threads) crew.workers->growTo(crew.others(chunks_));
+      Job* job = crew.queue.pushTaken(std::move(taken));
+      lock.unlock();
+      try {
+        job->view = files_->read(block, job->chunk);
+      } catch (...) {
+        // Written after the rows before it, as on one thread.
+        job->error = std::current_exception();
+      }
+      if (settings_.countLines && !crew.queue.place(job, job->error ? 0 : CountLines(job->view))) {
+        job->view = {};
+      }
+      // Returned without the read lock: the thread waiting under it for
+      // room needs this job worked.
+      if (job->error) over_ = true;
+      if (job->error || job->view.size() <= kInlineChunk) return job;
+      // A long line, in the memory of the thread that read it (kept by the
+      // thread: the job goes back to the spares once written).
+      job->chunk.swap(input);
+      const bool wrote = crew.queue.writeThrough(job, [&] {
+        if (setupError) std::rethrow_exception(setupError);
+        workHere(*job, work);
+      });
+      input.release();
+      lock.lock();
+      if (!wrote) break;
+    }
+    over_ = true;
+    return nullptr;
+  }
+
   static constexpr std::size_t kInlineChunk = 1 << 22;  // bytes: a chunk this big is a long line
   static constexpr std::size_t kChunksPerThread = 4;
+  // A file of this many chunks a thread or more gets kLongRunRoom chunks a
+  // thread in flight beside the one each works (measured, oligo on 10 M
+  // rows, 8 threads, 7 other busy cores: busy 51-56 % of the wall time with
+  // one, 63-84 % with four).
+  static constexpr std::size_t kLongRunChunks = 64;
+  static constexpr std::size_t kLongRunRoom = 4;
   static constexpr std::size_t kFlightBytes = 2 * 9 * (std::size_t{1} << 17);
   static constexpr double kWorkPerThread = 40e6;  // nanoseconds of CPU time
   static constexpr double kPipeAhead = 4;
@@ -619,7 +785,9 @@ class Run {
   // With threads: the input is read, and chunks_, nextLine_ and over_
   // change, under this lock.
   std::mutex readLock_;
-  bool over_ = false;  // the input is over, or writing stopped
+  std::atomic<bool> over_ = false;   // the input is over, or writing stopped
+  std::optional<FileChunks> files_;  // the rest of a regular file, for threads to cut
+  std::size_t nextBlock_ = 0;        // of files_, under the read lock
   std::exception_ptr readError_;
 };
 

@@ -30,8 +30,9 @@ struct RunSettings {
   // Threads to work chunks on; 1: every chunk in the calling thread;
   // kThreadsByWork: as many as the work pays for (see RunChunks).
   unsigned threads = 1;
-  // Give each chunk its first line's number (a pass over the input in the
-  // reading thread: only when needed).
+  // Give each chunk its first line's number (a pass over each chunk, and a
+  // chunk's work waits for the counts of those before it: only when
+  // needed).
   bool countLines = true;
   // The bytes a chunk's output starts with when rows come before it (the
   // JSON separator): a chunk on a thread cannot know whether the chunks
@@ -49,12 +50,15 @@ struct RunSettings {
 //     itself, and measures their CPU time, until the work left pays for two
 //     threads of 40 ms each (from a pipe: until it has done 40 ms); then as
 //     many as it pays for, up to every core;
-//   - reading and working: each thread reads its next chunk itself, one
-//     thread at a time under a lock, into memory of its own, and works it,
-//     so the input is worked in the cache of the core that read it. A fixed
-//     number of chunks is in flight, so memory stays bounded. A chunk far
-//     larger than its target (a very long line) is worked straight into the
-//     stream, after the chunks before it are written;
+//   - reading and working: each thread reads its next chunk itself, into
+//     memory of its own, and works it, so the input is worked in the cache
+//     of the core that read it. From a regular file the threads read and
+//     cut their chunks at once (FileChunks), taking only the next block in
+//     turn; from a pipe or a terminal one at a time under a lock. A fixed
+//     number of chunks is in flight (more on a long file), so memory stays
+//     bounded. A chunk far larger than its target (a very long line) is
+//     worked straight into the stream, after the chunks before it are
+//     written;
 //   - writing: by the thread that finishes the oldest chunk in flight, which
 //     writes it and every finished chunk after it, so that no thread wakes
 //     per chunk only to write.

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,6 +200,145 @@ TEST(InputChunks, EachChunkEndsAtTheLastLineEndRead) {
       }
     }
   }
+}
+
+// The chunks of a regular file as threads cut them, block by block, after
+// `before` chunks the reader gave: every byte once and in order, each chunk
+// ending where a line (a record) may start, and the descriptor at the end.
+struct Cut {
+  std::string joined;              // every chunk's bytes, the reader's then the blocks'
+  std::vector<std::size_t> ends;   // of each chunk in `joined`
+  std::vector<std::string> lines;  // of every chunk, as ForEachLine gives them
+  bool taken = false;              // the rest was a file to cut
+  off_t offsetAfter = -1;          // the descriptor's offset once taken
+};
+
+Cut cutFile(const std::string& content, std::size_t block, bool records, int before,
+            const std::function<void(int fd, const std::string& path)>& meddle = {}) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "input", content);
+  const int fd = ::open((dir / "input").c_str(), O_RDONLY);
+  ChunkReader reader(fd, ChunkSize{block, 0});
+  Cut cut;
+  ChunkBytes chunk;
+  auto keep = [&](std::span<char> bytes) {
+    if (bytes.empty()) return;
+    cut.joined.append(bytes.data(), bytes.size());
+    cut.ends.push_back(cut.joined.size());
+    ForEachLine(bytes, [&](std::span<char> t) { cut.lines.emplace_back(t.data(), t.size()); });
+  };
+  if (reader.peek() < 0) before = 0;
+  for (int i = 0; i < before && reader.next(chunk, records); ++i) keep(chunk);
+  if (std::optional<FileChunks> rest = reader.takeRest(records)) {
+    cut.taken = true;
+    cut.offsetAfter = ::lseek(fd, 0, SEEK_CUR);
+    if (meddle) meddle(fd, (dir / "input").string());
+    for (std::size_t k = 0; rest->holds(k); ++k) keep(rest->read(k, chunk));
+  } else {
+    while (reader.next(chunk, records)) keep(chunk);
+  }
+  ::close(fd);
+  return cut;
+}
+
+// Where a chunk may end in `text`: after a line end whose next byte is known
+// (for records, a ">" one), or at the end.
+bool mayEndAt(const std::string& text, std::size_t end, bool records) {
+  if (end == text.size()) return true;
+  if (end == 0) return false;
+  const char before = text[end - 1];
+  const bool lineEnd = before == '\n' || (before == '\r' && text[end] != '\n');
+  return lineEnd && (!records || text[end] == '>');
+}
+
+TEST(InputChunks, ThreadsCutAFileIntoTheLinesOfOneReader) {
+  std::mt19937 random(91);
+  const char* pieces[] = {"ACGT", "\n", "\r", "\r\n", ">x", "G", "TTTTTTTTTTTT", "\n\n"};
+  for (int round = 0; round < 120; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    for (const bool records : {false, true}) {
+      for (const std::size_t block : {1u, 2u, 3u, 5u, 8u, 13u, 64u}) {
+        for (const int before : {0, 1, 3}) {
+          SCOPED_TRACE(shown(text) + (records ? ", records, " : ", lines, ") +
+                       std::to_string(block) + "-byte blocks after " + std::to_string(before) +
+                       " chunks read");
+          const Cut cut = cutFile(text, block, records, before);
+          ASSERT_EQ(cut.joined, text);
+          ASSERT_EQ(cut.taken, !text.empty());
+          EXPECT_EQ(cut.offsetAfter, cut.taken ? static_cast<off_t>(text.size()) : -1);
+          for (std::size_t end : cut.ends) EXPECT_TRUE(mayEndAt(text, end, records)) << end;
+          EXPECT_EQ(cut.lines, readLines(text, ChunkSize{block, 0}, records).lines);
+        }
+      }
+    }
+  }
+}
+
+// A line of megabytes among short ones: the chunk that holds it grows to
+// it, the blocks inside it hold nothing, and the lines are the reader's.
+TEST(InputChunks, ALineLongerThanManyBlocksIsOneChunk) {
+  const std::string longLine(3'000'000, 'A');
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(records ? "records" : "lines") + ", ends " + shown(end));
+      std::string text;
+      for (int i = 0; i < 3000; ++i) {
+        text += std::string(records ? ">r" : "") + std::to_string(i) + end;
+        if (i == 1500) text += longLine + end;
+      }
+      const Cut cut = cutFile(text, 1 << 12, records, 1);
+      ASSERT_TRUE(cut.joined == text);
+      EXPECT_EQ(cut.lines, readLines(text, ChunkSize{1 << 12, 0}, records).lines);
+      std::size_t longest = 0;
+      for (std::size_t k = 0; k < cut.ends.size(); ++k) {
+        longest = std::max(longest, cut.ends[k] - (k == 0 ? 0 : cut.ends[k - 1]));
+      }
+      EXPECT_GT(longest, longLine.size());
+    }
+  }
+}
+
+// Once taken, a file cut shorter ends where the reads find its end, and one
+// that cannot be read any more (here the descriptor now names a folder)
+// gives the reader's error: no bytes made up, no crash.
+TEST(InputChunks, AFileThatShrinksOrFailsWhileCutEndsCleanly) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "line" + std::to_string(i) + "\n";
+  const std::size_t shorter = 20'001;
+  const Cut cut = cutFile(text, 4096, false, 1, [&](int, const std::string& path) {
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(shorter)), 0);
+  });
+  EXPECT_TRUE(cut.joined == text.substr(0, shorter));
+  std::string error;
+  try {
+    cutFile(text, 4096, false, 1, [&](int fd, const std::string& path) {
+      const int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY);
+      ASSERT_GE(folder, 0);
+      ASSERT_EQ(::dup2(folder, fd), fd);
+      ::close(folder);
+    });
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "read error: Is a directory");
+}
+
+// The writer of a pipe with the default 64 KiB waits for the reader several
+// times a chunk: the reader asks for room for several chunks.
+TEST(InputChunks, APipeGetsRoomForSeveralChunks) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int before = ::fcntl(ends[0], F_GETPIPE_SZ);
+  ChunkReader reader(ends[0]);
+  const int after = ::fcntl(ends[0], F_GETPIPE_SZ);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  std::ifstream limit("/proc/sys/fs/pipe-max-size");
+  int most = 0;
+  if (!(limit >> most) || most < (1 << 20)) GTEST_SKIP() << "pipes here hold at most " << most;
+  EXPECT_GE(after, 1 << 20) << "from " << before << " bytes";
 }
 
 // Line ends counted at any length and offset, as a byte-by-byte count

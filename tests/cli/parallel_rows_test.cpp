@@ -51,6 +51,8 @@ struct RunOf {
   std::size_t repeats = 0;
   // Called with the memory of each chunk worked, on the thread working it.
   std::function<void(const char*)> sawChunk = {};
+  // Called with each row's text, the input's descriptor and the input file.
+  std::function<void(std::string_view, int, const std::string&)> sawRow = {};
 };
 
 // Rows "<line number>:<text>", each after a separator once a row came
@@ -85,7 +87,7 @@ Outcome runOver(const testing::TempDir& dir, const std::string& input, const Run
     settings.separatorBytes = 1;
     outcome.rows = RunChunks(reader, false, settings, out, [&]() -> ChunkWork {
       ++states;
-      return [&run](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
+      return [&run, fd, &dir](std::span<char> chunk, const ChunkPlace& place, RowBuffer& buffer) {
         const double start = threadCpuMilliseconds();
         if (run.sawChunk) run.sawChunk(chunk.data());
         std::size_t line = place.firstLine;
@@ -94,6 +96,7 @@ Outcome runOver(const testing::TempDir& dir, const std::string& input, const Run
         ForEachLine(chunk, [&](std::span<char> text) {
           const std::string_view row(text.data(), text.size());
           if (row == "STOP") throw std::runtime_error("stopped at " + std::to_string(line));
+          if (run.sawRow) run.sawRow(row, fd, (dir / "in").string());
           if (!row.empty()) {
             buffer.append(first ? "" : ",");
             buffer.append(std::to_string(line) + ":" + std::string(row) + "\n");
@@ -227,6 +230,80 @@ TEST(ParallelRows, EachThreadReadsItsChunksIntoMemoryOfItsOwn) {
       for (const auto& [memory, threadsSeen] : seen) shared += threadsSeen.size() > 1 ? 1 : 0;
       EXPECT_EQ(shared, 0u) << "of " << seen.size() << " chunk buffers, some were worked on "
                             << "more than one thread";
+    }
+  }
+}
+
+// A line of megabytes among short ones, read by one thread while others
+// read on past it: its rows are written straight into the stream in their
+// place, then the rows after it; a bad row after it stops there.
+TEST(ParallelRows, ALongLineOnThreadsKeepsItsPlace) {
+  testing::TempDir dir;
+  std::string lines, stopped;
+  for (int i = 0; i < 20000; ++i) {
+    lines += "r" + std::to_string(i) + std::string(32, 'x') + (i % 5 == 0 ? "\r\n" : "\n");
+    if (i == 15000) lines += std::string(5'000'000, 'L') + "\n";  // past the first chunks
+  }
+  stopped = lines + "STOP\nr\n";
+  // Ten rows 40 KB before the long line take 3 ms each, so that it is read
+  // while a chunk before it (of 4,096 or 512 bytes) is still worked.
+  const auto slowBefore = [](std::string_view row, int, const std::string&) {
+    if (!row.starts_with("r1400") || row.size() < 7) return;
+    const double start = threadCpuMilliseconds();
+    while (threadCpuMilliseconds() - start < 3) {
+    }
+  };
+  for (const std::string* input : {&lines, &stopped}) {
+    for (const ChunkSize size : {ChunkSize{}, ChunkSize{4096, 0}, ChunkSize{512, 0}}) {
+      const Outcome one = runOver(dir, *input, 1, size);
+      for (unsigned threads : {2u, 3u, 8u}) {
+        for (const bool fromPipe : {false, true}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                       std::to_string(size.bytes) + (fromPipe ? ", a pipe" : ", a file") +
+                       (input == &stopped ? ", stopped" : ""));
+          const Outcome many = runOver(
+              dir, *input,
+              RunOf{.threads = threads, .size = size, .fromPipe = fromPipe, .sawRow = slowBefore});
+          EXPECT_TRUE(many.out == one.out) << many.out.size() << " bytes, not " << one.out.size();
+          EXPECT_EQ(many.rows, one.rows);
+          EXPECT_EQ(many.error, one.error);
+        }
+      }
+    }
+  }
+}
+
+// The input file changes under a run on threads, once row r5000 is worked:
+// cut shorter (after a line), the rows end where the reads found its end; no longer
+// readable, the run stops with the reader's error. Either way the rows
+// written are the first rows of the whole file, each whole, up to r5000 at
+// least, as on one thread.
+TEST(ParallelRows, AFileThatShrinksOrFailsUnderThreadsEndsAfterWholeRows) {
+  testing::TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "r" + std::to_string(i) + "\n";
+  const Outcome whole = runOver(dir, lines, 1, {512, 0});
+  const std::string last = "5001:r5000\n";  // the row seen before the change
+  const auto shorter = static_cast<off_t>(lines.find('\n', 70000) + 1);  // after a whole line
+  const auto shrink = [shorter](std::string_view row, int, const std::string& path) {
+    if (row == "r5000" && ::truncate(path.c_str(), shorter) != 0) throw std::runtime_error("no");
+  };
+  const auto fail = [](std::string_view row, int fd, const std::string& path) {
+    if (row != "r5000") return;
+    const int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY);
+    ::dup2(folder, fd);
+    ::close(folder);
+  };
+  for (unsigned threads : {1u, 2u, 8u}) {
+    for (const bool failing : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + (failing ? "failing" : "shrinking"));
+      RunOf run{.threads = threads, .size = {512, 0}};
+      run.sawRow = failing ? std::function(fail) : std::function(shrink);
+      const Outcome changed = runOver(dir, lines, run);
+      EXPECT_EQ(changed.error, failing ? "read error: Is a directory" : "");
+      EXPECT_TRUE(whole.out.starts_with(changed.out)) << changed.out.substr(0, 80);
+      EXPECT_TRUE(changed.out.ends_with("\n"));
+      EXPECT_NE(changed.out.find(last), std::string::npos) << changed.out.size() << " bytes";
     }
   }
 }
