@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +32,7 @@ Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
   velorn::testing::TempDir dir;
   velorn::testing::WriteBytes(dir / "in", input);
   Outcome result;
+  std::atomic<int> pairCalls{0};  // the pair writer runs on every thread
   TableLayout layout;
   layout.columns = {"text"};
   layout.threads = threads;
@@ -41,9 +43,9 @@ Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
     return true;
   };
   if (pairs) {
-    layout.tsvRowPair = [&result](const InputRecord& first, const InputRecord& second,
-                                  RowBuffer& out) {
-      ++result.pairCalls;
+    layout.tsvRowPair = [&pairCalls](const InputRecord& first, const InputRecord& second,
+                                     RowBuffer& out) {
+      ++pairCalls;
       const auto leaves = [](const InputRecord& r) {
         return r.text.starts_with("x") || r.text == "bad";
       };
@@ -67,6 +69,7 @@ Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
   std::FILE* out = std::fopen((dir / "out").c_str(), "wb");
   std::FILE* err = std::fopen((dir / "err").c_str(), "wb");
   result.status = RunRows({}, fd, out, err, layout, compute);
+  result.pairCalls = pairCalls;
   ::close(fd);
   std::fclose(out);
   std::fclose(err);
@@ -126,19 +129,40 @@ TEST(RowPairs, ABadRecordStopsTheRunAfterTheRowsBeforeIt) {
   }
 }
 
-// Many chunks on many threads: the same bytes as one thread.
+// Many chunks on many threads: every record's row, in the order of one
+// thread. Which records go in pairs follows the chunks' edges, which move
+// with the thread count, so the writer's label of each row is left out (the
+// real writers give the same bytes either way).
 TEST(RowPairs, ManyThreadsWriteTheRowsOfOne) {
   std::string input;
   for (int i = 0; i < 3000; ++i) {
     input += (i % 7 == 0 ? "x" : i % 11 == 0 ? "f" : "r") + std::to_string(i) + "\n";
   }
+  const auto unlabelled = [](const std::string& out) {
+    std::string rows;
+    for (std::size_t at = 0; at < out.size();) {
+      const std::size_t end = out.find('\n', at);
+      const std::size_t space = out.find(' ', at);
+      rows += out.substr(space < end ? space + 1 : at, end + 1 - (space < end ? space + 1 : at));
+      at = end + 1;
+    }
+    return rows;
+  };
   const Outcome one = run(input, true, 1);
   ASSERT_EQ(one.status, 0);
-  EXPECT_EQ(run(input, true, 5).out, one.out);
+  const Outcome many = run(input, true, 5);
+  EXPECT_EQ(many.status, 0);
+  EXPECT_GT(many.pairCalls, 0);
+  EXPECT_EQ(unlabelled(many.out), unlabelled(one.out));
   // Every record has its row.
   std::size_t lines = 0;
   for (char c : one.out) lines += c == '\n';
   EXPECT_EQ(lines, 3001u);
+  std::string expected = "text\n";
+  for (int i = 0; i < 3000; ++i) {
+    expected += (i % 7 == 0 ? "x" : i % 11 == 0 ? "f" : "r") + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(unlabelled(many.out), expected);
 }
 
 }  // namespace
