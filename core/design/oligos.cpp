@@ -646,6 +646,37 @@ struct Trial {
   double endStability = 0;  // set for primers only
 };
 
+// A candidate that passed the scan's checks with no structure computed yet:
+// what its Candidate needs beyond the kind, kept small because the list
+// is sorted by penalty before the Candidates are written in that order.
+struct Passed {
+  double gc, tm, endStability, penalty;
+  std::int32_t start;
+  std::uint16_t length, ns;
+};
+
+// A candidate that passed the checks before the structures, every field
+// set (no zeroing first: the scan makes one for each that passes).
+Candidate Fresh(OligoKind kind, int start, int length, int ns, double gc, double tm,
+                double endStability, double penalty) {
+  return Candidate{.kind = kind,
+                   .start = start,
+                   .length = length,
+                   .ns = ns,
+                   .complete = false,
+                   .done = 0,
+                   .gc = gc,
+                   .tm = tm,
+                   .endStability = endStability,
+                   .penalty = penalty,
+                   .selfAny = 0,
+                   .selfEnd = 0,
+                   .hairpin = 0,
+                   .templateMispriming = -1,
+                   .misprimingSite = 0,
+                   .misprimingOther = 0};
+}
+
 // A candidate's place in the sort: its penalty key above the list's lowest.
 struct SortItem {
   std::uint64_t key;
@@ -656,8 +687,10 @@ struct SortItem {
 // long run does not allocate and fault in fresh pages for every list.
 struct ScanBuffers {
   CandidateLists lists;
-  std::vector<Candidate> found;
+  std::vector<Candidate> found;  // when structures are checked at the scan
+  std::vector<Passed> passed;    // otherwise
   std::vector<SortItem> items, spare;
+  std::vector<std::uint64_t> packed, packedSpare;
   std::vector<std::uint32_t> order, startSlots;
   std::vector<long long> keys;
   std::vector<int> endDh, endDs, symmetricAt, runEnds;
@@ -680,8 +713,8 @@ void Room(std::vector<T>& v, std::size_t n) {
 }
 
 bool Oversized(const ScanBuffers& b) {
-  return b.found.capacity() > kKeptCandidates || b.lists.left.capacity() > kKeptCandidates ||
-         b.lists.right.capacity() > kKeptCandidates ||
+  return b.found.capacity() > kKeptCandidates || b.passed.capacity() > kKeptCandidates ||
+         b.lists.left.capacity() > kKeptCandidates || b.lists.right.capacity() > kKeptCandidates ||
          b.lists.internal.capacity() > kKeptCandidates;
 }
 
@@ -720,14 +753,48 @@ void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int b
   }
 }
 
+// The same sort for keys packed above their indices in one word: bits
+// [low, low + bits) are the key. Digits of at most 11 bits, as few passes
+// as the key needs, every pass's counts from one reading.
+void RadixSortPacked(std::vector<std::uint64_t>& items, std::vector<std::uint64_t>& spare, int low,
+                     int bits) {
+  if (bits <= 0) return;
+  constexpr int kMaxDigit = 11, kMaxPasses = 6;
+  const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
+  const int digit = (bits + passes - 1) / passes;
+  const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
+  const std::size_t buckets = static_cast<std::size_t>(mask) + 1;
+  std::array<std::array<std::uint32_t, std::size_t{1} << kMaxDigit>, kMaxPasses> count;
+  for (int p = 0; p < passes; ++p) std::fill_n(count[p].begin(), buckets, 0);
+  for (const std::uint64_t it : items) {
+    for (int p = 0; p < passes; ++p) ++count[p][(it >> (low + p * digit)) & mask];
+  }
+  Room(spare, items.size());
+  spare.resize(items.size());
+  for (int p = 0; p < passes; ++p) {
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < buckets; ++k) {
+      const std::uint32_t here = count[p][k];
+      count[p][k] = sum;
+      sum += here;
+    }
+    const int shift = low + p * digit;
+    std::uint32_t* const at = count[p].data();
+    std::uint64_t* const to = spare.data();
+    for (const std::uint64_t it : items) to[at[(it >> shift) & mask]++] = it;
+    items.swap(spare);
+  }
+}
+
 // The indices of `found` in list order: lower penalty first; equal
 // penalties: the oligo starting further along the template first, of either
 // kind (as primer3 orders them: the pair search meets them in this order,
 // and its counts show it), then the shorter one. The list is put in that
 // order of places by start (the scan finds one start's lengths shortest
-// first), then sorted by penalty, stably.
-void SortOrder(ScanBuffers& b, std::size_t count) {
-  const std::vector<Candidate>& found = b.found;
+// first), then sorted by penalty, stably. `List` holds Candidates or
+// Passed records.
+template <class List>
+void SortOrder(ScanBuffers& b, const List& found, std::size_t count) {
   Room(b.order, count);
   b.order.resize(count);
   if (count == 0) return;
@@ -739,8 +806,32 @@ void SortOrder(ScanBuffers& b, std::size_t count) {
     b.keys[i] = PenaltyKey(found[i].penalty);
     lo = std::min(lo, b.keys[i]);
     hi = std::max(hi, b.keys[i]);
-    firstStart = std::min(firstStart, found[i].start);
-    lastStart = std::max(lastStart, found[i].start);
+    firstStart = std::min(firstStart, static_cast<int>(found[i].start));
+    lastStart = std::max(lastStart, static_cast<int>(found[i].start));
+  }
+  // By start, the furthest first; one start keeps the scan's order.
+  std::vector<std::uint32_t>& at = b.startSlots;
+  at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
+  for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+  const int indexBits = std::max(1, BitWidth(count - 1));
+  const int keyBits = BitWidth(span);
+  if (keyBits + indexBits <= 64) {
+    // The key above the index in one word: half the bytes to move.
+    Room(b.packed, count);
+    b.packed.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t key =
+          static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo);
+      b.packed[at[lastStart - found[i].start]++] = (key << indexBits) | i;
+    }
+    RadixSortPacked(b.packed, b.packedSpare, indexBits, keyBits);
+    const std::uint64_t mask = (std::uint64_t{1} << indexBits) - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      b.order[i] = static_cast<std::uint32_t>(b.packed[i] & mask);
+    }
+    return;
   }
   const auto item = [&](std::size_t i) {
     return SortItem{static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo),
@@ -748,14 +839,8 @@ void SortOrder(ScanBuffers& b, std::size_t count) {
   };
   Room(b.items, count);
   b.items.resize(count);
-  // By start, the furthest first; one start keeps the scan's order.
-  std::vector<std::uint32_t>& at = b.startSlots;
-  at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
-  for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
-  for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
   for (std::size_t i = 0; i < count; ++i) b.items[at[lastStart - found[i].start]++] = item(i);
-  RadixSort(b.items, b.spare,
-            BitWidth(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)));
+  RadixSort(b.items, b.spare, keyBits);
   for (std::size_t i = 0; i < count; ++i) b.order[i] = b.items[i].index;
 }
 
@@ -784,11 +869,12 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   // Room for every candidate up front (address space only; pages are
   // touched as candidates are kept), so growing never copies the list.
   std::vector<Candidate>& found = b.found;
+  std::vector<Passed>& passed = b.passed;
   found.clear();
+  passed.clear();
   const std::size_t bound =
       static_cast<std::size_t>(std::max(0, ctx.regionEnd - ctx.regionStart + 1)) *
       static_cast<std::size_t>(std::max(0, os.maxSize - os.minSize + 1));
-  Room(found, std::min(bound, kKeptCandidates));
   const int lo = ctx.regionStart, hi = ctx.regionEnd;
   const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
   // Where a pair can still reach: a left primer starts early enough for the
@@ -816,6 +902,11 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       !internal && MisprimingWanted(s) && s.primer.weights.templateMisprimingTh != 0;
   const bool structuresNow =
       !ctx.lazy || w.selfAnyTh != 0 || w.selfEndTh != 0 || w.hairpinTh != 0 || misprimingNow;
+  if (structuresNow) {
+    Room(found, std::min(bound, kKeptCandidates));
+  } else {
+    Room(passed, std::min(bound, kKeptCandidates));
+  }
   const std::vector<int>& gcAt = ctx.gcPrefix;
   const std::vector<int>& nAt = ctx.nPrefix;
   const int clamp = s.gcClamp;
@@ -962,21 +1053,17 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
             }
             return endStability;
           });
-      if (reason == Reject::none) {
+      if (reason == Reject::none && !structuresNow) {
+        passed.push_back(Passed{o.gc, o.tm, o.endStability, o.penalty, start,
+                                static_cast<std::uint16_t>(length),
+                                static_cast<std::uint16_t>(o.ns)});
+        ++kept;
+      } else if (reason == Reject::none) {
         // Made in its place at the end of the list, dropped again when a
         // structure checked now fails.
-        Candidate& c = found.emplace_back();
-        c.kind = kind;
-        c.start = start;
-        c.length = length;
-        c.ns = o.ns;
-        c.gc = o.gc;
-        c.tm = o.tm;
-        c.endStability = o.endStability;
-        c.penalty = o.penalty;
-        c.complete = false;
-        c.done = 0;
-        if (structuresNow) reason = Structures(ctx, c, !ctx.lazy);
+        Candidate& c = found.emplace_back(
+            Fresh(kind, start, length, o.ns, o.gc, o.tm, o.endStability, o.penalty));
+        reason = Structures(ctx, c, !ctx.lazy);
         if (reason == Reject::none) {
           ++kept;
         } else {
@@ -993,10 +1080,21 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   for (std::size_t r = 0; r < tally.size(); ++r) {
     if (tally[r] != 0) counts.*CountOf(static_cast<Reject>(r)) += tally[r];
   }
-  SortOrder(b, kept);
+  std::vector<std::uint32_t>& order = b.order;
+  if (!structuresNow) {
+    // Written in list order from the small records.
+    SortOrder(b, passed, kept);
+    out.clear();
+    Room(out, kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+      const Passed& p = passed[order[i]];
+      out.push_back(Fresh(kind, p.start, p.length, p.ns, p.gc, p.tm, p.endStability, p.penalty));
+    }
+    return;
+  }
+  SortOrder(b, found, kept);
   // The order applied in place, cycle by cycle (a second list would double
   // the peak memory of a long template), then the list handed over.
-  std::vector<std::uint32_t>& order = b.order;
   for (std::size_t i = 0; i < kept; ++i) {
     if (order[i] == i) continue;
     const Candidate first = found[i];
