@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "core/design/design_internal.h"
@@ -655,27 +656,43 @@ struct Passed {
   std::uint16_t length, ns;
 };
 
-// A candidate that passed the checks before the structures, every field
-// set (no zeroing first: the scan makes one for each that passes).
-Candidate Fresh(OligoKind kind, int start, int length, int ns, double gc, double tm,
-                double endStability, double penalty) {
-  return Candidate{.kind = kind,
-                   .start = start,
-                   .length = length,
-                   .ns = ns,
-                   .complete = false,
-                   .done = 0,
-                   .gc = gc,
-                   .tm = tm,
-                   .endStability = endStability,
-                   .penalty = penalty,
-                   .selfAny = 0,
-                   .selfEnd = 0,
-                   .hairpin = 0,
-                   .templateMispriming = -1,
-                   .misprimingSite = 0,
-                   .misprimingOther = 0};
+// Appends a candidate that passed the checks before the structures, made
+// in its place with every field given (no zeroing first, no copy: the scan
+// makes one for each that passes).
+[[gnu::always_inline]] inline Candidate& AddFresh(std::vector<Candidate>& list, OligoKind kind,
+                                                  int start, int length, int ns, double gc,
+                                                  double tm, double endStability, double penalty) {
+  // Candidate's fields in their order.
+  return list.emplace_back(kind, start, length, ns, false, static_cast<unsigned char>(0), gc, tm,
+                           endStability, penalty, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0);
 }
+
+// A growable array of plain records that leaves what it reserves
+// untouched (no zeroing: the pages are written once, by the scan).
+template <class T>
+class RawList {
+ public:
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  void clear() { size_ = 0; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  // Room for `more` records past the end; write them, then end() them.
+  T* room(std::size_t more) {
+    if (size_ + more > capacity_) grow(size_ + more);
+    return data_.get() + size_;
+  }
+  void end(const T* at) { size_ = static_cast<std::size_t>(at - data_.get()); }
+  void push_back(const T& record) {
+    T* at = room(1);
+    *at = record;
+    end(at + 1);
+  }
+
+ private:
+  void grow(std::size_t n);
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
 
 // A candidate's place in the sort: its penalty key above the list's lowest.
 struct SortItem {
@@ -688,13 +705,17 @@ struct SortItem {
 struct ScanBuffers {
   CandidateLists lists;
   std::vector<Candidate> found;  // when structures are checked at the scan
-  std::vector<Passed> passed;    // otherwise
+  RawList<Passed> passed;        // otherwise
   std::vector<SortItem> items, spare;
   std::vector<std::uint64_t> packed, packedSpare;
   std::vector<std::uint32_t> order, startSlots;
   std::vector<long long> keys;
   std::vector<int> endDh, endDs, symmetricAt, runEnds;
   std::vector<double> denominator;
+  std::vector<double> headDh, tailDh, headDs, tailDs;  // the primer scan's folded sums
+  std::array<std::uint64_t, GcPercents::kMax + 1> gcOk{};
+  std::array<double, GcPercents::kMax + 1> sizeTerm{};
+  std::array<double, (GcPercents::kMax + 1) * (GcPercents::kMax + 1)> gcTerm{};
 };
 thread_local ScanBuffers tBuffers;
 
@@ -710,6 +731,15 @@ constexpr std::size_t kFirstRoom = std::size_t{1} << 16;
 template <class T>
 void Room(std::vector<T>& v, std::size_t n) {
   if (v.capacity() < n) v.reserve(std::bit_ceil(std::max(n, kFirstRoom)));
+}
+
+template <class T>
+void RawList<T>::grow(std::size_t n) {
+  const std::size_t capacity = std::bit_ceil(std::max(n, kFirstRoom));
+  std::unique_ptr<T[]> fresh = std::make_unique_for_overwrite<T[]>(capacity);
+  std::copy(data_.get(), data_.get() + size_, fresh.get());
+  data_ = std::move(fresh);
+  capacity_ = capacity;
 }
 
 bool Oversized(const ScanBuffers& b) {
@@ -859,6 +889,228 @@ ListsLease::~ListsLease() {
   if (Oversized(tBuffers)) tBuffers = ScanBuffers{};
 }
 
+namespace {
+
+// The scan of left or right primers in the common case: plain bases only,
+// the SantaLucia table and salt correction without DMSO or formamide, and
+// no structure due at the scan. The same checks in the same order as
+// CheckFigures, with what one 3' end shares worked out once for it: which
+// lengths the places allow, the first length that meets an excluded
+// region, the GC clamp and end GC, the nearest long run. The sums that
+// give a window's enthalpy and entropy are folded per index (one read for
+// the fixed end, one for the moving one). What remains per candidate: its
+// G+C count, a run test and the Tm decision.
+struct PrimerScan {
+  int lo = 0, hi = -1, minSize = 0, maxSize = -1, n = 0;
+  int leftStartMax = 0, leftEndMax = 0, rightStartMin = 0, rightEndMin = 0;
+  const std::vector<Interval>* regions = nullptr;
+  const int* gc = nullptr;      // G+C before each index
+  const int* runEnd = nullptr;  // ScanOligos' nearest ends of long runs
+  int limit = 0, clamp = 0, tail = 5, maxEndGc = 0;
+  // A window [from, last] has enthalpy head[from] + tail[last] and entropy
+  // likewise (tenths, exact in a double), less the symmetry term.
+  const double *headDh = nullptr, *tailDh = nullptr, *headDs = nullptr, *tailDs = nullptr;
+  const int* symmetricAt = nullptr;
+  const double* denominator = nullptr;
+  bool limits = false;
+  double low = 0, high = 0;
+  const TmConstants* tm = nullptr;
+  double minTm = 0, maxTm = 0, maxEndStability = 0;
+  // By length: which G+C counts pass the GC limits (bit g), and the
+  // penalty terms of the size and of each G+C count.
+  const std::uint64_t* gcOk = nullptr;
+  const double* sizeTerm = nullptr;
+  const double* gcTerm = nullptr;  // [length * kGcRow + g]
+  double tmGt = 0, tmLt = 0, optTm = 0, endWeight = 0, nsTerm = 0;
+};
+constexpr int kGcRow = GcPercents::kMax + 1;
+
+struct ScanTally {
+  std::array<int, 32> reasons{};  // by Reject
+  int considered = 0;
+  std::size_t kept = 0;
+};
+
+template <bool kRight>
+void ScanPrimers(const Context& ctx, const PrimerScan& scan, RawList<Passed>& passed,
+                 ScanTally& tally) {
+  // A copy the loop's stores cannot alias, so its fields stay in registers.
+  const PrimerScan u = scan;
+  constexpr OligoKind kind = kRight ? OligoKind::right : OligoKind::left;
+  const auto& percents = kGcPercents.table;
+  int considered = 0, excluded = 0, gcFailed = 0, clampFailed = 0, endGcFailed = 0;
+  int polyFailed = 0, lowTm = 0, highTm = 0, endFailed = 0, ok = 0;
+  const int* const gcp = u.gc;
+  for (int end3 = u.lo; end3 <= u.hi; ++end3) {
+    int minLen = 0, maxLen = 0;
+    if constexpr (kRight) {
+      if (end3 < u.rightStartMin) continue;
+      maxLen = std::min(u.maxSize, u.hi - end3 + 1);
+      minLen = std::max(u.minSize, u.rightEndMin - end3 + 1);
+    } else {
+      if (end3 > u.leftEndMax) break;
+      maxLen = std::min(u.maxSize, end3 - u.lo + 1);
+      minLen = std::max(u.minSize, end3 - u.leftStartMax + 1);
+    }
+    if (minLen > maxLen) continue;
+    // The first length that meets an excluded region (it stops the
+    // lengthening, counted once).
+    int excludedFrom = std::numeric_limits<int>::max();
+    for (const Interval& r : *u.regions) {
+      const int first = r.start, last = r.start + r.length - 1;
+      if (kRight ? end3 <= last : first <= end3) {
+        excludedFrom = std::min(excludedFrom, kRight ? first - end3 + 1 : end3 - last + 1);
+      }
+    }
+    int upTo = maxLen;
+    bool meetsExcluded = false;
+    if (excludedFrom <= maxLen) {
+      upTo = std::max(excludedFrom, minLen) - 1;
+      meetsExcluded = true;
+    }
+    // The GC clamp and end GC of every length from the tail on.
+    Reject tailReason = Reject::none;
+    if (kRight ? end3 + u.tail <= u.n : end3 + 1 - u.tail >= 0) {
+      const int a = kRight ? end3 : end3 + 1 - u.clamp, z = kRight ? end3 + u.clamp : end3 + 1;
+      const int endGc = kRight ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
+      if (gcp[z] - gcp[a] != u.clamp) {
+        tailReason = Reject::gcClamp;
+      } else if (endGc > u.maxEndGc) {
+        tailReason = Reject::endGc;
+      }
+    }
+    // A long run lies in the window when its start is at or before
+    // polyFrom (left), or its end is past polyTo (right).
+    int polyFrom = 0, polyTo = 0;
+    if constexpr (kRight) {
+      const int firstEnd = end3 + u.limit;
+      polyTo = firstEnd < u.n ? u.runEnd[firstEnd] : std::numeric_limits<int>::max();
+    } else {
+      polyFrom = u.runEnd[end3] - u.limit;
+    }
+    const int fixedGc = kRight ? gcp[end3] : gcp[end3 + 1];
+    const double fixedDh = kRight ? u.headDh[end3] : u.tailDh[end3];
+    const double fixedDs = kRight ? u.headDs[end3] : u.tailDs[end3];
+    double endStability = 0;
+    bool endKnown = false;
+    bool stopped = false;
+    Passed* put = passed.room(static_cast<std::size_t>(std::max(0, upTo - minLen + 1)));
+    for (int length = minLen; length <= upTo; ++length) {
+      const int start = kRight ? end3 : end3 - length + 1;
+      const int last = start + length - 1;
+      ++considered;
+      const int g = kRight ? gcp[start + length] - fixedGc : fixedGc - gcp[start];
+      if (!((u.gcOk[length] >> g) & 1)) {
+        ++gcFailed;
+        continue;
+      }
+      if (length >= u.tail) {
+        if (tailReason != Reject::none) {
+          ++(tailReason == Reject::gcClamp ? clampFailed : endGcFailed);
+          stopped = true;
+          break;
+        }
+      } else {
+        const int five = std::min(5, length), to = start + length;
+        const bool clampHolds =
+            length >= u.clamp &&
+            (kRight ? gcp[start + u.clamp] - gcp[start] : gcp[to] - gcp[to - u.clamp]) == u.clamp;
+        const int endGc = kRight ? gcp[start + five] - gcp[start] : gcp[to] - gcp[to - five];
+        if (!clampHolds) {
+          ++clampFailed;
+          stopped = true;
+          break;
+        }
+        if (endGc > u.maxEndGc) {
+          ++endGcFailed;
+          stopped = true;
+          break;
+        }
+      }
+      if (kRight ? start + length > polyTo : start <= polyFrom) {
+        ++polyFailed;
+        stopped = true;
+        break;
+      }
+      const double dh = kRight ? fixedDh + u.tailDh[last] : u.headDh[start] + fixedDh;
+      const bool symmetric = length % 2 == 0 && u.symmetricAt[start + length / 2] >= length / 2;
+      const double ds = (kRight ? fixedDs + u.tailDs[last] : u.headDs[start] + fixedDs) +
+                        (symmetric ? static_cast<double>(kSymmetryDs10) : 0.0);
+      if (u.limits) {
+        const double num = 100.0 * dh;
+        const double den = 0.1 * ds + u.denominator[2 * length + symmetric];
+        if (den < 0) {
+          if (num > u.low * den) {
+            ++lowTm;
+            continue;
+          }
+          if (num < u.high * den) {
+            ++highTm;
+            continue;
+          }
+        }
+      }
+      const double gas = symmetric ? u.tm->gasSymmetric : u.tm->gas;
+      const double sumDh = dh / 10;
+      const double sumDs = ds / 10 + u.tm->saltEntropy[length];
+      const double tm = 1000 * sumDh / (sumDs + gas) - units::kZeroCelsius;
+      if (tm < u.minTm) {
+        ++lowTm;
+        continue;
+      }
+      if (tm > u.maxTm) {
+        ++highTm;
+        continue;
+      }
+      double stability = 0;
+      if (length < 5) {
+        stability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+      } else {
+        if (!endKnown) {
+          endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+          endKnown = true;
+        }
+        stability = endStability;
+      }
+      if (stability > u.maxEndStability) {
+        ++endFailed;
+        stopped = true;
+        break;
+      }
+      // CheckFigures' penalty, term by term in its order.
+      double p = Above(u.tmGt, tm, u.optTm) + Below(u.tmLt, tm, u.optTm);
+      p += u.gcTerm[length * kGcRow + g];
+      p += u.sizeTerm[length];
+      p += u.endWeight * stability;
+      p += u.nsTerm;
+      *put++ = Passed{
+          percents[length][g], tm, stability, p, start, static_cast<std::uint16_t>(length), 0};
+      ++ok;
+    }
+    passed.end(put);
+    if (!stopped && meetsExcluded) {
+      ++considered;
+      ++excluded;
+    }
+  }
+  const auto add = [&](Reject reason, int count) {
+    tally.reasons[static_cast<std::size_t>(reason)] += count;
+  };
+  add(Reject::excluded, excluded);
+  add(Reject::gc, gcFailed);
+  add(Reject::gcClamp, clampFailed);
+  add(Reject::endGc, endGcFailed);
+  add(Reject::polyX, polyFailed);
+  add(Reject::lowTm, lowTm);
+  add(Reject::highTm, highTm);
+  add(Reject::endStability, endFailed);
+  add(Reject::none, ok);
+  tally.considered += considered;
+  tally.kept += static_cast<std::size_t>(ok);
+}
+
+}  // namespace
+
 void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
                 std::vector<Candidate>& out) {
   const Settings& s = ctx.settings;
@@ -869,7 +1121,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   // Room for every candidate up front (address space only; pages are
   // touched as candidates are kept), so growing never copies the list.
   std::vector<Candidate>& found = b.found;
-  std::vector<Passed>& passed = b.passed;
+  RawList<Passed>& passed = b.passed;
   found.clear();
   passed.clear();
   const std::size_t bound =
@@ -905,7 +1157,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   if (structuresNow) {
     Room(found, std::min(bound, kKeptCandidates));
   } else {
-    Room(passed, std::min(bound, kKeptCandidates));
+    passed.room(std::min(bound, kKeptCandidates));
   }
   const std::vector<int>& gcAt = ctx.gcPrefix;
   const std::vector<int>& nAt = ctx.nPrefix;
@@ -978,101 +1230,178 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
     }
   }
   const int* const runEnd = runEnds.data();
-  // The 3' end's bases are the same for every length from `tail` on.
-  const int tail = std::max(5, clamp);
-  for (int end3 = lo; end3 <= hi; ++end3) {
-    // The 3' pentamer is the same for every length from five on.
-    double endStability = 0;
-    bool endKnown = false;
-    bool tailKnown = false;
-    bool tailClamp = false;
-    int tailGc = 0;
-    if (right ? end3 + tail <= n : end3 + 1 - tail >= 0) {
-      const int a = right ? end3 : end3 + 1 - clamp, z = right ? end3 + clamp : end3 + 1;
-      tailClamp = gcp[z] - gcp[a] == clamp;
-      tailGc = right ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
-      tailKnown = true;
+  const bool fast = !internal && plainTm && !anyN && !structuresNow && os.maxNs >= 0 &&
+                    clamp >= 0 && limit >= 0 && limit <= (1 << 20) && tableGc &&
+                    os.maxSize < tmLengths;
+  if (fast) {
+    PrimerScan u;
+    u.lo = lo;
+    u.hi = hi;
+    u.minSize = os.minSize;
+    u.maxSize = os.maxSize;
+    u.n = n;
+    u.leftStartMax = leftStartMax;
+    u.leftEndMax = leftEndMax;
+    u.rightStartMin = rightStartMin;
+    u.rightEndMin = rightEndMin;
+    u.regions = checks.regions;
+    u.gc = gcp;
+    u.runEnd = runEnd;
+    u.limit = limit;
+    u.clamp = clamp;
+    u.tail = std::max(5, clamp);
+    u.maxEndGc = checks.maxEndGc;
+    const std::size_t size = static_cast<std::size_t>(n);
+    b.headDh.resize(size);
+    b.tailDh.resize(size);
+    b.headDs.resize(size);
+    b.tailDs.resize(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      b.headDh[i] = static_cast<double>(b.endDh[i] - ctx.stackDh[i]);
+      b.tailDh[i] = static_cast<double>(ctx.stackDh[i] + b.endDh[i]);
+      b.headDs[i] = static_cast<double>(b.endDs[i] - ctx.stackDs[i]);
+      b.tailDs[i] = static_cast<double>(ctx.stackDs[i] + b.endDs[i]);
     }
+    u.headDh = b.headDh.data();
+    u.tailDh = b.tailDh.data();
+    u.headDs = b.headDs.data();
+    u.tailDs = b.tailDs.data();
+    u.symmetricAt = tables.symmetricAt;
+    u.denominator = tables.denominator;
+    u.limits = tables.limits;
+    u.low = tables.low;
+    u.high = tables.high;
+    u.tm = &tmk;
+    u.minTm = checks.minTm;
+    u.maxTm = checks.maxTm;
+    u.maxEndStability = checks.maxEndStability;
+    const OligoSettings::Weights& cw = checks.weights;
     for (int length = os.minSize; length <= os.maxSize; ++length) {
-      int start = 0;
-      if (right) {
-        start = end3;
-        const int end5 = end3 + length - 1;
-        if (end3 < rightStartMin || end5 > hi) break;
-        if (end5 < rightEndMin) continue;
-      } else {
-        start = end3 - length + 1;
-        if (start < lo) break;
-        if (!internal && end3 > leftEndMax) break;
-        if (!internal && start > leftStartMax) continue;
+      std::uint64_t okBits = 0;
+      for (int g = 0; g <= length; ++g) {
+        const double gc = kGcPercents.table[length][g];
+        if (!(gc < checks.minGc || gc > checks.maxGc)) okBits |= std::uint64_t{1} << g;
+        b.gcTerm[static_cast<std::size_t>(length * kGcRow + g)] =
+            Above(cw.gcGt, gc, checks.optGc) + Below(cw.gcLt, gc, checks.optGc);
       }
-      ++considered;
-      const int from = start, to = start + length;
-      Figures f;
-      f.ns = anyN ? np[to] - np[from] : 0;
-      f.gc = gcp[to] - gcp[from];
-      f.known = length - f.ns;
-      f.gcPercent = tableGc ? gcTable[f.known][f.gc] : GcPercent(f.gc, f.known);
-      // The 3' end: the template's last bases for a left primer or internal
-      // oligo, its first ones (complemented, G/C either way) for a right primer.
-      if (tailKnown && length >= tail) {
-        f.clamp = tailClamp;
-        f.endGc = tailGc;
-      } else {
-        const int five = std::min(5, length);
+      b.gcOk[static_cast<std::size_t>(length)] = okBits;
+      b.sizeTerm[static_cast<std::size_t>(length)] =
+          Above(cw.sizeGt, length, checks.optSize) + Below(cw.sizeLt, length, checks.optSize);
+    }
+    u.gcOk = b.gcOk.data();
+    u.gcTerm = b.gcTerm.data();
+    u.sizeTerm = b.sizeTerm.data();
+    u.tmGt = cw.tmGt;
+    u.tmLt = cw.tmLt;
+    u.optTm = checks.optTm;
+    u.endWeight = cw.endStability;
+    u.nsTerm = cw.numNs * 0;
+    ScanTally t;
+    if (right) {
+      ScanPrimers<true>(ctx, u, passed, t);
+    } else {
+      ScanPrimers<false>(ctx, u, passed, t);
+    }
+    for (std::size_t r = 0; r < t.reasons.size(); ++r) tally[r] += t.reasons[r];
+    considered += t.considered;
+    kept += t.kept;
+  } else {
+    // The 3' end's bases are the same for every length from `tail` on.
+    const int tail = std::max(5, clamp);
+    for (int end3 = lo; end3 <= hi; ++end3) {
+      // The 3' pentamer is the same for every length from five on.
+      double endStability = 0;
+      bool endKnown = false;
+      bool tailKnown = false;
+      bool tailClamp = false;
+      int tailGc = 0;
+      if (right ? end3 + tail <= n : end3 + 1 - tail >= 0) {
+        const int a = right ? end3 : end3 + 1 - clamp, z = right ? end3 + clamp : end3 + 1;
+        tailClamp = gcp[z] - gcp[a] == clamp;
+        tailGc = right ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
+        tailKnown = true;
+      }
+      for (int length = os.minSize; length <= os.maxSize; ++length) {
+        int start = 0;
         if (right) {
-          f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
-          f.endGc = gcp[from + five] - gcp[from];
+          start = end3;
+          const int end5 = end3 + length - 1;
+          if (end3 < rightStartMin || end5 > hi) break;
+          if (end5 < rightEndMin) continue;
         } else {
-          f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
-          f.endGc = gcp[to] - gcp[to - five];
+          start = end3 - length + 1;
+          if (start < lo) break;
+          if (!internal && end3 > leftEndMax) break;
+          if (!internal && start > leftStartMax) continue;
         }
-      }
-      // Only whether the longest run passes the limit is read: a run that
-      // long ends at some j in [from + limit, to).
-      const int firstEnd = std::max(from, from + limit);
-      const bool longRun =
-          firstEnd < to && (right ? runEnd[firstEnd] < to : runEnd[to - 1] >= firstEnd);
-      f.longestRun = longRun ? limit + 1 : limit;
-      // The figures go to a record without initial values (the checks set
-      // what they read); only a candidate that passes becomes a Candidate.
-      Trial o;
-      o.start = start;
-      o.length = length;
-      Reject reason = CheckFigures(
-          o, internal, f, true, checks,
-          [&] {
-            return plainTm && length < tmLengths ? PlainWindowTm(tables, tmk, start, length)
-                                                 : WindowTm(ctx, kind, start, length);
-          },
-          [&] {
-            if (length < 5) return EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
-            if (!endKnown) {
-              endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
-              endKnown = true;
-            }
-            return endStability;
-          });
-      if (reason == Reject::none && !structuresNow) {
-        passed.push_back(Passed{o.gc, o.tm, o.endStability, o.penalty, start,
-                                static_cast<std::uint16_t>(length),
-                                static_cast<std::uint16_t>(o.ns)});
-        ++kept;
-      } else if (reason == Reject::none) {
-        // Made in its place at the end of the list, dropped again when a
-        // structure checked now fails.
-        Candidate& c = found.emplace_back(
-            Fresh(kind, start, length, o.ns, o.gc, o.tm, o.endStability, o.penalty));
-        reason = Structures(ctx, c, !ctx.lazy);
-        if (reason == Reject::none) {
+        ++considered;
+        const int from = start, to = start + length;
+        Figures f;
+        f.ns = anyN ? np[to] - np[from] : 0;
+        f.gc = gcp[to] - gcp[from];
+        f.known = length - f.ns;
+        f.gcPercent = tableGc ? gcTable[f.known][f.gc] : GcPercent(f.gc, f.known);
+        // The 3' end: the template's last bases for a left primer or internal
+        // oligo, its first ones (complemented, G/C either way) for a right primer.
+        if (tailKnown && length >= tail) {
+          f.clamp = tailClamp;
+          f.endGc = tailGc;
+        } else {
+          const int five = std::min(5, length);
+          if (right) {
+            f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
+            f.endGc = gcp[from + five] - gcp[from];
+          } else {
+            f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
+            f.endGc = gcp[to] - gcp[to - five];
+          }
+        }
+        // Only whether the longest run passes the limit is read: a run that
+        // long ends at some j in [from + limit, to).
+        const int firstEnd = std::max(from, from + limit);
+        const bool longRun =
+            firstEnd < to && (right ? runEnd[firstEnd] < to : runEnd[to - 1] >= firstEnd);
+        f.longestRun = longRun ? limit + 1 : limit;
+        // The figures go to a record without initial values (the checks set
+        // what they read); only a candidate that passes becomes a Candidate.
+        Trial o;
+        o.start = start;
+        o.length = length;
+        Reject reason = CheckFigures(
+            o, internal, f, true, checks,
+            [&] {
+              return plainTm && length < tmLengths ? PlainWindowTm(tables, tmk, start, length)
+                                                   : WindowTm(ctx, kind, start, length);
+            },
+            [&] {
+              if (length < 5) return EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+              if (!endKnown) {
+                endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+                endKnown = true;
+              }
+              return endStability;
+            });
+        if (reason == Reject::none && !structuresNow) {
+          passed.push_back(Passed{o.gc, o.tm, o.endStability, o.penalty, start,
+                                  static_cast<std::uint16_t>(length),
+                                  static_cast<std::uint16_t>(o.ns)});
           ++kept;
-        } else {
-          found.pop_back();
+        } else if (reason == Reject::none) {
+          // Made in its place at the end of the list, dropped again when a
+          // structure checked now fails.
+          Candidate& c =
+              AddFresh(found, kind, start, length, o.ns, o.gc, o.tm, o.endStability, o.penalty);
+          reason = Structures(ctx, c, !ctx.lazy);
+          if (reason == Reject::none) {
+            ++kept;
+          } else {
+            found.pop_back();
+          }
         }
-      }
-      ++tally[static_cast<std::size_t>(reason)];
-      if (reason != Reject::none && StopsLengthening(reason)) {
-        break;
+        ++tally[static_cast<std::size_t>(reason)];
+        if (reason != Reject::none && StopsLengthening(reason)) {
+          break;
+        }
       }
     }
   }
@@ -1088,7 +1417,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
     Room(out, kept);
     for (std::size_t i = 0; i < kept; ++i) {
       const Passed& p = passed[order[i]];
-      out.push_back(Fresh(kind, p.start, p.length, p.ns, p.gc, p.tm, p.endStability, p.penalty));
+      AddFresh(out, kind, p.start, p.length, p.ns, p.gc, p.tm, p.endStability, p.penalty);
     }
     return;
   }
