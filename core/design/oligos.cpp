@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/corrections.h"
@@ -348,6 +349,11 @@ struct PentamerStabilities {
   }
 };
 
+const PentamerStabilities& Pentamers() {
+  static const PentamerStabilities kPentamers;
+  return kPentamers;
+}
+
 double EndStabilityOf(const Context& ctx, std::string_view bases) {
   const std::string_view tail = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   const thermo::NnTable table = ctx.settings.tmTable;
@@ -360,9 +366,23 @@ double EndStabilityOf(const Context& ctx, std::string_view bases) {
     code = code * 4 + static_cast<std::size_t>(b & 3);
   }
   if (!plain) return EndStability(tail, table);
-  static const PentamerStabilities kPentamers;
-  return table == thermo::NnTable::santalucia1998 ? kPentamers.santaLucia[code]
-                                                  : kPentamers.breslauer[code];
+  return table == thermo::NnTable::santalucia1998 ? Pentamers().santaLucia[code]
+                                                  : Pentamers().breslauer[code];
+}
+
+// The code of five plain bases as EndStabilityOf reads them (base 4, the
+// first base highest).
+std::size_t PentamerCode(std::string_view five) {
+  static constexpr std::array<unsigned char, 256> kIndex = [] {
+    std::array<unsigned char, 256> index{};
+    index['C'] = 1;
+    index['G'] = 2;
+    index['T'] = 3;
+    return index;
+  }();
+  std::size_t code = 0;
+  for (char c : five) code = code * 4 + kIndex[static_cast<unsigned char>(c)];
+  return code;
 }
 
 }  // namespace
@@ -784,35 +804,99 @@ void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int b
 }
 
 // The same sort for keys packed above their indices in one word: bits
-// [low, low + bits) are the key. Digits of at most 11 bits, as few passes
-// as the key needs, every pass's counts from one reading.
-void RadixSortPacked(std::vector<std::uint64_t>& items, std::vector<std::uint64_t>& spare, int low,
-                     int bits) {
-  if (bits <= 0) return;
-  constexpr int kMaxDigit = 11, kMaxPasses = 6;
-  const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
-  const int digit = (bits + passes - 1) / passes;
-  const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
-  const std::size_t buckets = static_cast<std::size_t>(mask) + 1;
-  std::array<std::array<std::uint32_t, std::size_t{1} << kMaxDigit>, kMaxPasses> count;
-  for (int p = 0; p < passes; ++p) std::fill_n(count[p].begin(), buckets, 0);
-  for (const std::uint64_t it : items) {
-    for (int p = 0; p < passes; ++p) ++count[p][(it >> (low + p * digit)) & mask];
+// [low, low + bits) are the key, taken in `kPasses` digits of at most 12
+// bits. The counts of every digit come from one reading (made as the items
+// are placed, `Count`); the last pass writes the indices alone, in order.
+constexpr int kMaxDigit = 12;
+using DigitCounts = std::array<std::uint32_t, std::size_t{1} << kMaxDigit>;
+
+struct PackedDigits {
+  int passes = 0, digit = 0, low = 0;
+  std::uint64_t mask = 0;
+  PackedDigits(int low_, int bits) : low(low_) {
+    passes = (bits + kMaxDigit - 1) / kMaxDigit;
+    digit = passes > 0 ? (bits + passes - 1) / passes : 0;
+    mask = (std::uint64_t{1} << digit) - 1;
   }
-  Room(spare, items.size());
-  spare.resize(items.size());
-  for (int p = 0; p < passes; ++p) {
+};
+
+template <int kPasses>
+void PackedRadix(std::uint64_t* items, std::uint64_t* spare, std::uint32_t* order, std::size_t n,
+                 const PackedDigits& digits, std::uint64_t indexMask) {
+  // Locals, so that the counts' stores cannot alias them.
+  const std::uint64_t mask = digits.mask;
+  std::array<int, kPasses> shift;
+  for (int p = 0; p < kPasses; ++p) shift[p] = digits.low + p * digits.digit;
+  std::array<DigitCounts, kPasses> count;
+  const std::size_t buckets = static_cast<std::size_t>(mask) + 1;
+  for (int p = 0; p < kPasses; ++p) std::fill_n(count[p].begin(), buckets, 0);
+  [&]<std::size_t... kP>(std::index_sequence<kP...>) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t it = items[i];
+      (++count[kP][(it >> shift[kP]) & mask], ...);
+    }
+  }
+  (std::make_index_sequence<kPasses>{});
+  for (int p = 0; p < kPasses; ++p) {
     std::uint32_t sum = 0;
     for (std::size_t k = 0; k < buckets; ++k) {
       const std::uint32_t here = count[p][k];
       count[p][k] = sum;
       sum += here;
     }
-    const int shift = low + p * digit;
+  }
+  for (int p = 0; p < kPasses; ++p) {
+    const int by = shift[p];
     std::uint32_t* const at = count[p].data();
-    std::uint64_t* const to = spare.data();
-    for (const std::uint64_t it : items) to[at[(it >> shift) & mask]++] = it;
-    items.swap(spare);
+    if (p + 1 == kPasses) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t it = items[i];
+        order[at[(it >> by) & mask]++] = static_cast<std::uint32_t>(it & indexMask);
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t it = items[i];
+        spare[at[(it >> by) & mask]++] = it;
+      }
+      std::swap(items, spare);
+    }
+  }
+}
+
+// Sorts `items` (key above `indexBits` of index, in placement order) by
+// key, stably, and writes the indices in that order.
+void SortPacked(std::vector<std::uint64_t>& items, std::vector<std::uint64_t>& spare,
+                std::vector<std::uint32_t>& order, int indexBits, int keyBits) {
+  const std::size_t n = items.size();
+  const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
+  const PackedDigits d(indexBits, keyBits);
+  Room(spare, n);
+  spare.resize(n);
+  std::uint64_t* const a = items.data();
+  std::uint64_t* const b = spare.data();
+  std::uint32_t* const o = order.data();
+  switch (d.passes) {
+    case 0:
+      for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint32_t>(a[i] & indexMask);
+      break;
+    case 1:
+      PackedRadix<1>(a, b, o, n, d, indexMask);
+      break;
+    case 2:
+      PackedRadix<2>(a, b, o, n, d, indexMask);
+      break;
+    case 3:
+      PackedRadix<3>(a, b, o, n, d, indexMask);
+      break;
+    case 4:
+      PackedRadix<4>(a, b, o, n, d, indexMask);
+      break;
+    case 5:
+      PackedRadix<5>(a, b, o, n, d, indexMask);
+      break;
+    default:  // a key of 61 to 63 bits
+      PackedRadix<6>(a, b, o, n, d, indexMask);
+      break;
   }
 }
 
@@ -856,11 +940,7 @@ void SortOrder(ScanBuffers& b, const List& found, std::size_t count) {
           static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo);
       b.packed[at[lastStart - found[i].start]++] = (key << indexBits) | i;
     }
-    RadixSortPacked(b.packed, b.packedSpare, indexBits, keyBits);
-    const std::uint64_t mask = (std::uint64_t{1} << indexBits) - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-      b.order[i] = static_cast<std::uint32_t>(b.packed[i] & mask);
-    }
+    SortPacked(b.packed, b.packedSpare, b.order, indexBits, keyBits);
     return;
   }
   const auto item = [&](std::size_t i) {
@@ -922,6 +1002,7 @@ struct PrimerScan {
   const double* sizeTerm = nullptr;
   const double* gcTerm = nullptr;  // [length * kGcRow + g]
   double tmGt = 0, tmLt = 0, optTm = 0, endWeight = 0, nsTerm = 0;
+  const double* pentamers = nullptr;  // 3' stability by pentamer code (SantaLucia)
 };
 constexpr int kGcRow = GcPercents::kMax + 1;
 
@@ -1067,7 +1148,9 @@ void ScanPrimers(const Context& ctx, const PrimerScan& scan, RawList<Passed>& pa
         stability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
       } else {
         if (!endKnown) {
-          endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+          // Plain bases and the SantaLucia table: EndStabilityOf's look-up.
+          const std::string_view bases = BasesAt(ctx, kind, start, length);
+          endStability = u.pentamers[PentamerCode(bases.substr(bases.size() - 5))];
           endKnown = true;
         }
         stability = endStability;
@@ -1296,6 +1379,7 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
     u.optTm = checks.optTm;
     u.endWeight = cw.endStability;
     u.nsTerm = cw.numNs * 0;
+    u.pentamers = Pentamers().santaLucia.data();
     ScanTally t;
     if (right) {
       ScanPrimers<true>(ctx, u, passed, t);
@@ -1415,7 +1499,10 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
     SortOrder(b, passed, kept);
     out.clear();
     Room(out, kept);
+    // The records are read in sorted order, far apart: ask for them ahead.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < kept; ++i) {
+      if (i + kAhead < kept) __builtin_prefetch(&passed[order[i + kAhead]]);
       const Passed& p = passed[order[i]];
       AddFresh(out, kind, p.start, p.length, p.ns, p.gc, p.tm, p.endStability, p.penalty);
     }
