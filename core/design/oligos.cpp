@@ -733,6 +733,9 @@ struct ScanBuffers {
   std::vector<int> endDh, endDs, symmetricAt, runEnds;
   std::vector<double> denominator;
   std::vector<double> headDh, tailDh, headDs, tailDs;  // the primer scan's folded sums
+  // Whether the tables of the template above (endDh to symmetricAt, and
+  // the folded sums) are made for this design's template (ListsLease resets).
+  bool templateTables = false, foldedSums = false;
   std::array<std::uint64_t, GcPercents::kMax + 1> gcOk{};
   std::array<double, GcPercents::kMax + 1> sizeTerm{};
   std::array<double, (GcPercents::kMax + 1) * (GcPercents::kMax + 1)> gcTerm{};
@@ -957,12 +960,14 @@ void SortOrder(ScanBuffers& b, const List& found, std::size_t count) {
 }  // namespace
 
 ListsLease::ListsLease() : lists_(tBuffers.lists) {
+  tBuffers.templateTables = tBuffers.foldedSums = false;
   lists_.left.clear();
   lists_.right.clear();
   lists_.internal.clear();
 }
 
 ListsLease::~ListsLease() {
+  tBuffers.templateTables = tBuffers.foldedSums = false;
   lists_.left.clear();
   lists_.right.clear();
   lists_.internal.clear();
@@ -1252,21 +1257,25 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   const int tmLengths = static_cast<int>(tmk.saltEntropy.size());
   TmTables tables;
   if (plainTm) {
-    const std::string& t = ctx.upper;
-    b.endDh.resize(static_cast<std::size_t>(n));
-    b.endDs.resize(static_cast<std::size_t>(n));
-    b.symmetricAt.assign(static_cast<std::size_t>(n) + 1, 0);
-    for (int i = 0; i < n; ++i) {
-      b.endDh[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDh10 : kInitAtDh10);
-      b.endDs[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDs10 : kInitAtDs10);
-    }
-    for (int c = 1; c < n; ++c) {
-      int r = 0;
-      while (c - 1 - r >= 0 && c + r < n && Complement(t[c - 1 - r]) != 0 &&
-             Complement(t[c - 1 - r]) == t[c + r]) {
-        ++r;
+    // The template's own tables, made once per design (every kind reads them).
+    if (!b.templateTables) {
+      const std::string& t = ctx.upper;
+      b.endDh.resize(static_cast<std::size_t>(n));
+      b.endDs.resize(static_cast<std::size_t>(n));
+      b.symmetricAt.assign(static_cast<std::size_t>(n) + 1, 0);
+      for (int i = 0; i < n; ++i) {
+        b.endDh[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDh10 : kInitAtDh10);
+        b.endDs[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDs10 : kInitAtDs10);
       }
-      b.symmetricAt[c] = r;
+      for (int c = 1; c < n; ++c) {
+        int r = 0;
+        while (c - 1 - r >= 0 && c + r < n && Complement(t[c - 1 - r]) != 0 &&
+               Complement(t[c - 1 - r]) == t[c + r]) {
+          ++r;
+        }
+        b.symmetricAt[c] = r;
+      }
+      b.templateTables = true;
     }
     b.denominator.resize(2 * static_cast<std::size_t>(tmLengths));
     for (int length = 0; length < tmLengths; ++length) {
@@ -1334,16 +1343,19 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
     u.clamp = clamp;
     u.tail = std::max(5, clamp);
     u.maxEndGc = checks.maxEndGc;
-    const std::size_t size = static_cast<std::size_t>(n);
-    b.headDh.resize(size);
-    b.tailDh.resize(size);
-    b.headDs.resize(size);
-    b.tailDs.resize(size);
-    for (std::size_t i = 0; i < size; ++i) {
-      b.headDh[i] = static_cast<double>(b.endDh[i] - ctx.stackDh[i]);
-      b.tailDh[i] = static_cast<double>(ctx.stackDh[i] + b.endDh[i]);
-      b.headDs[i] = static_cast<double>(b.endDs[i] - ctx.stackDs[i]);
-      b.tailDs[i] = static_cast<double>(ctx.stackDs[i] + b.endDs[i]);
+    if (!b.foldedSums) {
+      const std::size_t size = static_cast<std::size_t>(n);
+      b.headDh.resize(size);
+      b.tailDh.resize(size);
+      b.headDs.resize(size);
+      b.tailDs.resize(size);
+      for (std::size_t i = 0; i < size; ++i) {
+        b.headDh[i] = static_cast<double>(b.endDh[i] - ctx.stackDh[i]);
+        b.tailDh[i] = static_cast<double>(ctx.stackDh[i] + b.endDh[i]);
+        b.headDs[i] = static_cast<double>(b.endDs[i] - ctx.stackDs[i]);
+        b.tailDs[i] = static_cast<double>(ctx.stackDs[i] + b.endDs[i]);
+      }
+      b.foldedSums = true;
     }
     u.headDh = b.headDh.data();
     u.tailDh = b.tailDh.data();
