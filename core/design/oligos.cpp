@@ -20,6 +20,9 @@
 #include "core/units.h"
 
 namespace velorn::design::detail {
+
+thread_local bool tGeneralScan = false;
+
 namespace {
 
 // SantaLucia (1998) initiation and symmetry in tenths (core/thermo/nn_tables.h).
@@ -1322,8 +1325,8 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
     }
   }
   const int* const runEnd = runEnds.data();
-  const bool fast = !internal && plainTm && !anyN && !structuresNow && os.maxNs >= 0 &&
-                    clamp >= 0 && limit >= 0 && limit <= (1 << 20) && tableGc &&
+  const bool fast = !tGeneralScan && !internal && plainTm && !anyN && !structuresNow &&
+                    os.maxNs >= 0 && clamp >= 0 && limit >= 0 && limit <= (1 << 20) && tableGc &&
                     os.maxSize < tmLengths;
   if (fast) {
     PrimerScan u;
