@@ -679,15 +679,38 @@ struct Passed {
   std::uint16_t length, ns;
 };
 
-// Appends a candidate that passed the checks before the structures, made
-// in its place with every field given (no zeroing first, no copy: the scan
-// makes one for each that passes).
+// A candidate that passed the checks before the structures. emplace_back
+// of one makes the Candidate in its place in the list (the conversion's
+// result initialises it directly): every field given, no zeroing first and
+// no copy through the stack.
+struct FreshCandidate {
+  OligoKind kind;
+  int start, length, ns;
+  double gc, tm, endStability, penalty;
+  operator Candidate() const {  // implicit: emplace_back converts
+    return Candidate{.kind = kind,
+                     .start = start,
+                     .length = length,
+                     .ns = ns,
+                     .complete = false,
+                     .done = 0,
+                     .gc = gc,
+                     .tm = tm,
+                     .endStability = endStability,
+                     .penalty = penalty,
+                     .selfAny = 0,
+                     .selfEnd = 0,
+                     .hairpin = 0,
+                     .templateMispriming = -1,
+                     .misprimingSite = 0,
+                     .misprimingOther = 0};
+  }
+};
+
 [[gnu::always_inline]] inline Candidate& AddFresh(std::vector<Candidate>& list, OligoKind kind,
                                                   int start, int length, int ns, double gc,
                                                   double tm, double endStability, double penalty) {
-  // Candidate's fields in their order.
-  return list.emplace_back(kind, start, length, ns, false, static_cast<unsigned char>(0), gc, tm,
-                           endStability, penalty, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0);
+  return list.emplace_back(FreshCandidate{kind, start, length, ns, gc, tm, endStability, penalty});
 }
 
 // A growable array of plain records that leaves what it reserves
