@@ -58,7 +58,7 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& options) {
       "that is not supported is named in PRIMER_WARNING. A record with bad input gets one "
       "PRIMER_ERROR line and the run goes on; the exit status is 1 if any record failed. Time "
       "and memory grow with the template length times the number of primer sizes: a 1 MB "
-      "template with the default sizes takes about 6 s and 1.2 GB on one core.");
+      "template with the default sizes takes about 3 s and 1.2 GB on one core.");
   command->add_option("FILE", options.file, "Boulder-IO file (default: standard input)");
   command->add_option("--format", options.format, "Output: boulder, tsv or json")
       ->check(CLI::IsMember({"boulder", "tsv", "json"}, CLI::ignore_case))

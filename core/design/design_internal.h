@@ -166,6 +166,10 @@ inline long long PenaltyKey(double penalty) {
 // Tests set it to hold the jump to the plain loop's visits and counts.
 extern thread_local int tLinearLefts;
 
+// When set, every scan takes the general loop (ScanOligos' common-case loop
+// for left and right primers is not used). Tests hold the two to each other.
+extern thread_local bool tGeneralScan;
+
 // Picks up to numReturn pairs from the sorted lists.
 void PickPairs(const Context& context, std::vector<Candidate>& lefts,
                std::vector<Candidate>& rights, std::vector<Candidate>& internals, Result& result);

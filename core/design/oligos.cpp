@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/design/design_internal.h"
 #include "core/thermo/corrections.h"
@@ -18,6 +20,9 @@
 #include "core/units.h"
 
 namespace velorn::design::detail {
+
+thread_local bool tGeneralScan = false;
+
 namespace {
 
 // SantaLucia (1998) initiation and symmetry in tenths (core/thermo/nn_tables.h).
@@ -347,6 +352,11 @@ struct PentamerStabilities {
   }
 };
 
+const PentamerStabilities& Pentamers() {
+  static const PentamerStabilities kPentamers;
+  return kPentamers;
+}
+
 double EndStabilityOf(const Context& ctx, std::string_view bases) {
   const std::string_view tail = bases.substr(bases.size() >= 5 ? bases.size() - 5 : 0);
   const thermo::NnTable table = ctx.settings.tmTable;
@@ -359,9 +369,23 @@ double EndStabilityOf(const Context& ctx, std::string_view bases) {
     code = code * 4 + static_cast<std::size_t>(b & 3);
   }
   if (!plain) return EndStability(tail, table);
-  static const PentamerStabilities kPentamers;
-  return table == thermo::NnTable::santalucia1998 ? kPentamers.santaLucia[code]
-                                                  : kPentamers.breslauer[code];
+  return table == thermo::NnTable::santalucia1998 ? Pentamers().santaLucia[code]
+                                                  : Pentamers().breslauer[code];
+}
+
+// The code of five plain bases as EndStabilityOf reads them (base 4, the
+// first base highest).
+std::size_t PentamerCode(std::string_view five) {
+  static constexpr std::array<unsigned char, 256> kIndex = [] {
+    std::array<unsigned char, 256> index{};
+    index['C'] = 1;
+    index['G'] = 2;
+    index['T'] = 3;
+    return index;
+  }();
+  std::size_t code = 0;
+  for (char c : five) code = code * 4 + kIndex[static_cast<unsigned char>(c)];
+  return code;
 }
 
 }  // namespace
@@ -646,6 +670,76 @@ struct Trial {
   double endStability = 0;  // set for primers only
 };
 
+// A candidate that passed the scan's checks with no structure computed yet:
+// what its Candidate needs beyond the kind, kept small because the list
+// is sorted by penalty before the Candidates are written in that order.
+struct Passed {
+  double gc, tm, endStability, penalty;
+  std::int32_t start;
+  std::uint16_t length, ns;
+};
+
+// A candidate that passed the checks before the structures. emplace_back
+// of one makes the Candidate in its place in the list (the conversion's
+// result initialises it directly): every field given, no zeroing first and
+// no copy through the stack.
+struct FreshCandidate {
+  OligoKind kind;
+  int start, length, ns;
+  double gc, tm, endStability, penalty;
+  operator Candidate() const {  // implicit: emplace_back converts
+    return Candidate{.kind = kind,
+                     .start = start,
+                     .length = length,
+                     .ns = ns,
+                     .complete = false,
+                     .done = 0,
+                     .gc = gc,
+                     .tm = tm,
+                     .endStability = endStability,
+                     .penalty = penalty,
+                     .selfAny = 0,
+                     .selfEnd = 0,
+                     .hairpin = 0,
+                     .templateMispriming = -1,
+                     .misprimingSite = 0,
+                     .misprimingOther = 0};
+  }
+};
+
+[[gnu::always_inline]] inline Candidate& AddFresh(std::vector<Candidate>& list, OligoKind kind,
+                                                  int start, int length, int ns, double gc,
+                                                  double tm, double endStability, double penalty) {
+  return list.emplace_back(FreshCandidate{kind, start, length, ns, gc, tm, endStability, penalty});
+}
+
+// A growable array of plain records that leaves what it reserves
+// untouched (no zeroing: the pages are written once, by the scan).
+template <class T>
+class RawList {
+ public:
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  void clear() { size_ = 0; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  // Room for `more` records past the end; write them, then end() them.
+  T* room(std::size_t more) {
+    if (size_ + more > capacity_) grow(size_ + more);
+    return data_.get() + size_;
+  }
+  void end(const T* at) { size_ = static_cast<std::size_t>(at - data_.get()); }
+  void push_back(const T& record) {
+    T* at = room(1);
+    *at = record;
+    end(at + 1);
+  }
+
+ private:
+  void grow(std::size_t n);
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // A candidate's place in the sort: its penalty key above the list's lowest.
 struct SortItem {
   std::uint64_t key;
@@ -656,12 +750,21 @@ struct SortItem {
 // long run does not allocate and fault in fresh pages for every list.
 struct ScanBuffers {
   CandidateLists lists;
-  std::vector<Candidate> found;
+  std::vector<Candidate> found;  // when structures are checked at the scan
+  RawList<Passed> passed;        // otherwise
   std::vector<SortItem> items, spare;
+  std::vector<std::uint64_t> packed, packedSpare;
   std::vector<std::uint32_t> order, startSlots;
   std::vector<long long> keys;
   std::vector<int> endDh, endDs, symmetricAt, runEnds;
   std::vector<double> denominator;
+  std::vector<double> headDh, tailDh, headDs, tailDs;  // the primer scan's folded sums
+  // Whether the tables of the template above (endDh to symmetricAt, and
+  // the folded sums) are made for this design's template (ListsLease resets).
+  bool templateTables = false, foldedSums = false;
+  std::array<std::uint64_t, GcPercents::kMax + 1> gcOk{};
+  std::array<double, GcPercents::kMax + 1> sizeTerm{};
+  std::array<double, (GcPercents::kMax + 1) * (GcPercents::kMax + 1)> gcTerm{};
 };
 thread_local ScanBuffers tBuffers;
 
@@ -679,9 +782,18 @@ void Room(std::vector<T>& v, std::size_t n) {
   if (v.capacity() < n) v.reserve(std::bit_ceil(std::max(n, kFirstRoom)));
 }
 
+template <class T>
+void RawList<T>::grow(std::size_t n) {
+  const std::size_t capacity = std::bit_ceil(std::max(n, kFirstRoom));
+  std::unique_ptr<T[]> fresh = std::make_unique_for_overwrite<T[]>(capacity);
+  std::copy(data_.get(), data_.get() + size_, fresh.get());
+  data_ = std::move(fresh);
+  capacity_ = capacity;
+}
+
 bool Oversized(const ScanBuffers& b) {
-  return b.found.capacity() > kKeptCandidates || b.lists.left.capacity() > kKeptCandidates ||
-         b.lists.right.capacity() > kKeptCandidates ||
+  return b.found.capacity() > kKeptCandidates || b.passed.capacity() > kKeptCandidates ||
+         b.lists.left.capacity() > kKeptCandidates || b.lists.right.capacity() > kKeptCandidates ||
          b.lists.internal.capacity() > kKeptCandidates;
 }
 
@@ -720,14 +832,112 @@ void RadixSort(std::vector<SortItem>& items, std::vector<SortItem>& spare, int b
   }
 }
 
+// The same sort for keys packed above their indices in one word: bits
+// [low, low + bits) are the key, taken in `kPasses` digits of at most 12
+// bits. The counts of every digit come from one reading (made as the items
+// are placed, `Count`); the last pass writes the indices alone, in order.
+constexpr int kMaxDigit = 12;
+using DigitCounts = std::array<std::uint32_t, std::size_t{1} << kMaxDigit>;
+
+struct PackedDigits {
+  int passes = 0, digit = 0, low = 0;
+  std::uint64_t mask = 0;
+  PackedDigits(int low_, int bits) : low(low_) {
+    passes = (bits + kMaxDigit - 1) / kMaxDigit;
+    digit = passes > 0 ? (bits + passes - 1) / passes : 0;
+    mask = (std::uint64_t{1} << digit) - 1;
+  }
+};
+
+template <int kPasses>
+void PackedRadix(std::uint64_t* items, std::uint64_t* spare, std::uint32_t* order, std::size_t n,
+                 const PackedDigits& digits, std::uint64_t indexMask) {
+  // Locals, so that the counts' stores cannot alias them.
+  const std::uint64_t mask = digits.mask;
+  std::array<int, kPasses> shift;
+  for (int p = 0; p < kPasses; ++p) shift[p] = digits.low + p * digits.digit;
+  std::array<DigitCounts, kPasses> count;
+  const std::size_t buckets = static_cast<std::size_t>(mask) + 1;
+  for (int p = 0; p < kPasses; ++p) std::fill_n(count[p].begin(), buckets, 0);
+  [&]<std::size_t... kP>(std::index_sequence<kP...>) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t it = items[i];
+      (++count[kP][(it >> shift[kP]) & mask], ...);
+    }
+  }
+  (std::make_index_sequence<kPasses>{});
+  for (int p = 0; p < kPasses; ++p) {
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < buckets; ++k) {
+      const std::uint32_t here = count[p][k];
+      count[p][k] = sum;
+      sum += here;
+    }
+  }
+  for (int p = 0; p < kPasses; ++p) {
+    const int by = shift[p];
+    std::uint32_t* const at = count[p].data();
+    if (p + 1 == kPasses) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t it = items[i];
+        order[at[(it >> by) & mask]++] = static_cast<std::uint32_t>(it & indexMask);
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t it = items[i];
+        spare[at[(it >> by) & mask]++] = it;
+      }
+      std::swap(items, spare);
+    }
+  }
+}
+
+// Sorts `items` (key above `indexBits` of index, in placement order) by
+// key, stably, and writes the indices in that order.
+void SortPacked(std::vector<std::uint64_t>& items, std::vector<std::uint64_t>& spare,
+                std::vector<std::uint32_t>& order, int indexBits, int keyBits) {
+  const std::size_t n = items.size();
+  const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
+  const PackedDigits d(indexBits, keyBits);
+  Room(spare, n);
+  spare.resize(n);
+  std::uint64_t* const a = items.data();
+  std::uint64_t* const b = spare.data();
+  std::uint32_t* const o = order.data();
+  switch (d.passes) {
+    case 0:
+      for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint32_t>(a[i] & indexMask);
+      break;
+    case 1:
+      PackedRadix<1>(a, b, o, n, d, indexMask);
+      break;
+    case 2:
+      PackedRadix<2>(a, b, o, n, d, indexMask);
+      break;
+    case 3:
+      PackedRadix<3>(a, b, o, n, d, indexMask);
+      break;
+    case 4:
+      PackedRadix<4>(a, b, o, n, d, indexMask);
+      break;
+    case 5:
+      PackedRadix<5>(a, b, o, n, d, indexMask);
+      break;
+    default:  // a key of 61 to 63 bits
+      PackedRadix<6>(a, b, o, n, d, indexMask);
+      break;
+  }
+}
+
 // The indices of `found` in list order: lower penalty first; equal
 // penalties: the oligo starting further along the template first, of either
 // kind (as primer3 orders them: the pair search meets them in this order,
 // and its counts show it), then the shorter one. The list is put in that
 // order of places by start (the scan finds one start's lengths shortest
-// first), then sorted by penalty, stably.
-void SortOrder(ScanBuffers& b, std::size_t count) {
-  const std::vector<Candidate>& found = b.found;
+// first), then sorted by penalty, stably. `List` holds Candidates or
+// Passed records.
+template <class List>
+void SortOrder(ScanBuffers& b, const List& found, std::size_t count) {
   Room(b.order, count);
   b.order.resize(count);
   if (count == 0) return;
@@ -739,8 +949,28 @@ void SortOrder(ScanBuffers& b, std::size_t count) {
     b.keys[i] = PenaltyKey(found[i].penalty);
     lo = std::min(lo, b.keys[i]);
     hi = std::max(hi, b.keys[i]);
-    firstStart = std::min(firstStart, found[i].start);
-    lastStart = std::max(lastStart, found[i].start);
+    firstStart = std::min(firstStart, static_cast<int>(found[i].start));
+    lastStart = std::max(lastStart, static_cast<int>(found[i].start));
+  }
+  // By start, the furthest first; one start keeps the scan's order.
+  std::vector<std::uint32_t>& at = b.startSlots;
+  at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
+  for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+  const int indexBits = std::max(1, BitWidth(count - 1));
+  const int keyBits = BitWidth(span);
+  if (keyBits + indexBits <= 64) {
+    // The key above the index in one word: half the bytes to move.
+    Room(b.packed, count);
+    b.packed.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t key =
+          static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo);
+      b.packed[at[lastStart - found[i].start]++] = (key << indexBits) | i;
+    }
+    SortPacked(b.packed, b.packedSpare, b.order, indexBits, keyBits);
+    return;
   }
   const auto item = [&](std::size_t i) {
     return SortItem{static_cast<std::uint64_t>(b.keys[i]) - static_cast<std::uint64_t>(lo),
@@ -748,31 +978,252 @@ void SortOrder(ScanBuffers& b, std::size_t count) {
   };
   Room(b.items, count);
   b.items.resize(count);
-  // By start, the furthest first; one start keeps the scan's order.
-  std::vector<std::uint32_t>& at = b.startSlots;
-  at.assign(static_cast<std::size_t>(lastStart - firstStart) + 2, 0);
-  for (std::size_t i = 0; i < count; ++i) ++at[lastStart - found[i].start + 1];
-  for (std::size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
   for (std::size_t i = 0; i < count; ++i) b.items[at[lastStart - found[i].start]++] = item(i);
-  RadixSort(b.items, b.spare,
-            BitWidth(static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo)));
+  RadixSort(b.items, b.spare, keyBits);
   for (std::size_t i = 0; i < count; ++i) b.order[i] = b.items[i].index;
 }
 
 }  // namespace
 
 ListsLease::ListsLease() : lists_(tBuffers.lists) {
+  tBuffers.templateTables = tBuffers.foldedSums = false;
   lists_.left.clear();
   lists_.right.clear();
   lists_.internal.clear();
 }
 
 ListsLease::~ListsLease() {
+  tBuffers.templateTables = tBuffers.foldedSums = false;
   lists_.left.clear();
   lists_.right.clear();
   lists_.internal.clear();
   if (Oversized(tBuffers)) tBuffers = ScanBuffers{};
 }
+
+namespace {
+
+// The scan of left or right primers in the common case: plain bases only,
+// the SantaLucia table and salt correction without DMSO or formamide, and
+// no structure due at the scan. The same checks in the same order as
+// CheckFigures, with what one 3' end shares worked out once for it: which
+// lengths the places allow, the first length that meets an excluded
+// region, the GC clamp and end GC, the nearest long run. The sums that
+// give a window's enthalpy and entropy are folded per index (one read for
+// the fixed end, one for the moving one). What remains per candidate: its
+// G+C count, a run test and the Tm decision.
+struct PrimerScan {
+  int lo = 0, hi = -1, minSize = 0, maxSize = -1, n = 0;
+  int leftStartMax = 0, leftEndMax = 0, rightStartMin = 0, rightEndMin = 0;
+  const std::vector<Interval>* regions = nullptr;
+  const int* gc = nullptr;      // G+C before each index
+  const int* runEnd = nullptr;  // ScanOligos' nearest ends of long runs
+  int limit = 0, clamp = 0, tail = 5, maxEndGc = 0;
+  // A window [from, last] has enthalpy head[from] + tail[last] and entropy
+  // likewise (tenths, exact in a double), less the symmetry term.
+  const double *headDh = nullptr, *tailDh = nullptr, *headDs = nullptr, *tailDs = nullptr;
+  const int* symmetricAt = nullptr;
+  const double* denominator = nullptr;
+  bool limits = false;
+  double low = 0, high = 0;
+  const TmConstants* tm = nullptr;
+  double minTm = 0, maxTm = 0, maxEndStability = 0;
+  // By length: which G+C counts pass the GC limits (bit g), and the
+  // penalty terms of the size and of each G+C count.
+  const std::uint64_t* gcOk = nullptr;
+  const double* sizeTerm = nullptr;
+  const double* gcTerm = nullptr;  // [length * kGcRow + g]
+  double tmGt = 0, tmLt = 0, optTm = 0, endWeight = 0, nsTerm = 0;
+  const double* pentamers = nullptr;  // 3' stability by pentamer code (SantaLucia)
+};
+constexpr int kGcRow = GcPercents::kMax + 1;
+
+struct ScanTally {
+  std::array<int, 32> reasons{};  // by Reject
+  int considered = 0;
+  std::size_t kept = 0;
+};
+
+template <bool kRight>
+void ScanPrimers(const Context& ctx, const PrimerScan& scan, RawList<Passed>& passed,
+                 ScanTally& tally) {
+  // A copy the loop's stores cannot alias, so its fields stay in registers.
+  const PrimerScan u = scan;
+  constexpr OligoKind kind = kRight ? OligoKind::right : OligoKind::left;
+  const auto& percents = kGcPercents.table;
+  int considered = 0, excluded = 0, gcFailed = 0, clampFailed = 0, endGcFailed = 0;
+  int polyFailed = 0, lowTm = 0, highTm = 0, endFailed = 0, ok = 0;
+  const int* const gcp = u.gc;
+  for (int end3 = u.lo; end3 <= u.hi; ++end3) {
+    int minLen = 0, maxLen = 0;
+    if constexpr (kRight) {
+      if (end3 < u.rightStartMin) continue;
+      maxLen = std::min(u.maxSize, u.hi - end3 + 1);
+      minLen = std::max(u.minSize, u.rightEndMin - end3 + 1);
+    } else {
+      if (end3 > u.leftEndMax) break;
+      maxLen = std::min(u.maxSize, end3 - u.lo + 1);
+      minLen = std::max(u.minSize, end3 - u.leftStartMax + 1);
+    }
+    if (minLen > maxLen) continue;
+    // The first length that meets an excluded region (it stops the
+    // lengthening, counted once).
+    int excludedFrom = std::numeric_limits<int>::max();
+    for (const Interval& r : *u.regions) {
+      const int first = r.start, last = r.start + r.length - 1;
+      if (kRight ? end3 <= last : first <= end3) {
+        excludedFrom = std::min(excludedFrom, kRight ? first - end3 + 1 : end3 - last + 1);
+      }
+    }
+    int upTo = maxLen;
+    bool meetsExcluded = false;
+    if (excludedFrom <= maxLen) {
+      upTo = std::max(excludedFrom, minLen) - 1;
+      meetsExcluded = true;
+    }
+    // The GC clamp and end GC of every length from the tail on.
+    Reject tailReason = Reject::none;
+    if (kRight ? end3 + u.tail <= u.n : end3 + 1 - u.tail >= 0) {
+      const int a = kRight ? end3 : end3 + 1 - u.clamp, z = kRight ? end3 + u.clamp : end3 + 1;
+      const int endGc = kRight ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
+      if (gcp[z] - gcp[a] != u.clamp) {
+        tailReason = Reject::gcClamp;
+      } else if (endGc > u.maxEndGc) {
+        tailReason = Reject::endGc;
+      }
+    }
+    // A long run lies in the window when its start is at or before
+    // polyFrom (left), or its end is past polyTo (right).
+    int polyFrom = 0, polyTo = 0;
+    if constexpr (kRight) {
+      const int firstEnd = end3 + u.limit;
+      polyTo = firstEnd < u.n ? u.runEnd[firstEnd] : std::numeric_limits<int>::max();
+    } else {
+      polyFrom = u.runEnd[end3] - u.limit;
+    }
+    const int fixedGc = kRight ? gcp[end3] : gcp[end3 + 1];
+    const double fixedDh = kRight ? u.headDh[end3] : u.tailDh[end3];
+    const double fixedDs = kRight ? u.headDs[end3] : u.tailDs[end3];
+    double endStability = 0;
+    bool endKnown = false;
+    bool stopped = false;
+    Passed* put = passed.room(static_cast<std::size_t>(std::max(0, upTo - minLen + 1)));
+    for (int length = minLen; length <= upTo; ++length) {
+      const int start = kRight ? end3 : end3 - length + 1;
+      const int last = start + length - 1;
+      ++considered;
+      const int g = kRight ? gcp[start + length] - fixedGc : fixedGc - gcp[start];
+      if (!((u.gcOk[length] >> g) & 1)) {
+        ++gcFailed;
+        continue;
+      }
+      if (length >= u.tail) {
+        if (tailReason != Reject::none) {
+          ++(tailReason == Reject::gcClamp ? clampFailed : endGcFailed);
+          stopped = true;
+          break;
+        }
+      } else {
+        const int five = std::min(5, length), to = start + length;
+        const bool clampHolds =
+            length >= u.clamp &&
+            (kRight ? gcp[start + u.clamp] - gcp[start] : gcp[to] - gcp[to - u.clamp]) == u.clamp;
+        const int endGc = kRight ? gcp[start + five] - gcp[start] : gcp[to] - gcp[to - five];
+        if (!clampHolds) {
+          ++clampFailed;
+          stopped = true;
+          break;
+        }
+        if (endGc > u.maxEndGc) {
+          ++endGcFailed;
+          stopped = true;
+          break;
+        }
+      }
+      if (kRight ? start + length > polyTo : start <= polyFrom) {
+        ++polyFailed;
+        stopped = true;
+        break;
+      }
+      const double dh = kRight ? fixedDh + u.tailDh[last] : u.headDh[start] + fixedDh;
+      const bool symmetric = length % 2 == 0 && u.symmetricAt[start + length / 2] >= length / 2;
+      const double ds = (kRight ? fixedDs + u.tailDs[last] : u.headDs[start] + fixedDs) +
+                        (symmetric ? static_cast<double>(kSymmetryDs10) : 0.0);
+      if (u.limits) {
+        const double num = 100.0 * dh;
+        const double den = 0.1 * ds + u.denominator[2 * length + symmetric];
+        if (den < 0) {
+          if (num > u.low * den) {
+            ++lowTm;
+            continue;
+          }
+          if (num < u.high * den) {
+            ++highTm;
+            continue;
+          }
+        }
+      }
+      const double gas = symmetric ? u.tm->gasSymmetric : u.tm->gas;
+      const double sumDh = dh / 10;
+      const double sumDs = ds / 10 + u.tm->saltEntropy[length];
+      const double tm = 1000 * sumDh / (sumDs + gas) - units::kZeroCelsius;
+      if (tm < u.minTm) {
+        ++lowTm;
+        continue;
+      }
+      if (tm > u.maxTm) {
+        ++highTm;
+        continue;
+      }
+      double stability = 0;
+      if (length < 5) {
+        stability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+      } else {
+        if (!endKnown) {
+          // Plain bases and the SantaLucia table: EndStabilityOf's look-up.
+          const std::string_view bases = BasesAt(ctx, kind, start, length);
+          endStability = u.pentamers[PentamerCode(bases.substr(bases.size() - 5))];
+          endKnown = true;
+        }
+        stability = endStability;
+      }
+      if (stability > u.maxEndStability) {
+        ++endFailed;
+        stopped = true;
+        break;
+      }
+      // CheckFigures' penalty, term by term in its order.
+      double p = Above(u.tmGt, tm, u.optTm) + Below(u.tmLt, tm, u.optTm);
+      p += u.gcTerm[length * kGcRow + g];
+      p += u.sizeTerm[length];
+      p += u.endWeight * stability;
+      p += u.nsTerm;
+      *put++ = Passed{
+          percents[length][g], tm, stability, p, start, static_cast<std::uint16_t>(length), 0};
+      ++ok;
+    }
+    passed.end(put);
+    if (!stopped && meetsExcluded) {
+      ++considered;
+      ++excluded;
+    }
+  }
+  const auto add = [&](Reject reason, int count) {
+    tally.reasons[static_cast<std::size_t>(reason)] += count;
+  };
+  add(Reject::excluded, excluded);
+  add(Reject::gc, gcFailed);
+  add(Reject::gcClamp, clampFailed);
+  add(Reject::endGc, endGcFailed);
+  add(Reject::polyX, polyFailed);
+  add(Reject::lowTm, lowTm);
+  add(Reject::highTm, highTm);
+  add(Reject::endStability, endFailed);
+  add(Reject::none, ok);
+  tally.considered += considered;
+  tally.kept += static_cast<std::size_t>(ok);
+}
+
+}  // namespace
 
 void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
                 std::vector<Candidate>& out) {
@@ -784,11 +1235,12 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   // Room for every candidate up front (address space only; pages are
   // touched as candidates are kept), so growing never copies the list.
   std::vector<Candidate>& found = b.found;
+  RawList<Passed>& passed = b.passed;
   found.clear();
+  passed.clear();
   const std::size_t bound =
       static_cast<std::size_t>(std::max(0, ctx.regionEnd - ctx.regionStart + 1)) *
       static_cast<std::size_t>(std::max(0, os.maxSize - os.minSize + 1));
-  Room(found, std::min(bound, kKeptCandidates));
   const int lo = ctx.regionStart, hi = ctx.regionEnd;
   const bool pairs = s.task == Task::generic && s.pickLeft && s.pickRight;
   // Where a pair can still reach: a left primer starts early enough for the
@@ -816,6 +1268,11 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
       !internal && MisprimingWanted(s) && s.primer.weights.templateMisprimingTh != 0;
   const bool structuresNow =
       !ctx.lazy || w.selfAnyTh != 0 || w.selfEndTh != 0 || w.hairpinTh != 0 || misprimingNow;
+  if (structuresNow) {
+    Room(found, std::min(bound, kKeptCandidates));
+  } else {
+    passed.room(std::min(bound, kKeptCandidates));
+  }
   const std::vector<int>& gcAt = ctx.gcPrefix;
   const std::vector<int>& nAt = ctx.nPrefix;
   const int clamp = s.gcClamp;
@@ -826,21 +1283,25 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   const int tmLengths = static_cast<int>(tmk.saltEntropy.size());
   TmTables tables;
   if (plainTm) {
-    const std::string& t = ctx.upper;
-    b.endDh.resize(static_cast<std::size_t>(n));
-    b.endDs.resize(static_cast<std::size_t>(n));
-    b.symmetricAt.assign(static_cast<std::size_t>(n) + 1, 0);
-    for (int i = 0; i < n; ++i) {
-      b.endDh[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDh10 : kInitAtDh10);
-      b.endDs[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDs10 : kInitAtDs10);
-    }
-    for (int c = 1; c < n; ++c) {
-      int r = 0;
-      while (c - 1 - r >= 0 && c + r < n && Complement(t[c - 1 - r]) != 0 &&
-             Complement(t[c - 1 - r]) == t[c + r]) {
-        ++r;
+    // The template's own tables, made once per design (every kind reads them).
+    if (!b.templateTables) {
+      const std::string& t = ctx.upper;
+      b.endDh.resize(static_cast<std::size_t>(n));
+      b.endDs.resize(static_cast<std::size_t>(n));
+      b.symmetricAt.assign(static_cast<std::size_t>(n) + 1, 0);
+      for (int i = 0; i < n; ++i) {
+        b.endDh[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDh10 : kInitAtDh10);
+        b.endDs[i] = static_cast<int>(IsGc(t[i]) ? kInitGcDs10 : kInitAtDs10);
       }
-      b.symmetricAt[c] = r;
+      for (int c = 1; c < n; ++c) {
+        int r = 0;
+        while (c - 1 - r >= 0 && c + r < n && Complement(t[c - 1 - r]) != 0 &&
+               Complement(t[c - 1 - r]) == t[c + r]) {
+          ++r;
+        }
+        b.symmetricAt[c] = r;
+      }
+      b.templateTables = true;
     }
     b.denominator.resize(2 * static_cast<std::size_t>(tmLengths));
     for (int length = 0; length < tmLengths; ++length) {
@@ -887,105 +1348,182 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
     }
   }
   const int* const runEnd = runEnds.data();
-  // The 3' end's bases are the same for every length from `tail` on.
-  const int tail = std::max(5, clamp);
-  for (int end3 = lo; end3 <= hi; ++end3) {
-    // The 3' pentamer is the same for every length from five on.
-    double endStability = 0;
-    bool endKnown = false;
-    bool tailKnown = false;
-    bool tailClamp = false;
-    int tailGc = 0;
-    if (right ? end3 + tail <= n : end3 + 1 - tail >= 0) {
-      const int a = right ? end3 : end3 + 1 - clamp, z = right ? end3 + clamp : end3 + 1;
-      tailClamp = gcp[z] - gcp[a] == clamp;
-      tailGc = right ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
-      tailKnown = true;
+  const bool fast = !tGeneralScan && !internal && plainTm && !anyN && !structuresNow &&
+                    os.maxNs >= 0 && clamp >= 0 && limit >= 0 && limit <= (1 << 20) && tableGc &&
+                    os.maxSize < tmLengths;
+  if (fast) {
+    PrimerScan u;
+    u.lo = lo;
+    u.hi = hi;
+    u.minSize = os.minSize;
+    u.maxSize = os.maxSize;
+    u.n = n;
+    u.leftStartMax = leftStartMax;
+    u.leftEndMax = leftEndMax;
+    u.rightStartMin = rightStartMin;
+    u.rightEndMin = rightEndMin;
+    u.regions = checks.regions;
+    u.gc = gcp;
+    u.runEnd = runEnd;
+    u.limit = limit;
+    u.clamp = clamp;
+    u.tail = std::max(5, clamp);
+    u.maxEndGc = checks.maxEndGc;
+    if (!b.foldedSums) {
+      const std::size_t size = static_cast<std::size_t>(n);
+      b.headDh.resize(size);
+      b.tailDh.resize(size);
+      b.headDs.resize(size);
+      b.tailDs.resize(size);
+      for (std::size_t i = 0; i < size; ++i) {
+        b.headDh[i] = static_cast<double>(b.endDh[i] - ctx.stackDh[i]);
+        b.tailDh[i] = static_cast<double>(ctx.stackDh[i] + b.endDh[i]);
+        b.headDs[i] = static_cast<double>(b.endDs[i] - ctx.stackDs[i]);
+        b.tailDs[i] = static_cast<double>(ctx.stackDs[i] + b.endDs[i]);
+      }
+      b.foldedSums = true;
     }
+    u.headDh = b.headDh.data();
+    u.tailDh = b.tailDh.data();
+    u.headDs = b.headDs.data();
+    u.tailDs = b.tailDs.data();
+    u.symmetricAt = tables.symmetricAt;
+    u.denominator = tables.denominator;
+    u.limits = tables.limits;
+    u.low = tables.low;
+    u.high = tables.high;
+    u.tm = &tmk;
+    u.minTm = checks.minTm;
+    u.maxTm = checks.maxTm;
+    u.maxEndStability = checks.maxEndStability;
+    const OligoSettings::Weights& cw = checks.weights;
     for (int length = os.minSize; length <= os.maxSize; ++length) {
-      int start = 0;
-      if (right) {
-        start = end3;
-        const int end5 = end3 + length - 1;
-        if (end3 < rightStartMin || end5 > hi) break;
-        if (end5 < rightEndMin) continue;
-      } else {
-        start = end3 - length + 1;
-        if (start < lo) break;
-        if (!internal && end3 > leftEndMax) break;
-        if (!internal && start > leftStartMax) continue;
+      std::uint64_t okBits = 0;
+      for (int g = 0; g <= length; ++g) {
+        const double gc = kGcPercents.table[length][g];
+        if (!(gc < checks.minGc || gc > checks.maxGc)) okBits |= std::uint64_t{1} << g;
+        b.gcTerm[static_cast<std::size_t>(length * kGcRow + g)] =
+            Above(cw.gcGt, gc, checks.optGc) + Below(cw.gcLt, gc, checks.optGc);
       }
-      ++considered;
-      const int from = start, to = start + length;
-      Figures f;
-      f.ns = anyN ? np[to] - np[from] : 0;
-      f.gc = gcp[to] - gcp[from];
-      f.known = length - f.ns;
-      f.gcPercent = tableGc ? gcTable[f.known][f.gc] : GcPercent(f.gc, f.known);
-      // The 3' end: the template's last bases for a left primer or internal
-      // oligo, its first ones (complemented, G/C either way) for a right primer.
-      if (tailKnown && length >= tail) {
-        f.clamp = tailClamp;
-        f.endGc = tailGc;
-      } else {
-        const int five = std::min(5, length);
+      b.gcOk[static_cast<std::size_t>(length)] = okBits;
+      b.sizeTerm[static_cast<std::size_t>(length)] =
+          Above(cw.sizeGt, length, checks.optSize) + Below(cw.sizeLt, length, checks.optSize);
+    }
+    u.gcOk = b.gcOk.data();
+    u.gcTerm = b.gcTerm.data();
+    u.sizeTerm = b.sizeTerm.data();
+    u.tmGt = cw.tmGt;
+    u.tmLt = cw.tmLt;
+    u.optTm = checks.optTm;
+    u.endWeight = cw.endStability;
+    u.nsTerm = cw.numNs * 0;
+    u.pentamers = Pentamers().santaLucia.data();
+    ScanTally t;
+    if (right) {
+      ScanPrimers<true>(ctx, u, passed, t);
+    } else {
+      ScanPrimers<false>(ctx, u, passed, t);
+    }
+    for (std::size_t r = 0; r < t.reasons.size(); ++r) tally[r] += t.reasons[r];
+    considered += t.considered;
+    kept += t.kept;
+  } else {
+    // The 3' end's bases are the same for every length from `tail` on.
+    const int tail = std::max(5, clamp);
+    for (int end3 = lo; end3 <= hi; ++end3) {
+      // The 3' pentamer is the same for every length from five on.
+      double endStability = 0;
+      bool endKnown = false;
+      bool tailKnown = false;
+      bool tailClamp = false;
+      int tailGc = 0;
+      if (right ? end3 + tail <= n : end3 + 1 - tail >= 0) {
+        const int a = right ? end3 : end3 + 1 - clamp, z = right ? end3 + clamp : end3 + 1;
+        tailClamp = gcp[z] - gcp[a] == clamp;
+        tailGc = right ? gcp[end3 + 5] - gcp[end3] : gcp[end3 + 1] - gcp[end3 - 4];
+        tailKnown = true;
+      }
+      for (int length = os.minSize; length <= os.maxSize; ++length) {
+        int start = 0;
         if (right) {
-          f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
-          f.endGc = gcp[from + five] - gcp[from];
+          start = end3;
+          const int end5 = end3 + length - 1;
+          if (end3 < rightStartMin || end5 > hi) break;
+          if (end5 < rightEndMin) continue;
         } else {
-          f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
-          f.endGc = gcp[to] - gcp[to - five];
+          start = end3 - length + 1;
+          if (start < lo) break;
+          if (!internal && end3 > leftEndMax) break;
+          if (!internal && start > leftStartMax) continue;
         }
-      }
-      // Only whether the longest run passes the limit is read: a run that
-      // long ends at some j in [from + limit, to).
-      const int firstEnd = std::max(from, from + limit);
-      const bool longRun =
-          firstEnd < to && (right ? runEnd[firstEnd] < to : runEnd[to - 1] >= firstEnd);
-      f.longestRun = longRun ? limit + 1 : limit;
-      // The figures go to a record without initial values (the checks set
-      // what they read); only a candidate that passes becomes a Candidate.
-      Trial o;
-      o.start = start;
-      o.length = length;
-      Reject reason = CheckFigures(
-          o, internal, f, true, checks,
-          [&] {
-            return plainTm && length < tmLengths ? PlainWindowTm(tables, tmk, start, length)
-                                                 : WindowTm(ctx, kind, start, length);
-          },
-          [&] {
-            if (length < 5) return EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
-            if (!endKnown) {
-              endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
-              endKnown = true;
-            }
-            return endStability;
-          });
-      if (reason == Reject::none) {
-        // Made in its place at the end of the list, dropped again when a
-        // structure checked now fails.
-        Candidate& c = found.emplace_back();
-        c.kind = kind;
-        c.start = start;
-        c.length = length;
-        c.ns = o.ns;
-        c.gc = o.gc;
-        c.tm = o.tm;
-        c.endStability = o.endStability;
-        c.penalty = o.penalty;
-        c.complete = false;
-        c.done = 0;
-        if (structuresNow) reason = Structures(ctx, c, !ctx.lazy);
-        if (reason == Reject::none) {
+        ++considered;
+        const int from = start, to = start + length;
+        Figures f;
+        f.ns = anyN ? np[to] - np[from] : 0;
+        f.gc = gcp[to] - gcp[from];
+        f.known = length - f.ns;
+        f.gcPercent = tableGc ? gcTable[f.known][f.gc] : GcPercent(f.gc, f.known);
+        // The 3' end: the template's last bases for a left primer or internal
+        // oligo, its first ones (complemented, G/C either way) for a right primer.
+        if (tailKnown && length >= tail) {
+          f.clamp = tailClamp;
+          f.endGc = tailGc;
+        } else {
+          const int five = std::min(5, length);
+          if (right) {
+            f.clamp = length >= clamp && gcp[from + clamp] - gcp[from] == clamp;
+            f.endGc = gcp[from + five] - gcp[from];
+          } else {
+            f.clamp = length >= clamp && gcp[to] - gcp[to - clamp] == clamp;
+            f.endGc = gcp[to] - gcp[to - five];
+          }
+        }
+        // Only whether the longest run passes the limit is read: a run that
+        // long ends at some j in [from + limit, to).
+        const int firstEnd = std::max(from, from + limit);
+        const bool longRun =
+            firstEnd < to && (right ? runEnd[firstEnd] < to : runEnd[to - 1] >= firstEnd);
+        f.longestRun = longRun ? limit + 1 : limit;
+        // The figures go to a record without initial values (the checks set
+        // what they read); only a candidate that passes becomes a Candidate.
+        Trial o;
+        o.start = start;
+        o.length = length;
+        Reject reason = CheckFigures(
+            o, internal, f, true, checks,
+            [&] {
+              return plainTm && length < tmLengths ? PlainWindowTm(tables, tmk, start, length)
+                                                   : WindowTm(ctx, kind, start, length);
+            },
+            [&] {
+              if (length < 5) return EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+              if (!endKnown) {
+                endStability = EndStabilityOf(ctx, BasesAt(ctx, kind, start, length));
+                endKnown = true;
+              }
+              return endStability;
+            });
+        if (reason == Reject::none && !structuresNow) {
+          passed.push_back(Passed{o.gc, o.tm, o.endStability, o.penalty, start,
+                                  static_cast<std::uint16_t>(length),
+                                  static_cast<std::uint16_t>(o.ns)});
           ++kept;
-        } else {
-          found.pop_back();
+        } else if (reason == Reject::none) {
+          // Made in its place at the end of the list, dropped again when a
+          // structure checked now fails.
+          Candidate& c =
+              AddFresh(found, kind, start, length, o.ns, o.gc, o.tm, o.endStability, o.penalty);
+          reason = Structures(ctx, c, !ctx.lazy);
+          if (reason == Reject::none) {
+            ++kept;
+          } else {
+            found.pop_back();
+          }
         }
-      }
-      ++tally[static_cast<std::size_t>(reason)];
-      if (reason != Reject::none && StopsLengthening(reason)) {
-        break;
+        ++tally[static_cast<std::size_t>(reason)];
+        if (reason != Reject::none && StopsLengthening(reason)) {
+          break;
+        }
       }
     }
   }
@@ -993,10 +1531,24 @@ void ScanOligos(const Context& ctx, OligoKind kind, OligoCounts& counts,
   for (std::size_t r = 0; r < tally.size(); ++r) {
     if (tally[r] != 0) counts.*CountOf(static_cast<Reject>(r)) += tally[r];
   }
-  SortOrder(b, kept);
+  std::vector<std::uint32_t>& order = b.order;
+  if (!structuresNow) {
+    // Written in list order from the small records.
+    SortOrder(b, passed, kept);
+    out.clear();
+    Room(out, kept);
+    // The records are read in sorted order, far apart: ask for them ahead.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < kept; ++i) {
+      if (i + kAhead < kept) __builtin_prefetch(&passed[order[i + kAhead]]);
+      const Passed& p = passed[order[i]];
+      AddFresh(out, kind, p.start, p.length, p.ns, p.gc, p.tm, p.endStability, p.penalty);
+    }
+    return;
+  }
+  SortOrder(b, found, kept);
   // The order applied in place, cycle by cycle (a second list would double
   // the peak memory of a long template), then the list handed over.
-  std::vector<std::uint32_t>& order = b.order;
   for (std::size_t i = 0; i < kept; ++i) {
     if (order[i] == i) continue;
     const Candidate first = found[i];

@@ -315,6 +315,80 @@ TEST(Design, TheSearchsJumpCountsAsThePlainWalk) {
   EXPECT_GT(jumped, tasks / 2);  // most tasks have lists long enough to jump
 }
 
+// The primer scan's loop for the common case (plain bases, the SantaLucia
+// table and salt correction, no structure due at the scan) against the
+// general loop: every candidate's count and every returned pair, figure
+// for figure, on templates and settings that reach each of its checks
+// (excluded regions and targets at the ends, the GC clamp and end GC on
+// primers shorter and longer than their tail, long runs, GC and Tm limits
+// near and far, 3' stability limits, every penalty weight it adds).
+TEST(Design, ThePrimerScansCommonLoopCountsAndRanksAsTheGeneralOne) {
+  namespace detail = velorn::design::detail;
+  std::mt19937 random(2031);
+  const auto pick = [&](int lo, int hi) { return lo + static_cast<int>(random() % (hi - lo + 1)); };
+  const char* const pieces[] = {"A", "C", "G", "T", "AAAAAA", "GGGGG", "GCGC", "CCTAGG", "ATAT"};
+  for (int task = 0; task < 80; ++task) {
+    Request r;
+    const int length = pick(150, 2500);
+    while (static_cast<int>(r.templ.size()) < length) r.templ += pieces[random() % 9];
+    r.templ.resize(static_cast<std::size_t>(length));
+    Settings s;
+    s.explain = true;
+    s.numReturn = 40;
+    s.primer.minSize = task % 4 == 0 ? pick(3, 6) : 18;
+    s.primer.maxSize = std::min(35, s.primer.minSize + pick(0, 12));
+    s.primer.optSize = pick(s.primer.minSize, s.primer.maxSize);
+    s.gcClamp = pick(0, 3);
+    s.maxEndGc = pick(1, 5);
+    s.primer.maxPolyX = pick(2, 6);
+    s.primer.minGc = pick(0, 40);
+    s.primer.maxGc = pick(55, 100);
+    if (task % 3 == 1) {
+      s.primer.minTm = -20 + pick(0, 60);
+      s.primer.maxTm = s.primer.minTm + pick(0, 40);
+    }
+    s.primer.optTm = (s.primer.minTm + s.primer.maxTm) / 2 + 0.37;
+    s.maxEndStability = task % 5 == 0 ? 3 + pick(0, 40) / 10.0 : 100;  // pentamers: 0.86-6.86
+    s.primer.weights.gcGt = pick(0, 2) * 0.5;
+    s.primer.weights.gcLt = pick(0, 2) * 0.25;
+    s.primer.weights.sizeGt = pick(0, 2);
+    s.primer.weights.endStability = pick(0, 1) * 0.2;
+    s.productSizes = {{pick(40, 120), pick(150, 400)}};
+    if (task % 2 == 0) r.targets = {{pick(0, length - 30), pick(1, 30)}};
+    if (task % 3 == 0) r.excluded = {{pick(0, length - 20), pick(0, 40)}, {0, pick(0, 5)}};
+    if (task % 7 == 3) {
+      r.hasIncluded = true;
+      r.included = {pick(0, length / 4), length / 2};
+    }
+    const auto run = [&](bool general) {
+      detail::tGeneralScan = general;
+      Result result = Design(s, r);
+      detail::tGeneralScan = false;
+      return result;
+    };
+    const Result general = run(true), common = run(false);
+    SCOPED_TRACE("task " + std::to_string(task));
+    EXPECT_EQ(common.errors, general.errors);
+    EXPECT_EQ(ExplainText(common.leftCounts), ExplainText(general.leftCounts));
+    EXPECT_EQ(ExplainText(common.rightCounts), ExplainText(general.rightCounts));
+    EXPECT_EQ(ExplainText(common.pairCounts), ExplainText(general.pairCounts));
+    ASSERT_EQ(common.pairs.size(), general.pairs.size());
+    for (std::size_t i = 0; i < general.pairs.size(); ++i) {
+      for (const auto list : {&Result::left, &Result::right}) {
+        const velorn::design::Oligo& a = (common.*list)[i];
+        const velorn::design::Oligo& b = (general.*list)[i];
+        EXPECT_EQ(a.start, b.start);
+        EXPECT_EQ(a.length, b.length);
+        EXPECT_EQ(a.tm, b.tm);
+        EXPECT_EQ(a.gc, b.gc);
+        EXPECT_EQ(a.endStability, b.endStability);
+        EXPECT_EQ(a.penalty, b.penalty);
+      }
+      EXPECT_EQ(common.pairs[i].penalty, general.pairs[i].penalty);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
