@@ -248,17 +248,19 @@ struct Figures {
   int endGc = 0;         // G and C among the last five 3' bases
 };
 
-// 100 g / k for every count the sizes allow (the same division, done once).
+// 100 g / k for every count the sizes allow (the same division, done once,
+// by the compiler: a table filled at start-up cost every command of the
+// program 40,000 instructions, most of them zeroing it).
 struct GcPercents {
   static constexpr int kMax = 64;
   double table[kMax + 1][kMax + 1] = {};
-  GcPercents() {
+  constexpr GcPercents() {
     for (int k = 1; k <= kMax; ++k) {
       for (int g = 0; g <= k; ++g) table[k][g] = 100.0 * g / k;
     }
   }
 };
-const GcPercents kGcPercents;
+constexpr GcPercents kGcPercents;
 
 double GcPercent(int gc, int known) {
   if (known <= 0) return 0.0;
