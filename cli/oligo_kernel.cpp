@@ -371,13 +371,18 @@ struct PlainLane {
   std::uint64_t counts = 0;  // A, C, G, T in 16-bit fields, lowest first
   std::size_t previous = 0;  // rowOffset of the last base, 0 before the first
 
-  [[gnu::always_inline]] void add(std::size_t i) {
+  // Letter i's step terms and counts added to the sums; its figures.
+  [[gnu::always_inline]] const PlainBase& sum(std::size_t i) {
     const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
     const auto c = static_cast<unsigned char>(text[i]);
     const PlainBase& b = kPlainBases[c];
     enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
     previous = b.rowOffset;
     counts += kCountUnits[c];
+    return b;
+  }
+  [[gnu::always_inline]] void add(std::size_t i) {
+    const PlainBase& b = sum(i);
     *display++ = b.display;
     *--reverse = b.complement;
   }
@@ -385,12 +390,7 @@ struct PlainLane {
   // the words that hold them.
   [[gnu::always_inline]] void addTo(std::size_t i, std::uint64_t& shown, int shownShift,
                                     std::uint64_t& complements, int complementShift) {
-    const auto* steps = reinterpret_cast<const char*>(&kStepTerms[0]);
-    const auto c = static_cast<unsigned char>(text[i]);
-    const PlainBase& b = kPlainBases[c];
-    enthalpyEntropy += loadPair(reinterpret_cast<const double*>(steps + previous + b.columnOffset));
-    previous = b.rowOffset;
-    counts += kCountUnits[c];
+    const PlainBase& b = sum(i);
     shown |= std::uint64_t{static_cast<unsigned char>(b.display)} << shownShift;
     complements |= std::uint64_t{static_cast<unsigned char>(b.complement)} << complementShift;
   }

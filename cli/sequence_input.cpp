@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "cli/parallel_rows.h"
-#include "cli/row_pairs.h"
 #include "core/thermo/corrections.h"
 
 namespace velorn::cli {
@@ -137,14 +136,10 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
         std::size_t count = 0;
         try {
           const bool inPlace = layout.format == Format::tsv && layout.tsvRow;
-          // Rows written in place go straight into the output; a row of the
-          // writer's goes after them at once, so that the order holds.
-          const auto inPlaceRows = [&](int written) {
-            count += static_cast<std::size_t>(written);
-            buffer.flushIfFull();
-          };
           const auto one = [&](const InputRecord& record) {
             if (inPlace) {
+              // A row of the writer's goes into the output at once, after
+              // the rows written in place, so that the order holds.
               if (!layout.tsvRow(record, buffer)) {
                 std::string error;
                 if (!compute(record, *fields, error))
@@ -153,7 +148,8 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
                 buffer.append(rows.rowBytes());
                 rows.rowBytes().clear();
               }
-              inPlaceRows(1);
+              ++count;
+              buffer.flushIfFull();
               return;
             }
             std::string error;
@@ -168,19 +164,7 @@ int runInputRows(int inputFd, std::FILE* out, std::FILE* err, const TableLayout&
               bytes.clear();
             }
           };
-          if (inPlace && layout.tsvRowPair) {
-            InPairs<InputRecord>(
-                [&](auto&& visit) { forEachRecordIn(chunk, fasta, place.firstLine, visit); },
-                [&](const InputRecord& first, const InputRecord& second) {
-                  const int written = layout.tsvRowPair(first, second, buffer);
-                  inPlaceRows(written);
-                  if (written < 1) one(first);
-                  if (written < 2) one(second);
-                },
-                one);
-          } else {
-            forEachRecordIn(chunk, fasta, place.firstLine, one);
-          }
+          forEachRecordIn(chunk, fasta, place.firstLine, one);
         } catch (...) {
           rows.finish();
           buffer.append(*text);

@@ -61,13 +61,6 @@ struct TableLayout {
   // checks above (which it must leave to them: a bad record, a figure they
   // would refuse).
   std::function<bool(const InputRecord&, RowBuffer& out)> tsvRow;
-  // Optional, with tsvRow: the TSV rows of two records in turn at once, for
-  // a kernel that works two rows' chains of dependent operations side by
-  // side. Writes the rows of the first `written` of the two, as tsvRow
-  // would, and returns `written` (0, 1 or 2); the records it leaves go on
-  // one by one as above, in order. A record left over at the end of a chunk
-  // goes alone.
-  std::function<int(const InputRecord&, const InputRecord&, RowBuffer& out)> tsvRowPair;
 };
 int RunRows(const std::vector<std::string>& arguments, int inputFd, std::FILE* out, std::FILE* err,
             const TableLayout& layout, const RowFunction& compute);

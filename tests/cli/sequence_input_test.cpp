@@ -1,13 +1,12 @@
-// The loop the thermodynamics commands share, with rows written in place
-// two at a time: every record's row in order, whichever of the two paths
-// (the pair's, one row's, the row function's) writes it.
+// The loop the thermodynamics commands share, with rows written in place:
+// every record's row in order, whichever of the two paths (the in-place
+// writer's, the row function's) writes it.
 #include "cli/sequence_input.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -20,19 +19,15 @@ namespace {
 struct Outcome {
   int status = 0;
   std::string out, err;
-  int pairCalls = 0;
 };
 
-// Rows of one column, the text: "pair" where the pair writer wrote it,
-// "one" where the one-row writer did, "fields" where the row function did.
-// The pair writer leaves a record starting with x or a bad one (and the
-// one after it),
-// the one-row writer a record starting with f; "bad" is a bad record.
-Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
+// Rows of one column, the text: "one" where the in-place writer wrote it,
+// "fields" where the row function did. The in-place writer leaves a record
+// starting with f and a bad one; "bad" is a bad record.
+Outcome run(const std::string& input, unsigned threads = 1) {
   velorn::testing::TempDir dir;
   velorn::testing::WriteBytes(dir / "in", input);
   Outcome result;
-  std::atomic<int> pairCalls{0};  // the pair writer runs on every thread
   TableLayout layout;
   layout.columns = {"text"};
   layout.threads = threads;
@@ -42,20 +37,6 @@ Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
     out.append("one " + std::string(record.text) + "\n");
     return true;
   };
-  if (pairs) {
-    layout.tsvRowPair = [&pairCalls](const InputRecord& first, const InputRecord& second,
-                                     RowBuffer& out) {
-      ++pairCalls;
-      const auto leaves = [](const InputRecord& r) {
-        return r.text.starts_with("x") || r.text == "bad";
-      };
-      if (leaves(first)) return 0;
-      out.append("pair " + std::string(first.text) + "\n");
-      if (leaves(second)) return 1;
-      out.append("pair " + std::string(second.text) + "\n");
-      return 2;
-    };
-  }
   const RowFunction compute = [](const InputRecord& record, std::vector<std::string>& fields,
                                  std::string& error) {
     if (record.text == "bad") {
@@ -69,7 +50,6 @@ Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
   std::FILE* out = std::fopen((dir / "out").c_str(), "wb");
   std::FILE* err = std::fopen((dir / "err").c_str(), "wb");
   result.status = RunRows({}, fd, out, err, layout, compute);
-  result.pairCalls = pairCalls;
   ::close(fd);
   std::fclose(out);
   std::fclose(err);
@@ -78,91 +58,67 @@ Outcome run(const std::string& input, bool pairs, unsigned threads = 1) {
   return result;
 }
 
-TEST(RowPairs, EveryRecordGetsItsRowInOrderWhicheverPathWritesIt) {
+TEST(InPlaceRows, EveryRecordGetsItsRowInOrderWhicheverPathWritesIt) {
   struct Case {
     const char* input;
     const char* rows;  // after the header
-    int pairs;         // calls of the pair writer
   };
   const Case cases[] = {
-      {"", "", 0},
-      {"a\n", "one a\n", 0},
-      {"a\nb\n", "pair a\npair b\n", 1},
-      {"a\nb\nc\n", "pair a\npair b\none c\n", 1},
-      {"a\n\n  \nb\n", "pair a\npair b\n", 1},  // blank lines are no records
-      {"xa\nb\nc\nd\n", "one xa\none b\npair c\npair d\n", 2},
-      {"a\nxb\nc\n", "pair a\none xb\none c\n", 1},
-      {"xa\nfb\n", "one xa\nfields fb\n", 1},
-      {"a\nfb\nfc\n", "pair a\npair fb\nfields fc\n", 1},
-      {">r1\nAC\nGT\n>r2\nxx\n>r3\nT\n", "pair ACGT\none xx\none T\n", 1},
+      {"", ""},
+      {"a\n", "one a\n"},
+      {"a\nb\n", "one a\none b\n"},
+      {"a\n\n  \nb\n", "one a\none b\n"},  // blank lines are no records
+      {"fa\nb\nc\n", "fields fa\none b\none c\n"},
+      {"a\nfb\nc\n", "one a\nfields fb\none c\n"},
+      {"a\nfb\nfc\n", "one a\nfields fb\nfields fc\n"},
+      {">r1\nAC\nGT\n>r2\nfx\n>r3\nT\n", "one ACGT\nfields fx\none T\n"},
   };
-  const std::string header = run("", false).out;
+  const std::string header = run("").out;
   ASSERT_EQ(header, "text\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    const Outcome paired = run(c.input, true);
-    EXPECT_EQ(paired.status, 0);
-    EXPECT_EQ(paired.out, header + c.rows);
-    EXPECT_EQ(paired.pairCalls, c.pairs);
+    const Outcome outcome = run(c.input);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, header + c.rows);
   }
 }
 
-TEST(RowPairs, ABadRecordStopsTheRunAfterTheRowsBeforeIt) {
+TEST(InPlaceRows, ABadRecordStopsTheRunAfterTheRowsBeforeIt) {
   struct Case {
     const char* input;
     const char* rows;  // after the header
     const char* where;
   };
   const Case cases[] = {
-      {"a\nb\nbad\nc\n", "pair a\npair b\n", "line 3: bad text"},
-      {"a\nbad\nc\nd\n", "pair a\n", "line 2: bad text"},
+      {"a\nb\nbad\nc\n", "one a\none b\n", "line 3: bad text"},
+      {"a\nfb\nbad\nd\n", "one a\nfields fb\n", "line 3: bad text"},
       {"bad\na\n", "", "line 1: bad text"},
-      {"a\nb\nc\nbad\n", "pair a\npair b\npair c\n", "line 4: bad text"},
+      {"a\nb\nc\nbad\n", "one a\none b\none c\n", "line 4: bad text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    const Outcome paired = run(c.input, true);
-    EXPECT_EQ(paired.status, 1);
-    EXPECT_EQ(paired.out, "text\n" + std::string(c.rows));
-    EXPECT_NE(paired.err.find(c.where), std::string::npos) << paired.err;
-    EXPECT_EQ(paired.err, run(c.input, false).err);
+    const Outcome outcome = run(c.input);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "text\n" + std::string(c.rows));
+    EXPECT_NE(outcome.err.find(c.where), std::string::npos) << outcome.err;
   }
 }
 
-// Many chunks on many threads: every record's row, in the order of one
-// thread. Which records go in pairs follows the chunks' edges, which move
-// with the thread count, so the writer's label of each row is left out (the
-// real writers give the same bytes either way).
-TEST(RowPairs, ManyThreadsWriteTheRowsOfOne) {
-  std::string input;
+// Many chunks on many threads: every record's row, in the order and with
+// the bytes of one thread.
+TEST(InPlaceRows, ManyThreadsWriteTheRowsOfOne) {
+  std::string input, expected = "text\n";
   for (int i = 0; i < 3000; ++i) {
-    input += (i % 7 == 0 ? "x" : i % 11 == 0 ? "f" : "r") + std::to_string(i) + "\n";
+    const std::string text = (i % 11 == 0 ? "f" : "r") + std::to_string(i);
+    input += text + "\n";
+    expected += (i % 11 == 0 ? "fields " : "one ") + text + "\n";
   }
-  const auto unlabelled = [](const std::string& out) {
-    std::string rows;
-    for (std::size_t at = 0; at < out.size();) {
-      const std::size_t end = out.find('\n', at);
-      const std::size_t space = out.find(' ', at);
-      rows += out.substr(space < end ? space + 1 : at, end + 1 - (space < end ? space + 1 : at));
-      at = end + 1;
-    }
-    return rows;
-  };
-  const Outcome one = run(input, true, 1);
+  const Outcome one = run(input, 1);
   ASSERT_EQ(one.status, 0);
-  const Outcome many = run(input, true, 5);
+  EXPECT_EQ(one.out, expected);
+  const Outcome many = run(input, 5);
   EXPECT_EQ(many.status, 0);
-  EXPECT_GT(many.pairCalls, 0);
-  EXPECT_EQ(unlabelled(many.out), unlabelled(one.out));
-  // Every record has its row.
-  std::size_t lines = 0;
-  for (char c : one.out) lines += c == '\n';
-  EXPECT_EQ(lines, 3001u);
-  std::string expected = "text\n";
-  for (int i = 0; i < 3000; ++i) {
-    expected += (i % 7 == 0 ? "x" : i % 11 == 0 ? "f" : "r") + std::to_string(i) + "\n";
-  }
-  EXPECT_EQ(unlabelled(many.out), expected);
+  EXPECT_EQ(many.out, one.out);
 }
 
 }  // namespace
